@@ -1,0 +1,51 @@
+# The two entry points of the project: `make run` and `make test`.
+# Both install what a fresh Debian 12 machine lacks first.
+
+JOBS ?= $(shell nproc)
+CMAKE_GEN = -G Ninja
+CTEST = ctest --output-on-failure -j $(JOBS)
+
+.PHONY: run test deps build build-asan build-tsan test-release test-asan test-tsan bench fuzz clean
+
+deps:
+	bash scripts/install-deps.sh
+
+build: deps
+	cmake -S . -B build $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build build -j $(JOBS)
+
+run: build
+	bash scripts/run.sh
+
+test-release: build
+	cd build && QT_QPA_PLATFORM=offscreen $(CTEST)
+
+build-asan: deps
+	cmake -S . -B build-asan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug \
+	  -DKP_SANITIZE=address,undefined -DKP_WITH_DESKTOP=OFF -DKP_WITH_BENCH=OFF
+	cmake --build build-asan -j $(JOBS)
+
+test-asan: build-asan
+	cd build-asan && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 $(CTEST)
+
+build-tsan: deps
+	cmake -S . -B build-tsan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DKP_SANITIZE=thread -DKP_WITH_DESKTOP=OFF -DKP_WITH_BENCH=OFF -DKP_THREAD_TESTS_ONLY=ON
+	cmake --build build-tsan -j $(JOBS)
+
+test-tsan: build-tsan
+	cd build-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" $(CTEST)
+
+# Every test: the release build, then the same tests under AddressSanitizer
+# and UndefinedBehaviorSanitizer (with the fuzz corpora replayed), then the
+# tests that start threads under ThreadSanitizer.
+test: test-release test-asan test-tsan
+
+bench: build
+	bash bench/run.sh
+
+fuzz: deps
+	bash scripts/fuzz.sh
+
+clean:
+	rm -rf build build-asan build-tsan build-fuzz
