@@ -1,0 +1,3 @@
+#include "tools/process.h"
+
+void startprocess(std::function<void()>, int64_t) {}

@@ -1,0 +1,3 @@
+#include "tools/sound.h"
+
+void sysbeep() {}
