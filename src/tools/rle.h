@@ -4,7 +4,36 @@
 // it carries no length field and no flag, so callers record in their own
 // format code whether a layer was applied.
 
+#include <cstddef>
+
 #include "tools/bytes.h"
+
+// Short data and data passed through.
+//
+// An encoder encodes only input of at least four whole elements (8 bit: at
+// least 4 bytes; 16 bit: at least 8 bytes and even; 24 bit: at least 12
+// bytes and a multiple of 3; 32 bit: at least 16 bytes and a multiple of 4)
+// and returns any other input unchanged, without a marker. Nothing in a
+// stream tells the two cases apart, and the encoder's own outputs may be
+// shorter than that threshold (a run of 4 to 239 elements encodes to
+// 2w + 1 bytes: 3, 5, 7 or 9), so the decoder of width w decides like this:
+//
+//   - input whose length the encoder would encode (the rule above) is
+//     always decoded;
+//   - input of any other length is decoded only when it is exactly what the
+//     encoder writes for some input (a marker the encoder would choose for
+//     the decoded data, every run written in its one canonical form, no
+//     illegal, zero or cut-off command, and at least four elements); any
+//     other such input is returned unchanged, silently.
+//
+// So decode(encode(x)) == x for every x the encoder encodes, and for every
+// x it passes through except those that are themselves an encoder output
+// for some other input y (encode(y) == x, e.g. the 3 bytes 0, 4, 7, which
+// are also the encoding of 7, 7, 7, 7). No decoder can tell those apart;
+// they are at most 4w - 1 bytes long or not a whole number of elements, so
+// callers that apply the layer only to whole elements and to at least four
+// of them never meet them. In particular every input of at most w bytes
+// comes back unchanged.
 
 ByteArray binary8torle(const ByteArray& bytes);
 ByteArray binary16torle(const ByteArray& bytes);
@@ -16,10 +45,18 @@ ByteArray rletobinary16(const ByteArray& bytes);
 ByteArray rletobinary24(const ByteArray& bytes);
 ByteArray rletobinary32(const ByteArray& bytes);
 
+// The plain decoders stop (and log "<decoder>: Output too large.") when the
+// output would exceed this many bytes, so that a hostile count cannot make
+// them allocate without bound.
+constexpr size_t kRleDecodeLimit = size_t(1) << 30;
+
 // Decoders with an output limit, for callers that know how many bytes the
 // data can hold at most: decoding stops, and *overflow is set, as soon as
-// the output would exceed limit bytes. Without a limit the plain decoders
-// above are used.
+// the output would exceed limit bytes; the result is what was decoded up to
+// that command (the command itself appends nothing). Without a limit the
+// plain decoders above are used. overflow may be null; it is set to false
+// otherwise. They write the same log lines as the plain decoders, but none
+// for the overflow itself.
 ByteArray rletobinary8limited(const ByteArray& bytes, size_t limit, bool* overflow);
 ByteArray rletobinary16limited(const ByteArray& bytes, size_t limit, bool* overflow);
 ByteArray rletobinary24limited(const ByteArray& bytes, size_t limit, bool* overflow);

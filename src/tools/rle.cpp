@@ -1,0 +1,618 @@
+#include "tools/rle.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "tools/log.h"
+#include "tools/numbers.h"
+
+// One generic codec, instantiated for elements of W = 1, 2, 3 and 4 bytes.
+//
+// Encoding makes two passes: a counting pass that fills 256 (W = 1) or 65536
+// counters, and a run pass that copies stretches of literal elements with
+// one memcpy each and writes a command for every run of four or more
+// elements and for every run of the marker element.
+//
+// Decoding parses the stream twice with the same parser: a sizing pass that
+// only adds up the output length (and finds where an output limit would be
+// crossed, before anything is allocated), and a writing pass into an array
+// of exactly that length. Runs are written as blocks (memset, or one element
+// followed by doubling memcpy), never element by element.
+
+namespace {
+
+template <int W>
+struct Names;
+template <>
+struct Names<1> {
+    static constexpr const char* encoder = "binary8torle";
+    static constexpr const char* decoder = "rletobinary8";
+};
+template <>
+struct Names<2> {
+    static constexpr const char* encoder = "binary16torle";
+    static constexpr const char* decoder = "rletobinary16";
+};
+template <>
+struct Names<3> {
+    static constexpr const char* encoder = "binary24torle";
+    static constexpr const char* decoder = "rletobinary24";
+};
+template <>
+struct Names<4> {
+    static constexpr const char* encoder = "binary32torle";
+    static constexpr const char* decoder = "rletobinary32";
+};
+
+// Number of counted candidates: every byte value for W = 1, every 16-bit
+// value otherwise (the 24- and 32-bit codecs count only two bytes of each
+// element so that the table stays at 65536 entries).
+template <int W>
+constexpr size_t kCandidates = (W == 1) ? 256 : 65536;
+
+// An element as an integer, only for equality tests (byte order irrelevant).
+template <int W>
+inline uint32_t elementValue(const uint8_t* p)
+{
+    if constexpr (W == 1) {
+        return p[0];
+    } else if constexpr (W == 2) {
+        uint16_t v;
+        std::memcpy(&v, p, 2);
+        return v;
+    } else if constexpr (W == 3) {
+        return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16);
+    } else {
+        uint32_t v;
+        std::memcpy(&v, p, 4);
+        return v;
+    }
+}
+
+// The counted candidate of an element: the byte (8 bit), the element as a
+// big-endian 16-bit number (16 bit), its first two bytes (24 bit), its
+// second and third byte (32 bit).
+template <int W>
+inline uint32_t candidateOf(const uint8_t* p)
+{
+    if constexpr (W == 1) {
+        return p[0];
+    } else if constexpr (W == 4) {
+        return (uint32_t(p[1]) << 8) | p[2];
+    } else {
+        return (uint32_t(p[0]) << 8) | p[1];
+    }
+}
+
+// The marker element for the chosen candidate c. The 24- and 32-bit markers
+// are completed with the fixed byte 0x55.
+template <int W>
+inline void markerBytes(uint32_t c, uint8_t* m)
+{
+    if constexpr (W == 1) {
+        m[0] = uint8_t(c);
+    } else if constexpr (W == 2) {
+        m[0] = uint8_t(c >> 8);
+        m[1] = uint8_t(c);
+    } else if constexpr (W == 3) {
+        m[0] = uint8_t(c >> 8);
+        m[1] = uint8_t(c);
+        m[2] = 0x55;
+    } else {
+        m[0] = 0x55;
+        m[1] = uint8_t(c >> 8);
+        m[2] = uint8_t(c);
+        m[3] = 0x55;
+    }
+}
+
+// Whether the element m has the shape of a marker the encoder can choose.
+template <int W>
+inline bool markerShaped(const uint8_t* m)
+{
+    if constexpr (W == 3) {
+        return m[2] == 0x55;
+    } else if constexpr (W == 4) {
+        return m[0] == 0x55 && m[3] == 0x55;
+    } else {
+        return true;
+    }
+}
+
+// Whether an input of len bytes is encoded at all: at least four whole
+// elements. Everything else passes through the encoder unchanged.
+template <int W>
+inline bool encodable(size_t len)
+{
+    return len >= size_t(4 * W) && len % W == 0;
+}
+
+// First candidate with the smallest count (the smallest value among equally
+// rare ones).
+template <class Counter>
+size_t leastFrequent(const std::vector<Counter>& counts)
+{
+    size_t best = 0;
+    for (size_t v = 1; v < counts.size(); ++v) {
+        if (counts[v] < counts[best]) best = v;
+    }
+    return best;
+}
+
+template <int W, class Counter>
+void countCandidates(const uint8_t* p, size_t len, std::vector<Counter>& counts)
+{
+    if constexpr (W == 1) {
+        // Four interleaved tables, so that runs of one value do not stall
+        // on the same counter.
+        std::vector<Counter> part(3 * 256);
+        size_t i = 0;
+        for (; i + 4 <= len; i += 4) {
+            ++counts[p[i]];
+            ++part[p[i + 1]];
+            ++part[256 + p[i + 2]];
+            ++part[512 + p[i + 3]];
+        }
+        for (; i < len; ++i) ++counts[p[i]];
+        for (size_t v = 0; v < 256; ++v) counts[v] += part[v] + part[256 + v] + part[512 + v];
+    } else {
+        for (size_t i = 0; i < len; i += W) ++counts[candidateOf<W>(p + i)];
+    }
+}
+
+inline uint64_t load64(const uint8_t* p)
+{
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+
+// End (byte offset) of the run of elements equal to the element at i, for a
+// run known to hold at least two elements. An element equals the one before
+// it exactly when every byte equals the byte W positions earlier, so the
+// search compares the data with itself shifted by W, eight bytes a step.
+template <int W>
+size_t runEnd(const uint8_t* p, size_t i, size_t len)
+{
+    size_t k = i + W;
+    while (k + 8 <= len) {
+        uint64_t d = load64(p + k) ^ load64(p + k - W);
+        if (d != 0) {
+            k += size_t(__builtin_ctzll(d)) / 8;  // little-endian: lowest byte first
+            return i + (k - i) / W * W;
+        }
+        k += 8;
+    }
+    while (k < len && p[k] == p[k - W]) ++k;
+    return i + (k - i) / W * W;
+}
+
+inline void putBE16(uint8_t* o, uint32_t v)
+{
+    o[0] = uint8_t(v >> 8);
+    o[1] = uint8_t(v);
+}
+
+inline void putBE32(uint8_t* o, uint32_t v)
+{
+    o[0] = uint8_t(v >> 24);
+    o[1] = uint8_t(v >> 16);
+    o[2] = uint8_t(v >> 8);
+    o[3] = uint8_t(v);
+}
+
+// Writes one maximal run of r elements (value at v) at o and returns the
+// bytes written. Runs beyond 2^32 - 1 elements, which the 4-byte count of
+// the 241 form cannot hold, are written as several commands so that no data
+// are lost (a stream holds as many commands for one value as it likes).
+template <int W>
+size_t writeRun(uint8_t* o, const uint8_t* m, bool isMarker, const uint8_t* v, uint64_t r)
+{
+    size_t pos = 0;
+    while (r > 0) {
+        uint64_t n = std::min<uint64_t>(r, 0xFFFFFFFFu);
+        r -= n;
+        if (n <= 3) {
+            if (isMarker) {
+                std::memcpy(o + pos, m, W);
+                o[pos + W] = uint8_t(n);
+                pos += W + 1;
+                if constexpr (W > 1) {
+                    kplog(std::string(Names<W>::encoder) + ": " + std::to_string(n) + " elements appended.");
+                }
+            } else {
+                for (uint64_t k = 0; k < n; ++k, pos += W) std::memcpy(o + pos, v, W);
+            }
+        } else if (n <= 239) {
+            std::memcpy(o + pos, m, W);
+            o[pos + W] = uint8_t(n);
+            std::memcpy(o + pos + W + 1, v, W);
+            pos += 2 * W + 1;
+        } else if (n <= 65535) {
+            std::memcpy(o + pos, m, W);
+            o[pos + W] = 240;
+            putBE16(o + pos + W + 1, uint32_t(n));
+            std::memcpy(o + pos + W + 3, v, W);
+            pos += 2 * W + 3;
+        } else {
+            std::memcpy(o + pos, m, W);
+            o[pos + W] = 241;
+            putBE32(o + pos + W + 1, uint32_t(n));
+            std::memcpy(o + pos + W + 5, v, W);
+            pos += 2 * W + 5;
+        }
+    }
+    return pos;
+}
+
+template <int W, class Counter>
+ByteArray encodeWith(const ByteArray& in)
+{
+    const uint8_t* p = in.data();
+    const size_t len = in.size();
+
+    std::vector<Counter> counts(kCandidates<W>);
+    countCandidates<W>(p, len, counts);
+    const size_t best = leastFrequent(counts);
+    const uint64_t bestCount = counts[best];
+    if constexpr (W == 2) {
+        kplog("binary16torle: " + std::to_string(bestCount) + " elements found: " + std::to_string(best) + ".");
+    } else if constexpr (W == 3) {
+        kplog("binary24torle: " + std::to_string(bestCount) + " elements found: $" +
+              stringOf(uint16tohexbinary(int64_t(best))) + ".");
+    } else if constexpr (W == 4) {
+        kplog("binary32torle: " + std::to_string(bestCount) + " elements found: $" + std::to_string(best) + ".");
+    }
+    uint8_t m[W];
+    markerBytes<W>(uint32_t(best), m);
+    const uint32_t mv = elementValue<W>(m);
+
+    // Every run is written in at most as many bytes as it holds, except a
+    // run of one to three marker elements, which takes at most one byte more
+    // (marker and count byte for a single marker element). The marker's
+    // candidate count bounds the number of such runs.
+    ByteArray out(W + len + size_t(bestCount));
+    uint8_t* o = out.data();
+    std::memcpy(o, m, W);
+    size_t pos = W;
+
+    size_t literalStart = 0;  // first byte of literals not yet copied
+    size_t i = 0;
+    while (i < len) {
+        const uint32_t v = elementValue<W>(p + i);
+        size_t j = i + W;
+        if (j < len && elementValue<W>(p + j) == v) j = runEnd<W>(p, i, len);
+        const size_t r = (j - i) / W;
+        const bool isMarker = v == mv;
+        if (r <= 3 && !isMarker) {
+            i = j;  // stays a literal; copied with its neighbours later
+            continue;
+        }
+        std::memcpy(o + pos, p + literalStart, i - literalStart);
+        pos += i - literalStart;
+        pos += writeRun<W>(o + pos, m, isMarker, p + i, r);
+        i = j;
+        literalStart = j;
+    }
+    std::memcpy(o + pos, p + literalStart, len - literalStart);
+    pos += len - literalStart;
+    out.resize(pos);
+    return out;
+}
+
+template <int W>
+ByteArray encode(const ByteArray& in)
+{
+    if constexpr (W == 3) kplog("binary24torle: Size " + std::to_string(in.size()) + " bytes.");
+    if (!encodable<W>(in.size())) return in;
+    if (in.size() / W < 0xFFFFFFFFu) return encodeWith<W, uint32_t>(in);
+    return encodeWith<W, uint64_t>(in);
+}
+
+// ---------------------------------------------------------------------------
+// Decoding
+
+enum class Form { Counted, Long16, Long32 };  // command byte 4..239, 240, 241
+enum class ParseEnd { Complete, Truncated, Stopped };
+
+// First element-aligned offset k >= i (stepping by W) whose element is the
+// marker, or the end of the whole elements when there is none.
+template <int W>
+size_t findMarker(const uint8_t* p, size_t i, size_t len, const uint8_t* m)
+{
+    if constexpr (W == 1) {
+        const void* q = std::memchr(p + i, m[0], len - i);
+        return q ? size_t(static_cast<const uint8_t*>(q) - p) : len;
+    } else {
+        const uint32_t mv = elementValue<W>(m);
+        size_t k = i;
+        for (; k + W <= len; k += W) {
+            if (elementValue<W>(p + k) == mv) return k;
+        }
+        return k;
+    }
+}
+
+// Walks a stream of len >= W bytes and reports each unit to the visitor:
+// literals(offset, bytes) for a stretch of literal elements, markerRun(offset,
+// c), zero(offset), run(offset, n, value pointer, form) and illegal(offset,
+// c). A visitor method returning false stops the walk. A command or element
+// that runs past the end ends the walk silently (Truncated), as does a
+// marker without its command byte.
+template <int W, class Visitor>
+ParseEnd parse(const uint8_t* p, size_t len, Visitor& vis)
+{
+    const uint8_t* m = p;
+    size_t i = W;
+    while (i < len) {
+        const size_t k = findMarker<W>(p, i, len, m);
+        if (k > i) {
+            if (!vis.literals(i, k - i)) return ParseEnd::Stopped;
+            i = k;
+        }
+        if (i >= len) break;
+        if (i + W >= len) return ParseEnd::Truncated;  // partial element, or marker without command
+        const uint8_t c = p[i + W];
+        if (c == 0) {
+            if (!vis.zero(i)) return ParseEnd::Stopped;
+            i += W + 1;
+        } else if (c <= 3) {
+            if (!vis.markerRun(i, c)) return ParseEnd::Stopped;
+            i += W + 1;
+        } else if (c <= 239) {
+            if (len - i < size_t(2 * W + 1)) return ParseEnd::Truncated;
+            if (!vis.run(i, c, p + i + W + 1, Form::Counted)) return ParseEnd::Stopped;
+            i += 2 * W + 1;
+        } else if (c == 240) {
+            if (len - i < size_t(2 * W + 3)) return ParseEnd::Truncated;
+            const uint64_t n = (uint64_t(p[i + W + 1]) << 8) | p[i + W + 2];
+            if (!vis.run(i, n, p + i + W + 3, Form::Long16)) return ParseEnd::Stopped;
+            i += 2 * W + 3;
+        } else if (c == 241) {
+            // Completeness is checked before the command is reported (and
+            // logged): a cut-off 241 command is dropped without a word.
+            if (len - i < size_t(2 * W + 5)) return ParseEnd::Truncated;
+            const uint64_t n = (uint64_t(p[i + W + 1]) << 24) | (uint64_t(p[i + W + 2]) << 16) |
+                               (uint64_t(p[i + W + 3]) << 8) | p[i + W + 4];
+            if (!vis.run(i, n, p + i + W + 5, Form::Long32)) return ParseEnd::Stopped;
+            i += 2 * W + 5;
+        } else {
+            if (!vis.illegal(i, c)) return ParseEnd::Stopped;
+            i += W + 1;
+        }
+    }
+    return ParseEnd::Complete;
+}
+
+// Sizing pass: adds up the output and notes the unit at which it would
+// cross the limit.
+template <int W>
+struct SizeVisitor {
+    size_t limit;
+    size_t total = 0;
+    size_t units = 0;
+    bool add(uint64_t bytes)
+    {
+        if (bytes > limit - total) return false;
+        total += size_t(bytes);
+        ++units;
+        return true;
+    }
+    bool literals(size_t, size_t bytes) { return add(bytes); }
+    bool zero(size_t) { return add(0); }
+    bool illegal(size_t, uint8_t) { return add(0); }
+    bool markerRun(size_t, uint8_t c) { return add(uint64_t(c) * W); }
+    bool run(size_t, uint64_t n, const uint8_t*, Form) { return add(n * W); }
+};
+
+// Writing pass into an output of exactly the size found by the sizing pass.
+// The unit numbered stopUnit is the one that would have crossed the limit:
+// its log line is still written (the line comes before the append), then
+// the walk ends.
+template <int W>
+struct WriteVisitor {
+    const uint8_t* p;
+    size_t len;
+    uint8_t* o;
+    size_t pos = 0;
+    size_t units = 0;
+    size_t stopUnit;
+
+    static std::string name() { return Names<W>::decoder; }
+
+    void fill(const uint8_t* v, uint64_t n)
+    {
+        const size_t bytes = size_t(n) * W;
+        if constexpr (W == 1) {
+            std::memset(o + pos, v[0], bytes);
+        } else {
+            if (bytes == 0) return;
+            std::memcpy(o + pos, v, W);
+            size_t done = W;
+            while (done < bytes) {
+                const size_t step = std::min(done, bytes - done);
+                std::memcpy(o + pos + done, o + pos, step);
+                done += step;
+            }
+        }
+        pos += bytes;
+    }
+    bool literals(size_t i, size_t bytes)
+    {
+        if (units++ == stopUnit) return false;
+        std::memcpy(o + pos, p + i, bytes);
+        pos += bytes;
+        return true;
+    }
+    bool zero(size_t i)
+    {
+        ++units;
+        kplog(name() + ": Repeat count cannot be zero.");
+        if constexpr (W == 3) {
+            // Neighbourhood of the faulty command, for finding the damage.
+            auto hexRange = [&](size_t from, size_t count) {
+                std::string s;
+                for (size_t k = from; k < from + count && k < len; ++k) {
+                    if (k != from) s += ' ';
+                    s += bytetohex(p[k]);
+                }
+                return s;
+            };
+            kplog("rletobinary24: " + hexRange(i - 2, 2) + hexRange(i, 3));
+            kplog("rletobinary24: " + bytetohex(p[i + 3]));
+            kplog("rletobinary24: " + hexRange(i + 4, 2) + hexRange(i + 6, 3));
+        }
+        return true;
+    }
+    bool illegal(size_t, uint8_t c)
+    {
+        ++units;
+        kplog(name() + ": Illegal command ($" + bytetohex(c) + ")");
+        return true;
+    }
+    bool markerRun(size_t, uint8_t c)
+    {
+        kplog(name() + ": Appending " + std::to_string(c) + " elements.");
+        if (units++ == stopUnit) return false;
+        fill(p, c);
+        return true;
+    }
+    bool run(size_t, uint64_t n, const uint8_t* v, Form form)
+    {
+        if (form == Form::Long32) {
+            if constexpr (W == 1) {
+                kplog("rletobinary8: Decode LongInt count");
+            } else {
+                kplog(name() + ": Decode LongInt count.");
+            }
+        }
+        if (units++ == stopUnit) return false;
+        fill(v, n);
+        return true;
+    }
+};
+
+// Whether a stream is exactly what the encoder writes for some input, i.e.
+// encode(decode(s)) == s. Used only for streams whose length the encoder
+// would have passed through unchanged (see rle.h), to tell the encoder's
+// short outputs from data that was never encoded. No output is built: the
+// check follows the units, counts the candidates and compares the marker
+// with the one the encoder would choose.
+template <int W>
+struct CanonicalVisitor {
+    const uint8_t* p;
+    uint32_t markerValue;
+    std::vector<uint64_t> counts = std::vector<uint64_t>(kCandidates<W>);
+    uint64_t elements = 0;
+    bool ok = true;
+    // The run of equal elements that the last unit belongs to.
+    bool haveGroup = false;
+    uint32_t groupValue = 0;
+    int groupLiterals = 0;  // literal elements in it; 0 when it is a command
+    bool literals(size_t i, size_t bytes)
+    {
+        for (size_t k = i; k < i + bytes; k += W) {
+            const uint32_t v = elementValue<W>(p + k);
+            ++counts[candidateOf<W>(p + k)];
+            ++elements;
+            if (haveGroup && v == groupValue) {
+                // A run goes on: only up to three literal elements in a row.
+                if (groupLiterals == 0 || groupLiterals == 3) return ok = false;
+                ++groupLiterals;
+            } else {
+                haveGroup = true;
+                groupValue = v;
+                groupLiterals = 1;
+            }
+        }
+        return true;
+    }
+    bool zero(size_t) { return ok = false; }
+    bool illegal(size_t, uint8_t) { return ok = false; }
+    bool command(uint32_t v, const uint8_t* vp, uint64_t n)
+    {
+        // A command always stands for a whole maximal run.
+        if (haveGroup && v == groupValue) return ok = false;
+        haveGroup = true;
+        groupValue = v;
+        groupLiterals = 0;
+        counts[candidateOf<W>(vp)] += n;
+        elements += n;
+        return true;
+    }
+    bool markerRun(size_t, uint8_t c) { return command(markerValue, p, c); }
+    bool run(size_t, uint64_t n, const uint8_t* v, Form form)
+    {
+        // Each count has exactly one form.
+        if (form == Form::Long16 && n < 240) return ok = false;
+        if (form == Form::Long32 && n < 65536) return ok = false;
+        return command(elementValue<W>(v), v, n);
+    }
+};
+
+template <int W>
+bool isEncoderOutput(const ByteArray& in)
+{
+    if (in.size() < size_t(W + 1) || !markerShaped<W>(in.data())) return false;
+    CanonicalVisitor<W> vis{in.data(), elementValue<W>(in.data())};
+    if (parse<W>(in.data(), in.size(), vis) != ParseEnd::Complete || !vis.ok) return false;
+    if (vis.elements < 4) return false;
+    return leastFrequent(vis.counts) == candidateOf<W>(in.data());
+}
+
+template <int W>
+ByteArray decode(const ByteArray& in, size_t limit, bool* overflow, bool plain)
+{
+    if (overflow != nullptr) *overflow = false;
+    const size_t len = in.size();
+    // Input of a length the encoder passes through comes back unchanged,
+    // unless it is itself an encoder output (see rle.h).
+    if (!encodable<W>(len) && !isEncoderOutput<W>(in)) {
+        if (len <= limit) return in;
+        if (overflow != nullptr) *overflow = true;
+        if (plain) kplog(std::string(Names<W>::decoder) + ": Output too large.");
+        return {};
+    }
+    SizeVisitor<W> sizer{limit};
+    const bool stopped = parse<W>(in.data(), len, sizer) == ParseEnd::Stopped;
+    ByteArray out(sizer.total);
+    WriteVisitor<W> writer{in.data(), len, out.data(), 0, 0, stopped ? sizer.units : std::numeric_limits<size_t>::max()};
+    parse<W>(in.data(), len, writer);
+    if (stopped) {
+        if (overflow != nullptr) *overflow = true;
+        if (plain) kplog(std::string(Names<W>::decoder) + ": Output too large.");
+    }
+    return out;
+}
+
+}  // namespace
+
+ByteArray binary8torle(const ByteArray& bytes) { return encode<1>(bytes); }
+ByteArray binary16torle(const ByteArray& bytes) { return encode<2>(bytes); }
+ByteArray binary24torle(const ByteArray& bytes) { return encode<3>(bytes); }
+ByteArray binary32torle(const ByteArray& bytes) { return encode<4>(bytes); }
+
+ByteArray rletobinary8(const ByteArray& bytes) { return decode<1>(bytes, kRleDecodeLimit, nullptr, true); }
+ByteArray rletobinary16(const ByteArray& bytes) { return decode<2>(bytes, kRleDecodeLimit, nullptr, true); }
+ByteArray rletobinary24(const ByteArray& bytes) { return decode<3>(bytes, kRleDecodeLimit, nullptr, true); }
+ByteArray rletobinary32(const ByteArray& bytes) { return decode<4>(bytes, kRleDecodeLimit, nullptr, true); }
+
+ByteArray rletobinary8limited(const ByteArray& bytes, size_t limit, bool* overflow)
+{
+    return decode<1>(bytes, limit, overflow, false);
+}
+ByteArray rletobinary16limited(const ByteArray& bytes, size_t limit, bool* overflow)
+{
+    return decode<2>(bytes, limit, overflow, false);
+}
+ByteArray rletobinary24limited(const ByteArray& bytes, size_t limit, bool* overflow)
+{
+    return decode<3>(bytes, limit, overflow, false);
+}
+ByteArray rletobinary32limited(const ByteArray& bytes, size_t limit, bool* overflow)
+{
+    return decode<4>(bytes, limit, overflow, false);
+}
