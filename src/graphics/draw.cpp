@@ -1,0 +1,715 @@
+#include "graphics/draw.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "graphics/compression.h"
+#include "graphics/video_pixels.h"
+#include "tools/log.h"
+#include "windows/memory.h"
+#include "windows/window.h"
+
+namespace videopixels {
+
+Geometry geometryOf(const t_Window& w)
+{
+    Geometry g;
+    g.Depth = t_Load(w.BitDepth);
+    g.Width = t_Load(w.Width);
+    g.Height = t_Load(w.Height);
+    g.Start = t_Load(w.MemoryStart);
+    g.RowBytes = rowBytes(g.Depth, g.Width);
+    const int64_t end = t_Load(w.MemoryEnd);
+    // Windows are at most 8192 x 8192 pixels; anything beyond that (or
+    // below 1) is a damaged record and is never drawn.
+    if (!drawableDepth(g.Depth) || g.Width < 1 || g.Height < 1 || g.Width > 65536 ||
+        g.Height > 65536 || g.Start < 0 || end < g.Start || end >= t_MemorySize ||
+        t_MemoryBase() == nullptr)
+        return g;
+    const int64_t last = pixelOffset(g, g.Width - 1, g.Height - 1) + (g.Depth >= 8 ? g.Depth / 8 - 1 : 0);
+    g.Fits = g.Start + last <= end;
+    return g;
+}
+
+}  // namespace videopixels
+
+using namespace videopixels;
+
+namespace {
+
+// The record of an already checked window.
+t_Window& rec(uint8_t n) { return t_WindowRecord(n); }
+
+// Sets the high nibble of TextColor, keeping the low one.
+void setInkNibble(t_Window& w, uint8_t nibble)
+{
+    uint8_t tc = t_Load(w.TextColor);
+    t_Store(w.TextColor, static_cast<uint8_t>((tc & 0x0F) | (nibble << 4)));
+}
+
+// The drawing mode's effect on one pixel of a 24-bit window (p points at
+// red, green, blue); false when the mode writes nothing.
+inline void combine24(int64_t mode, uint8_t* p, const uint8_t* n)
+{
+    switch (mode) {
+    case 0: case 2: case 3:
+        p[0] = n[0]; p[1] = n[1]; p[2] = n[2];
+        break;
+    case 1: case 4:
+        for (int k = 0; k < 3; ++k) p[k] = static_cast<uint8_t>((p[k] + n[k]) / 2);
+        break;
+    case 5: for (int k = 0; k < 3; ++k) p[k] &= n[k]; break;
+    case 6: for (int k = 0; k < 3; ++k) p[k] |= n[k]; break;
+    case 7: for (int k = 0; k < 3; ++k) p[k] ^= n[k]; break;
+    default: break;
+    }
+}
+
+// The same for a 32-bit window (p and n: alpha, red, green, blue).
+inline void combine32(int64_t mode, uint8_t* p, const uint8_t* n)
+{
+    switch (mode) {
+    case 0:
+        p[0] = n[0]; p[1] = n[1]; p[2] = n[2]; p[3] = n[3];
+        break;
+    case 1: {
+        // Each product is divided on its own, as the blend has always been
+        // computed; alpha 0 keeps the old colour, 255 replaces it.
+        const int a = n[0];
+        for (int k = 1; k < 4; ++k) p[k] = static_cast<uint8_t>(p[k] * (255 - a) / 255 + n[k] * a / 255);
+        break;
+    }
+    case 2: p[0] = 255; p[1] = n[1]; p[2] = n[2]; p[3] = n[3]; break;
+    case 3: p[1] = n[1]; p[2] = n[2]; p[3] = n[3]; break;
+    case 4: for (int k = 1; k < 4; ++k) p[k] = static_cast<uint8_t>((p[k] + n[k]) / 2); break;
+    case 5: for (int k = 1; k < 4; ++k) p[k] &= n[k]; break;
+    case 6: for (int k = 1; k < 4; ++k) p[k] |= n[k]; break;
+    case 7: for (int k = 1; k < 4; ++k) p[k] ^= n[k]; break;
+    default: break;
+    }
+}
+
+// Writes one pixel. For 1 and 4 bits `index` decides (bit set from index 9
+// on); 8 and 16 bits write the level (and alpha); 24 and 32 bits combine the
+// colour in the window's drawing mode.
+void putPixel(const Geometry& g, int64_t mode, int64_t x, int64_t y, t_RGBColor c, int64_t index)
+{
+    const int64_t a = g.Start + pixelOffset(g, x, y);
+    switch (g.Depth) {
+    case 1: {
+        const uint8_t bit = static_cast<uint8_t>(0x80 >> (x & 7));
+        uint8_t b = t_MemoryLoad(a);
+        t_MemoryStore(a, index < 9 ? static_cast<uint8_t>(b & ~bit) : static_cast<uint8_t>(b | bit));
+        break;
+    }
+    case 4: {
+        uint8_t b = t_MemoryLoad(a);
+        const uint8_t v = static_cast<uint8_t>(index & 15);
+        t_MemoryStore(a, (x & 1) ? static_cast<uint8_t>((b & 0xF0) | v) : static_cast<uint8_t>((b & 0x0F) | (v << 4)));
+        break;
+    }
+    case 8: t_MemoryStore(a, level(c)); break;
+    case 16:
+        t_MemoryStore(a, c.Alpha);
+        t_MemoryStore(a + 1, level(c));
+        break;
+    case 24: {
+        uint8_t p[3];
+        t_MemoryRead(a, p, 3);
+        const uint8_t n[3] = {c.Red, c.Green, c.Blue};
+        combine24(mode, p, n);
+        t_MemoryWrite(a, p, 3);
+        break;
+    }
+    case 32: {
+        uint8_t p[4];
+        t_MemoryRead(a, p, 4);
+        const uint8_t n[4] = {c.Alpha, c.Red, c.Green, c.Blue};
+        combine32(mode, p, n);
+        t_MemoryWrite(a, p, 4);
+        break;
+    }
+    default: break;
+    }
+}
+
+// The window check of the graphics operations plus the block check; true
+// when the operation may go on.
+bool checkDrawable(const char* name, uint8_t n, Geometry& g)
+{
+    if (!t_CheckGraphicWindow(name, n)) return false;
+    g = geometryOf(rec(n));
+    if (!drawableDepth(g.Depth)) return true;  // each operation reports this its own way
+    if (!g.Fits) {
+        kplog(std::string(name) + ": Graphic window #" + std::to_string(n) + " has no valid video memory.");
+        return false;
+    }
+    return true;
+}
+
+using i128 = __int128;
+
+// Bytes per pixel of the base formats 0 ... 5.
+int64_t bytesPerPixel(int64_t format)
+{
+    switch (format) {
+    case 3: return 3;
+    case 4: return 2;
+    case 5: return 4;
+    default: return 1;
+    }
+}
+
+// What one graphic pixel becomes once its colour is set: `on` false for a
+// transparent pixel; `nibble` what t_Color / g_ColorRGB leave in the high
+// nibble of TextColor (-1: left alone); `color` the drawing colour.
+struct PixelInk {
+    bool on = false;
+    int nibble = -1;
+    t_RGBColor color;
+};
+
+// Sets the colour for one graphic pixel as t_Color (monochrome, 16 colours)
+// or g_ColorRGB (the others) would on a window of the given depth.
+inline PixelInk inkOf(int64_t format, const uint8_t* p, int64_t transparent, int64_t depth)
+{
+    PixelInk k;
+    switch (format) {
+    case 0: {
+        const int b = p[0] & 1;
+        if (15 * b == transparent) return k;
+        k.nibble = b ? 15 : 0;
+        k.color = t_PaletteColor(static_cast<uint32_t>(k.nibble));
+        break;
+    }
+    case 1: {
+        const int i = p[0] & 15;
+        if (i == transparent) return k;
+        k.nibble = i;
+        k.color = t_PaletteColor(static_cast<uint32_t>(i));
+        break;
+    }
+    case 2: k.color = t_RGBColor{255, p[0], p[0], p[0]}; break;
+    case 3: k.color = t_RGBColor{255, p[0], p[1], p[2]}; break;
+    case 4: k.color = t_RGBColor{p[0], p[1], p[1], p[1]}; break;
+    default: k.color = t_RGBColor{p[0], p[1], p[2], p[3]}; break;
+    }
+    k.on = true;
+    if (format >= 2) {
+        if (depth == 1) k.nibble = (k.color.Red + k.color.Green + k.color.Blue > 383) ? 15 : 0;
+        else if (depth == 4) k.nibble = static_cast<int>(g_PaletteIndex(k.color.Red, k.color.Green, k.color.Blue));
+    }
+    return k;
+}
+
+// Table that doubles every bit of a byte (bit 7 becomes bits 15 and 14).
+const std::array<uint16_t, 256>& doubledBits()
+{
+    static const std::array<uint16_t, 256> table = [] {
+        std::array<uint16_t, 256> t{};
+        for (int v = 0; v < 256; ++v) {
+            uint16_t d = 0;
+            for (int b = 0; b < 8; ++b)
+                if (v & (1 << b)) d = static_cast<uint16_t>(d | (3u << (2 * b)));
+            t[static_cast<size_t>(v)] = d;
+        }
+        return t;
+    }();
+    return table;
+}
+
+// Gathers bit 0 of eight bytes into one byte, the first byte in bit 7.
+inline uint8_t gatherBits(const uint8_t* p)
+{
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    v &= 0x0101010101010101ull;
+    return static_cast<uint8_t>((v * 0x8040201008040201ull) >> 56);
+}
+
+// Appends bits most significant first to a byte buffer.
+struct BitWriter {
+    uint8_t* out;
+    uint64_t acc = 0;
+    int n = 0;  // bits held in acc
+    // Appends the `count` (1 ... 32) low bits of value.
+    inline void put(uint32_t value, int count)
+    {
+        acc = (acc << count) | (value & ((count == 32) ? 0xFFFFFFFFu : ((1u << count) - 1)));
+        n += count;
+        while (n >= 8) {
+            n -= 8;
+            *out++ = static_cast<uint8_t>(acc >> n);
+        }
+    }
+    // Appends `count` copies of one bit.
+    inline void run(bool bit, int64_t count)
+    {
+        while (count > 0) {
+            const int c = static_cast<int>(std::min<int64_t>(count, 32));
+            put(bit ? 0xFFFFFFFFu : 0u, c);
+            count -= c;
+        }
+    }
+    inline void finish()
+    {
+        if (n > 0) *out++ = static_cast<uint8_t>(acc << (8 - n));
+        n = 0;
+    }
+};
+
+// Expands a row of 0/1 bytes (one per visible graphic column) by pw into a
+// bit stream.
+void expandBits(BitWriter& bw, const uint8_t* bits, int64_t count, int64_t pw)
+{
+    int64_t c = 0;
+    if (pw == 1) {
+        for (; c + 8 <= count; c += 8) bw.put(gatherBits(bits + c), 8);
+    } else if (pw == 2) {
+        const auto& dbl = doubledBits();
+        for (; c + 8 <= count; c += 8) bw.put(dbl[gatherBits(bits + c)], 16);
+    }
+    for (; c < count; ++c) bw.run(bits[c] != 0, pw);
+}
+
+// Working buffers of g_Draw, kept between calls of the program thread so a
+// sequence of draws allocates once.
+struct DrawBuffers {
+    std::vector<uint8_t> bit, on;          // per visible column (1-bit windows)
+    std::vector<uint8_t> image, mask, old; // one window row segment
+};
+
+}  // namespace
+
+namespace videopixels {
+
+// Plot of one point by either form of g_Plot, after the window check.
+void plotChecked(uint8_t n, const Geometry& g, int64_t x, int64_t y, bool explicitColor, t_RGBColor color)
+{
+    if (x < 0 || y < 0 || x >= g.Width || y >= g.Height) return;
+    t_Window& w = rec(n);
+    if (!drawableDepth(g.Depth)) {
+        kplog("g_Plot: Illegal bit depth (" + std::to_string(g.Depth) + ").");
+    } else if (g.Fits) {
+        int64_t index = 0;
+        t_RGBColor c = color;
+        if (explicitColor) {
+            if (g.Depth == 1 || g.Depth == 4) index = g_PaletteIndex(c.Red, c.Green, c.Blue);
+        } else {
+            index = t_Load(w.TextColor) >> 4;
+            c = t_Load(w.RGBColor);
+        }
+        putPixel(g, t_Load(w.DrawingMode), x, y, c, index);
+    }
+    t_Store(w.PositionX, x);
+    t_Store(w.PositionY, y);
+}
+
+}  // namespace videopixels
+
+void g_ColorRGB(uint8_t window, t_RGBColor color)
+{
+    if (window >= 8) {
+        kplog("g_ColorRGB: Illegal window (" + std::to_string(window) + ").");
+        return;
+    }
+    if (!t_CheckGraphicWindow("g_ColorRGB", window)) return;
+    t_Window& w = rec(window);
+    const int64_t depth = t_Load(w.BitDepth);
+    if (depth == 4) {
+        setInkNibble(w, static_cast<uint8_t>(g_PaletteIndex(color.Red, color.Green, color.Blue)));
+    } else if (depth == 1) {
+        setInkNibble(w, (color.Red + color.Green + color.Blue > 383) ? 15 : 0);
+    }
+    t_Store(w.RGBColor, color);
+}
+
+void g_ClearScreen(uint8_t window, int64_t color, int64_t lines)
+{
+    Geometry g;
+    if (!checkDrawable("g_ClearScreen", window, g)) return;
+    if (!drawableDepth(g.Depth)) return;
+    const int64_t n = (lines < 1 || lines > g.Height) ? g.Height : lines;
+    const t_RGBColor p = t_PaletteColor(static_cast<uint32_t>(color < 0 || color > 0xFFFFFFFF ? 16 : color));
+    const uint8_t lv = level(p);
+    std::vector<uint8_t> row(static_cast<size_t>(g.RowBytes));
+    switch (g.Depth) {
+    case 1: std::fill(row.begin(), row.end(), color != 0 ? 255 : 0); break;
+    case 4: std::fill(row.begin(), row.end(), static_cast<uint8_t>((color & 15) * 0x11)); break;
+    case 8: std::fill(row.begin(), row.end(), lv); break;
+    default: {
+        uint8_t px[4];
+        int bpp = static_cast<int>(g.Depth / 8);
+        if (g.Depth == 16) { px[0] = 255; px[1] = lv; }
+        else if (g.Depth == 24) { px[0] = p.Red; px[1] = p.Green; px[2] = p.Blue; }
+        else { px[0] = 255; px[1] = p.Red; px[2] = p.Green; px[3] = p.Blue; }
+        for (size_t i = 0; i < row.size(); i += static_cast<size_t>(bpp))
+            std::memcpy(row.data() + i, px, static_cast<size_t>(bpp));
+        break;
+    }
+    }
+    for (int64_t y = 0; y < n; ++y) t_MemoryWrite(g.Start + g.RowBytes * y, row.data(), row.size());
+}
+
+void g_GotoXY(uint8_t window, int64_t x, int64_t y)
+{
+    if (!t_CheckGraphicWindow("g_GotoXY", window)) return;
+    if (x < 0 || y < 0) return;
+    t_Window& w = rec(window);
+    t_Store(w.PositionX, x);
+    t_Store(w.PositionY, y);
+}
+
+int64_t g_Scrn(uint8_t window, int64_t x, int64_t y)
+{
+    Geometry g;
+    if (!checkDrawable("g_Scrn", window, g)) return 0;
+    if (!g.Fits || x < 0 || y < 0 || x >= g.Width || y >= g.Height) return 0;
+    const int64_t a = g.Start + pixelOffset(g, x, y);
+    switch (g.Depth) {
+    case 1: return (t_MemoryLoad(a) & (0x80 >> (x & 7))) ? 15 : 0;
+    case 4: return (x & 1) ? (t_MemoryLoad(a) & 15) : (t_MemoryLoad(a) >> 4);
+    case 32: return (t_MemoryLoad(a + 1) | t_MemoryLoad(a + 2) | t_MemoryLoad(a + 3)) ? 15 : 0;
+    default: return 0;
+    }
+}
+
+t_RGBColor g_ScrnRGB(uint8_t window, int64_t x, int64_t y)
+{
+    const t_RGBColor black{255, 0, 0, 0};
+    Geometry g;
+    if (!checkDrawable("g_Scrn", window, g)) return black;
+    if (!g.Fits || x < 0 || y < 0 || x >= g.Width || y >= g.Height) return black;
+    const int64_t a = g.Start + pixelOffset(g, x, y);
+    switch (g.Depth) {
+    case 1: return t_PaletteColor((t_MemoryLoad(a) & (0x80 >> (x & 7))) ? 15 : 0);
+    case 4: return t_PaletteColor((x & 1) ? (t_MemoryLoad(a) & 15) : (t_MemoryLoad(a) >> 4));
+    case 8: {
+        const uint8_t v = t_MemoryLoad(a);
+        return t_RGBColor{0, v, v, v};
+    }
+    case 16: {
+        const uint8_t v = t_MemoryLoad(a + 1);
+        return t_RGBColor{t_MemoryLoad(a), v, v, v};
+    }
+    case 24: return t_RGBColor{0, t_MemoryLoad(a), t_MemoryLoad(a + 1), t_MemoryLoad(a + 2)};
+    case 32: return t_RGBColor{t_MemoryLoad(a), t_MemoryLoad(a + 1), t_MemoryLoad(a + 2), t_MemoryLoad(a + 3)};
+    default: return black;
+    }
+}
+
+void g_Plot(uint8_t window, int64_t x, int64_t y, t_RGBColor color)
+{
+    Geometry g;
+    if (!checkDrawable("g_Plot", window, g)) return;
+    plotChecked(window, g, x, y, true, color);
+}
+
+void g_Plot(uint8_t window, int64_t x, int64_t y)
+{
+    Geometry g;
+    if (!checkDrawable("g_Plot", window, g)) return;
+    plotChecked(window, g, x, y, false, t_RGBColor{});
+}
+
+void g_Draw(uint8_t window, const g_Graphic& graphic, int64_t x, int64_t y, uint8_t zoom,
+            int64_t transparent)
+{
+    Geometry g;
+    if (!checkDrawable("g_Draw", window, g)) return;
+
+    g_Graphic decoded;
+    const g_Graphic* src = &graphic;
+    if (graphic.Format >= 6) {
+        decoded = g_RemoveCompressions(graphic);
+        src = &decoded;
+    }
+    const int64_t format = src->Format;
+    if (format < 0 || format > 5) {
+        kplog("g_Draw: Illegal graphic format.");
+        return;
+    }
+    if (zoom == 0) return;
+    const int64_t gw = src->Width, gh = src->Height;
+    if (gw < 1 || gh < 1) return;
+    // The record's sizes must be backed by its data; a short graphic is
+    // reported and not drawn at all rather than drawn from outside Data.
+    const int64_t bpp = bytesPerPixel(format);
+    const i128 have = static_cast<i128>(src->Data.size());
+    if (gw > have || gh > have || static_cast<i128>(gw) * gh * bpp > have) {
+        kplog("g_Draw: Graphic data shorter than its size.");
+        return;
+    }
+    if (!drawableDepth(g.Depth)) {
+        // Every point would report this; one line says it once.
+        kplog("g_Plot: Illegal bit depth (" + std::to_string(g.Depth) + ").");
+        return;
+    }
+
+    t_Window& w = rec(window);
+    const int64_t s = (src->ScaleWidth & 15) ? (src->ScaleWidth & 15) : 16;
+    const int64_t t = (src->ScaleHeight & 15) ? (src->ScaleHeight & 15) : 16;
+    const int64_t pw = s * zoom, ph = t * zoom;  // at most 4080 each
+    const uint8_t* data = src->Data.data();
+    const int64_t mode = t_Load(w.DrawingMode);
+    const t_RGBColor saved = t_Load(w.RGBColor);
+
+    // TextColor ends as the colour setting of the last pixel that was not
+    // transparent left it, whether or not that pixel was visible.
+    {
+        const bool setsNibble = format <= 1 || g.Depth == 1 || g.Depth == 4;
+        if (setsNibble) {
+            for (int64_t i = gw * gh - 1; i >= 0; --i) {
+                PixelInk k = inkOf(format, data + i * bpp, transparent, g.Depth);
+                if (k.on) {
+                    if (k.nibble >= 0) setInkNibble(w, static_cast<uint8_t>(k.nibble));
+                    break;
+                }
+            }
+        }
+    }
+
+    // The graphic columns and rows whose blocks reach into the window.
+    const i128 X = x, Y = y, W = g.Width, H = g.Height;
+    const i128 c0 = X >= 0 ? 0 : (-X) / pw;
+    const i128 c1 = X >= W ? -1 : std::min<i128>(gw - 1, (W - X - 1) / pw);
+    const i128 r0 = Y >= 0 ? 0 : (-Y) / ph;
+    const i128 r1 = Y >= H ? -1 : std::min<i128>(gh - 1, (H - Y - 1) / ph);
+    if (c0 > c1 || r0 > r1) return;
+    const int64_t cFirst = static_cast<int64_t>(c0), cLast = static_cast<int64_t>(c1);
+    const int64_t cols = cLast - cFirst + 1;
+    // Window span of the visible blocks, and where the first block starts
+    // (it may start left of the window).
+    const int64_t blockX0 = static_cast<int64_t>(X + c0 * pw);  // > -pw
+    const int64_t xa = std::max<int64_t>(0, blockX0);
+    const int64_t xb = static_cast<int64_t>(std::min<i128>(W, X + (c1 + 1) * pw));
+
+    static thread_local DrawBuffers buf;
+    int64_t lastX = -1, lastY = -1;
+    const int64_t wbpp = g.Depth >= 8 ? g.Depth / 8 : 0;
+    const bool readsOld = (g.Depth == 24 || g.Depth == 32) && mode != 0 && mode != 2 &&
+                          !(g.Depth == 24 && mode == 3);
+    const bool writesNothing = (g.Depth == 24 || g.Depth == 32) && (mode < 0 || mode > 7);
+
+    for (int64_t r = static_cast<int64_t>(r0); r <= static_cast<int64_t>(r1); ++r) {
+        const uint8_t* row = data + (r * gw + cFirst) * bpp;
+        const int64_t top = static_cast<int64_t>(std::max<i128>(0, Y + static_cast<i128>(r) * ph));
+        const int64_t bottom = static_cast<int64_t>(std::min<i128>(H, Y + static_cast<i128>(r + 1) * ph));
+
+        // Colour of every visible column, and the last one that is drawn.
+        int64_t lastOn = -1;
+        int64_t segStart = 0, segBytes = 0;  // byte segment of the window row
+        bool full = true;                    // every byte of the segment is written whole
+
+        if (g.Depth == 1) {
+            buf.bit.resize(static_cast<size_t>(cols) + 8);
+            buf.on.resize(static_cast<size_t>(cols) + 8);
+            uint8_t* bit = buf.bit.data();
+            uint8_t* on = buf.on.data();
+            if (format == 0) {
+                // Monochrome on monochrome: the bit is the pixel itself.
+                for (int64_t c = 0; c < cols; ++c) bit[c] = row[c] & 1;
+                if (transparent == 0) std::memcpy(on, bit, static_cast<size_t>(cols));
+                else if (transparent == 15) for (int64_t c = 0; c < cols; ++c) on[c] = bit[c] ^ 1;
+                else std::memset(on, 1, static_cast<size_t>(cols));
+            } else {
+                for (int64_t c = 0; c < cols; ++c) {
+                    PixelInk k = inkOf(format, row + c * bpp, transparent, 1);
+                    on[c] = k.on;
+                    bit[c] = k.on && k.nibble >= 9;
+                }
+            }
+            std::memset(bit + cols, 0, 8);
+            std::memset(on + cols, 0, 8);
+            for (int64_t c = cols - 1; c >= 0; --c)
+                if (on[c]) { lastOn = c; break; }
+            // Bit streams from the byte that holds blockX0 (floor division).
+            const int64_t firstByte = blockX0 >= 0 ? blockX0 / 8 : -((-blockX0 + 7) / 8);
+            const int64_t lead = blockX0 - firstByte * 8;
+            const int64_t streamBytes = (lead + cols * pw + 7) / 8 + 1;
+            buf.image.assign(static_cast<size_t>(streamBytes), 0);
+            buf.mask.assign(static_cast<size_t>(streamBytes), 0);
+            BitWriter bi{buf.image.data()}, bm{buf.mask.data()};
+            bi.run(false, lead);
+            bm.run(false, lead);
+            expandBits(bi, bit, cols, pw);
+            expandBits(bm, on, cols, pw);
+            bi.finish();
+            bm.finish();
+            // Keep only the bytes inside the window row; the window width is
+            // a multiple of 8 for windows that t_InitWindow set up, and a
+            // ragged last byte keeps its pixels beyond Width unchanged.
+            const int64_t lo = std::max<int64_t>(0, firstByte);
+            const int64_t hi = std::min<int64_t>(firstByte + streamBytes, (xb + 7) / 8);
+            if (g.Width % 8 != 0 && hi * 8 > g.Width) {
+                const uint8_t keep = static_cast<uint8_t>(0xFF >> (g.Width % 8));
+                buf.mask[static_cast<size_t>(hi - 1 - firstByte)] &= static_cast<uint8_t>(~keep);
+            }
+            segStart = lo;
+            segBytes = hi - lo;
+            const size_t off = static_cast<size_t>(lo - firstByte);
+            if (off) {
+                std::memmove(buf.image.data(), buf.image.data() + off, static_cast<size_t>(segBytes));
+                std::memmove(buf.mask.data(), buf.mask.data() + off, static_cast<size_t>(segBytes));
+            }
+            for (int64_t i = 0; i < segBytes && full; ++i) full = buf.mask[static_cast<size_t>(i)] == 0xFF;
+        } else if (g.Depth == 4) {
+            segStart = xa / 2;
+            segBytes = (xb + 1) / 2 - segStart;
+            buf.image.assign(static_cast<size_t>(segBytes), 0);
+            buf.mask.assign(static_cast<size_t>(segBytes), 0);
+            for (int64_t c = 0; c < cols; ++c) {
+                PixelInk k = inkOf(format, row + c * bpp, transparent, 4);
+                if (!k.on) continue;
+                lastOn = c;
+                const int64_t from = std::max<int64_t>(xa, blockX0 + c * pw);
+                const int64_t to = std::min<int64_t>(xb, blockX0 + (c + 1) * pw);
+                const uint8_t v = static_cast<uint8_t>(k.nibble & 15);
+                for (int64_t px = from; px < to; ++px) {
+                    const size_t b = static_cast<size_t>(px / 2 - segStart);
+                    if (px & 1) { buf.image[b] = static_cast<uint8_t>((buf.image[b] & 0xF0) | v); buf.mask[b] |= 0x0F; }
+                    else { buf.image[b] = static_cast<uint8_t>((buf.image[b] & 0x0F) | (v << 4)); buf.mask[b] |= 0xF0; }
+                }
+            }
+            for (int64_t i = 0; i < segBytes && full; ++i) full = buf.mask[static_cast<size_t>(i)] == 0xFF;
+        } else {
+            segStart = xa * wbpp;
+            segBytes = (xb - xa) * wbpp;
+            buf.image.resize(static_cast<size_t>(segBytes));
+            buf.mask.assign(static_cast<size_t>(segBytes), 0);
+            uint8_t* img = buf.image.data();
+            uint8_t* msk = buf.mask.data();
+            for (int64_t c = 0; c < cols; ++c) {
+                PixelInk k = inkOf(format, row + c * bpp, transparent, g.Depth);
+                if (!k.on) {
+                    full = false;
+                    continue;
+                }
+                lastOn = c;
+                uint8_t px[4];
+                uint8_t pm[4] = {0xFF, 0xFF, 0xFF, 0xFF};
+                switch (g.Depth) {
+                case 8: px[0] = level(k.color); break;
+                case 16: px[0] = k.color.Alpha; px[1] = level(k.color); break;
+                case 24: px[0] = k.color.Red; px[1] = k.color.Green; px[2] = k.color.Blue; break;
+                default:
+                    px[0] = (mode == 2) ? 255 : k.color.Alpha;
+                    px[1] = k.color.Red; px[2] = k.color.Green; px[3] = k.color.Blue;
+                    if (mode == 3) { pm[0] = 0; full = false; }
+                    break;
+                }
+                const int64_t from = std::max<int64_t>(xa, blockX0 + c * pw);
+                const int64_t to = std::min<int64_t>(xb, blockX0 + (c + 1) * pw);
+                uint8_t* d = img + (from - xa) * wbpp;
+                uint8_t* m = msk + (from - xa) * wbpp;
+                if (wbpp == 4) {
+                    for (int64_t px0 = from; px0 < to; ++px0, d += 4, m += 4) {
+                        std::memcpy(d, px, 4);
+                        std::memcpy(m, pm, 4);
+                    }
+                } else {
+                    for (int64_t px0 = from; px0 < to; ++px0, d += wbpp, m += wbpp) {
+                        std::memcpy(d, px, static_cast<size_t>(wbpp));
+                        std::memcpy(m, pm, static_cast<size_t>(wbpp));
+                    }
+                }
+            }
+        }
+
+        if (lastOn < 0) continue;  // nothing of this row is drawn
+        lastX = std::min<int64_t>(xb, blockX0 + (lastOn + 1) * pw) - 1;
+        lastY = bottom - 1;
+        if (writesNothing || segBytes <= 0) continue;
+
+        buf.old.resize(static_cast<size_t>(segBytes));
+        for (int64_t wy = top; wy < bottom; ++wy) {
+            const int64_t addr = g.Start + g.RowBytes * wy + segStart;
+            if (full && !readsOld) {
+                t_MemoryWrite(addr, buf.image.data(), static_cast<size_t>(segBytes));
+                continue;
+            }
+            uint8_t* o = buf.old.data();
+            t_MemoryRead(addr, o, static_cast<size_t>(segBytes));
+            const uint8_t* img = buf.image.data();
+            const uint8_t* msk = buf.mask.data();
+            if (readsOld) {
+                for (int64_t i = 0; i < segBytes; i += wbpp) {
+                    if (!msk[i + wbpp - 1]) continue;  // the colour bytes are masked alike
+                    if (g.Depth == 24) combine24(mode, o + i, img + i);
+                    else combine32(mode, o + i, img + i);
+                }
+            } else {
+                for (int64_t i = 0; i < segBytes; ++i)
+                    o[i] = static_cast<uint8_t>((o[i] & ~msk[i]) | (img[i] & msk[i]));
+            }
+            t_MemoryWrite(addr, o, static_cast<size_t>(segBytes));
+        }
+    }
+
+    if (lastX >= 0) {
+        t_Store(w.PositionX, lastX);
+        t_Store(w.PositionY, lastY);
+    }
+    t_Store(w.RGBColor, saved);
+}
+
+g_Graphic g_GetScreenRect(uint8_t window, int64_t x1, int64_t y1, int64_t x2, int64_t y2)
+{
+    g_Graphic result = g_EmptyGraphic();
+    Geometry g;
+    if (!checkDrawable("g_GetScreenRect", window, g)) return result;
+    if (x2 >= g.Width) x2 = g.Width - 1;
+    if (y2 >= g.Height) y2 = g.Height - 1;
+    if (x1 < 0 || x1 > x2) {
+        kplog("g_GetScreenRect: Illegal x-value");
+        return result;
+    }
+    if (y1 < 0 || y1 > y2) {
+        kplog("g_GetScreenRect: Illegal y-value");
+        return result;
+    }
+    int64_t format = 0;
+    switch (g.Depth) {
+    case 1: format = 0; break;
+    case 4: format = 1; break;
+    case 8: format = 2; break;
+    case 16: format = 4; break;
+    case 24: format = 3; break;
+    case 32: format = 5; break;
+    default:
+        kplog("g_GetScreenRect: Illegal window graphic format.");
+        return result;
+    }
+    const int64_t w = x2 - x1 + 1, h = y2 - y1 + 1;
+    const int64_t bpp = bytesPerPixel(format);
+    result.Format = format;
+    result.Width = w;
+    result.Height = h;
+    result.Size = w * h;
+    result.ScaleWidth = 1;
+    result.ScaleHeight = 1;
+    result.Reserved = 0;
+    result.Data.resize(static_cast<size_t>(w * h * bpp));
+    uint8_t* d = result.Data.data();
+    // The bytes of a row up to the one holding x2 (for 1 and 4 bits with a
+    // ragged width that byte may lie past RowBytes; it is inside the block).
+    const int64_t span = pixelOffset(g, x2, 0) + (g.Depth >= 8 ? g.Depth / 8 : 1);
+    std::vector<uint8_t> rowBuf(static_cast<size_t>(span));
+    for (int64_t y = y1; y <= y2; ++y) {
+        t_MemoryRead(g.Start + g.RowBytes * y, rowBuf.data(), rowBuf.size());
+        const uint8_t* rb = rowBuf.data();
+        if (g.Depth == 1) {
+            for (int64_t x = x1; x <= x2; ++x) *d++ = (rb[x / 8] >> (7 - (x & 7))) & 1;
+        } else if (g.Depth == 4) {
+            for (int64_t x = x1; x <= x2; ++x) *d++ = (x & 1) ? (rb[x / 2] & 15) : (rb[x / 2] >> 4);
+        } else {
+            const int64_t n = w * (g.Depth / 8);
+            std::memcpy(d, rb + x1 * (g.Depth / 8), static_cast<size_t>(n));
+            d += n;
+        }
+    }
+    return result;
+}
