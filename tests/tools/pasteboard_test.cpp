@@ -1,0 +1,25 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "platform/headless/headless_platform.h"
+#include "platform/platform.h"
+#include "tools/pasteboard.h"
+
+TEST(Pasteboard, PictureComesFromThePlatform)
+{
+    installPlatform(nullptr);
+    EXPECT_FALSE(getimagefrompasteboard().has_value());
+
+    HeadlessPlatform headless;
+    installPlatform(&headless);
+    headless.clearPasteboard();
+    EXPECT_FALSE(getimagefrompasteboard().has_value());
+    headless.setPasteboardPicture(PlatformPicture{2, 1, {0xFF112233u, 0x80000000u}});
+    auto got = getimagefrompasteboard();
+    installPlatform(nullptr);
+    ASSERT_TRUE(got.has_value());
+    EXPECT_EQ(got->Width, 2);
+    EXPECT_EQ(got->Height, 1);
+    EXPECT_EQ(got->Pixels, (std::vector<uint32_t>{0xFF112233u, 0x80000000u}));
+}
