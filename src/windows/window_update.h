@@ -22,3 +22,7 @@ int64_t t_AutoUpdatePassCount();
 // True while a body of the update process is running (between its "Start."
 // and "End." lines).
 bool t_AutoUpdateProcessActive();
+
+// Starts the update process as a background task unless it runs or is
+// being started.
+void t_StartAutoUpdateProcess();
