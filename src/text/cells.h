@@ -1,0 +1,52 @@
+#pragma once
+// Character cells and text memory. A text window is a grid of cells laid
+// over the window's pixels; t_PrintSymbol is the one operation that puts a
+// character into a cell. It draws the glyph from the window's grey font into
+// the video memory, blending ink and paper into the window's pixel format,
+// and records the character and its colour byte in the window's text memory.
+//
+// Text memory: the text block TextMemoryStart ... TextMemoryEnd is split into
+// two halves of h = (TextMemoryEnd - TextMemoryStart + 1) / 2 bytes. The
+// character plane holds at TextMemoryStart + (c - 1) + TextWidth * (l - 1)
+// the code last put into the cell in column c, line l (both from 1); the
+// colour plane holds at that index + h the colour byte the cell was drawn
+// with, after the inverse exchange (ink in the high four bits).
+
+#include <cstdint>
+#include <string>
+
+#include "windows/window.h"
+
+// Draws character `code` with colour byte `color` (ink high nibble, paper
+// low nibble; exchanged when the window's TextInverse is set) into the cell
+// at column, line (from 1) of window 0 ... 7 and records it in text memory.
+// With TextRedirectOutput 2 the character goes to standard output instead,
+// with 0 it is dropped.
+void t_PrintSymbol(uint8_t window, uint8_t code, uint8_t color, int64_t column, int64_t line);
+
+// Helpers shared by the text terminal's files.
+namespace textcells {
+
+// The common window check with the operation's name, plus the requirement
+// of a text block (the same "not initialized" message without one).
+bool checkTextWindow(const char* operation, uint8_t n);
+
+// "<operation>: Window #<n> not initialized."
+void logNotInitialized(const char* operation, uint8_t n);
+
+// Address of a cell's byte in the character plane, or -1 when the cell lies
+// outside the grid or the plane (columns and lines from 1). Add
+// planeHalf(w) for the colour plane.
+int64_t charAddress(const t_Window& w, int64_t column, int64_t line);
+int64_t planeHalf(const t_Window& w);
+
+// The character and colour byte recorded for a cell; 32 and 0 for a cell
+// outside the text memory.
+uint8_t charAt(const t_Window& w, int64_t column, int64_t line);
+uint8_t colorAt(const t_Window& w, int64_t column, int64_t line);
+
+// Writes the character of a Unicode scalar value to standard output, with
+// no line break (U+0000 for a value that is no scalar).
+void writeStandardOutput(int64_t code);
+
+}  // namespace textcells
