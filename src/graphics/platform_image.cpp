@@ -1,0 +1,106 @@
+#include "graphics/platform_image.h"
+
+#include <cstdint>
+
+#include "graphics/compression.h"
+#include "graphics/palette.h"
+#include "tools/log.h"
+
+namespace {
+
+constexpr uint32_t kOpaque = 0xFF000000u;
+
+uint32_t rgb(uint32_t r, uint32_t g, uint32_t b) { return kOpaque | (r << 16) | (g << 8) | b; }
+
+uint32_t palette(uint32_t index)
+{
+    const t_RGBColor c = t_PaletteColor(index);
+    return rgb(c.Red, c.Green, c.Blue);
+}
+
+// The most pixels a picture may have, as for decoded pictures.
+constexpr int64_t kLargestPixels = int64_t{1} << 28;
+
+}  // namespace
+
+g_Graphic g_NSImageToGraphic(const std::optional<PlatformPicture>& picture)
+{
+    g_Graphic g = g_EmptyGraphic();
+    if (!picture) {
+        kplog("g_NSImageToGraphic: NSImage could not be loaded.");
+        return g;
+    }
+    const int64_t w = picture->Width;
+    const int64_t h = picture->Height;
+    if (w <= 0 || h <= 0 || w > kLargestPixels / h) {
+        kplog("g_NSImageToGraphic: CGImage could not be loaded.");
+        return g;
+    }
+    const size_t count = static_cast<size_t>(w * h);
+    if (picture->Pixels.size() != count) {
+        kplog("g_NSImageToGraphic: Bitmap could not be loaded.");
+        return g;
+    }
+    g.Format = g_FormatARGBColor;
+    g.Size = w * h;
+    g.Width = w;
+    g.Height = h;
+    g.ScaleWidth = 1;
+    g.ScaleHeight = 1;
+    g.Reserved = 0;
+    g.Data.resize(count * 4);
+    uint8_t* out = g.Data.data();
+    for (uint32_t p : picture->Pixels) {
+        *out++ = static_cast<uint8_t>(p >> 24);
+        *out++ = static_cast<uint8_t>(p >> 16);
+        *out++ = static_cast<uint8_t>(p >> 8);
+        *out++ = static_cast<uint8_t>(p);
+    }
+    return g;
+}
+
+std::optional<PlatformPicture> g_GraphicToNSImage(const g_Graphic& graphic)
+{
+    if (graphic.Data.empty()) return std::nullopt;
+    const g_Graphic g = g_RemoveCompressions(graphic);
+    const int64_t w = g.Width;
+    const int64_t h = g.Height;
+    if (w <= 0 || h <= 0 || w > kLargestPixels / h) {
+        kplog("g_GraphicToNSImage: Image could not be created.");
+        return std::nullopt;
+    }
+    const int64_t count = w * h;
+    const int64_t bpp = g_BytesPerPixel(g.Format);
+    if (bpp == 0) {
+        // Nothing can be collected for a pixel of an unknown format. The
+        // message is written once for the whole graphic rather than once a
+        // pixel, so that a large picture cannot flood the log with millions
+        // of equal lines.
+        kplog("g_GraphicToNSImage: Illegal bit depth.");
+        kplog("g_GraphicToNSImage: Image could not be created.");
+        return std::nullopt;
+    }
+    // Data too short for Width x Height pixels cannot be collected.
+    if (static_cast<int64_t>(g.Data.size()) / bpp < count) {
+        kplog("g_GraphicToNSImage: Data could not be collected.");
+        return std::nullopt;
+    }
+    PlatformPicture picture;
+    picture.Width = w;
+    picture.Height = h;
+    picture.Pixels.resize(static_cast<size_t>(count));
+    const uint8_t* d = g.Data.data();
+    for (int64_t i = 0; i < count; ++i) {
+        uint32_t p = kOpaque;
+        switch (g.Format) {
+        case g_FormatMonochrome: p = palette((d[i] & 1) != 0 ? 15 : 0); break;
+        case g_Format16Color: p = palette(d[i] & 15); break;
+        case g_FormatGrey: p = rgb(d[i], d[i], d[i]); break;
+        case g_FormatRGBColor: p = rgb(d[3 * i], d[3 * i + 1], d[3 * i + 2]); break;
+        case g_FormatAGrey: p = rgb(d[2 * i + 1], d[2 * i + 1], d[2 * i + 1]); break;
+        case g_FormatARGBColor: p = rgb(d[4 * i + 1], d[4 * i + 2], d[4 * i + 3]); break;
+        }
+        picture.Pixels[static_cast<size_t>(i)] = p;
+    }
+    return picture;
+}

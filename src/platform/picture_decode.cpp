@@ -1,0 +1,185 @@
+#include "platform/picture_decode.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QColorSpace>
+#include <QImage>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QtGlobal>
+#include <cstring>
+#include <mutex>
+
+// stb_image serves the one format Qt does not read, PSD. It is compiled into
+// this file alone, with every other decoder left out and its functions kept
+// private, so it cannot clash with another copy and its attack surface is
+// the PSD reader only.
+#define STB_IMAGE_IMPLEMENTATION
+#define STB_IMAGE_STATIC
+#define STBI_ONLY_PSD
+#define STBI_NO_STDIO
+#define STBI_NO_HDR
+#define STBI_NO_LINEAR
+#define STBI_MAX_DIMENSIONS (1 << 16)
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#endif
+#include "stb_image.h"
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+
+namespace {
+
+bool toomany(int64_t width, int64_t height)
+{
+    return width <= 0 || height <= 0 || width > kPlatformLargestPicturePixels / height;
+}
+
+bool ispsd(const ByteArray& bytes) { return bytes.size() >= 4 && std::memcmp(bytes.data(), "8BPS", 4) == 0; }
+
+std::optional<PlatformPicture> decodepsd(const ByteArray& bytes)
+{
+    if (bytes.size() > static_cast<size_t>(INT32_MAX)) return std::nullopt;
+    const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
+    const int length = static_cast<int>(bytes.size());
+    int w = 0, h = 0, components = 0;
+    // The header first: nothing is decoded for an oversized picture.
+    if (stbi_info_from_memory(data, length, &w, &h, &components) == 0 || toomany(w, h)) return std::nullopt;
+    stbi_uc* rgba = stbi_load_from_memory(data, length, &w, &h, &components, 4);
+    if (rgba == nullptr) return std::nullopt;
+    if (toomany(w, h)) {
+        stbi_image_free(rgba);
+        return std::nullopt;
+    }
+    PlatformPicture picture;
+    picture.Width = w;
+    picture.Height = h;
+    const size_t count = static_cast<size_t>(w) * static_cast<size_t>(h);
+    picture.Pixels.resize(count);
+    for (size_t i = 0; i < count; ++i) {
+        const stbi_uc* p = rgba + 4 * i;
+        const uint32_t a = p[3];
+        // stb gives straight alpha; the platform's pictures are
+        // premultiplied, rounded to the nearest value.
+        const uint32_t r = (p[0] * a + 127) / 255;
+        const uint32_t g = (p[1] * a + 127) / 255;
+        const uint32_t b = (p[2] * a + 127) / 255;
+        picture.Pixels[i] = (a << 24) | (r << 16) | (g << 8) | b;
+    }
+    stbi_image_free(rgba);
+    return picture;
+}
+
+// The decoders behind Qt (libpng, libtiff, libjpeg) report every flaw of a
+// damaged file through Qt's message handler, which writes to standard error.
+// A file that cannot be read is an expected outcome here, answered by an
+// empty result, and the system's only diagnostic channel is kplog. So while
+// a thread decodes or encodes, the messages it causes are dropped; messages
+// of other threads and at other times go to the handler that was installed
+// before, unchanged. The handler is installed once; the flag is per thread,
+// so nothing is shared.
+thread_local bool quietqt = false;
+QtMessageHandler previoushandler = nullptr;
+
+void quiethandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (quietqt) return;
+    if (previoushandler != nullptr) previoushandler(type, context, message);
+}
+
+struct QuietQt {
+    QuietQt()
+    {
+        static std::once_flag once;
+        std::call_once(once, [] { previoushandler = qInstallMessageHandler(quiethandler); });
+        quietqt = true;
+    }
+    ~QuietQt() { quietqt = false; }
+    QuietQt(const QuietQt&) = delete;
+    QuietQt& operator=(const QuietQt&) = delete;
+};
+
+// Qt refuses to allocate a decoded image above its allocation limit (in
+// MiB, one setting for the whole process). It is set once to the size of
+// the largest picture we accept in 32-bit pixels plus a little room, so a
+// format whose header does not announce its size in advance still cannot
+// make the decoder allocate more than that.
+void setqtallocationlimit()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { QImageReader::setAllocationLimit(1024 + 64); });
+}
+
+std::optional<PlatformPicture> decodeqt(const ByteArray& bytes)
+{
+    setqtallocationlimit();
+    const QuietQt quiet;
+    if (bytes.size() > static_cast<size_t>(INT32_MAX)) return std::nullopt;
+    QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
+                                              static_cast<qsizetype>(bytes.size()));
+    QBuffer buffer(&data);
+    if (!buffer.open(QIODevice::ReadOnly)) return std::nullopt;
+    QImageReader reader(&buffer);
+    reader.setDecideFormatFromContent(true);
+    // The header's size first, before any pixel is decoded.
+    const QSize announced = reader.size();
+    if (announced.isValid() && toomany(announced.width(), announced.height())) return std::nullopt;
+    QImage image;
+    if (!reader.read(&image) || image.isNull()) return std::nullopt;
+    if (toomany(image.width(), image.height())) return std::nullopt;
+    // Colours with an embedded profile become sRGB, the space in which the
+    // rest of the system reads every pixel.
+    const QColorSpace space = image.colorSpace();
+    if (space.isValid() && space != QColorSpace(QColorSpace::SRgb)) image.convertToColorSpace(QColorSpace::SRgb);
+    image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull()) return std::nullopt;
+    PlatformPicture picture;
+    picture.Width = image.width();
+    picture.Height = image.height();
+    picture.Pixels.resize(static_cast<size_t>(picture.Width) * static_cast<size_t>(picture.Height));
+    // Format_ARGB32_Premultiplied holds each pixel as one native 32-bit
+    // word 0xAARRGGBB, the platform picture's own layout.
+    for (int y = 0; y < image.height(); ++y) {
+        std::memcpy(picture.Pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(picture.Width),
+                    image.constScanLine(y), static_cast<size_t>(picture.Width) * 4);
+    }
+    return picture;
+}
+
+ByteArray encode(const PlatformPicture& picture, const char* format)
+{
+    if (picture.Width <= 0 || picture.Height <= 0 || picture.Width > INT32_MAX || picture.Height > INT32_MAX ||
+        toomany(picture.Width, picture.Height) ||
+        picture.Pixels.size() != static_cast<size_t>(picture.Width) * static_cast<size_t>(picture.Height)) {
+        return {};
+    }
+    const QImage image(reinterpret_cast<const uchar*>(picture.Pixels.data()), static_cast<int>(picture.Width),
+                       static_cast<int>(picture.Height), static_cast<qsizetype>(picture.Width) * 4,
+                       QImage::Format_ARGB32_Premultiplied);
+    const QuietQt quiet;
+    QByteArray out;
+    QBuffer buffer(&out);
+    if (!buffer.open(QIODevice::WriteOnly)) return {};
+    QImageWriter writer(&buffer, format);
+    if (!writer.write(image)) return {};
+    return ByteArray(reinterpret_cast<const uint8_t*>(out.constData()),
+                     reinterpret_cast<const uint8_t*>(out.constData()) + out.size());
+}
+
+}  // namespace
+
+std::optional<PlatformPicture> platformdecodepicture(const ByteArray& bytes)
+{
+    if (bytes.empty()) return std::nullopt;
+    if (ispsd(bytes)) return decodepsd(bytes);
+    return decodeqt(bytes);
+}
+
+ByteArray platformencodepng(const PlatformPicture& picture) { return encode(picture, "png"); }
+
+ByteArray platformencodetiff(const PlatformPicture& picture) { return encode(picture, "tiff"); }
