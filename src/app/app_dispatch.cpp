@@ -1,0 +1,179 @@
+// The dispatch of opened files by extension and of menu choices by menu and
+// item title.
+
+#include <map>
+
+#include "app/app_internal.h"
+#include "app/app_runtime.h"
+
+using namespace rb;
+
+namespace {
+
+// The last n characters of the path (the whole path when it is shorter),
+// lower-cased; extensions are ASCII, so a byte-wise look at the end works
+// even for names with umlauts in front of them.
+std::string Tail(const std::string& path, size_t n)
+{
+    std::string tail = path.size() <= n ? path : path.substr(path.size() - n);
+    for (char& c : tail) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return tail;
+}
+
+// Asks for a file with the open panel of the menu table; empty when
+// cancelled.
+std::string AskOpen(const std::string& title, const std::string& types)
+{
+    return getopenpath(title, title, types, true, false);
+}
+
+using Command = std::function<void()>;
+using Menu = std::map<std::string, Command>;
+
+std::map<std::string, Menu> BuildMenus()
+{
+    std::map<std::string, Menu> menus;
+
+    auto withPath = [](const std::string& title, const std::string& types, void (*command)(const std::string&)) {
+        return [title, types, command] {
+            const std::string path = AskOpen(title, types);
+            if (!path.empty()) command(path);
+        };
+    };
+
+    Menu& file = menus["Ablage"];
+    file["Neu"] = [] {
+        NewGraphic();
+        t_WindowUpdate(kColorWindow, true);
+        t_WindowUpdate(kMonochromeWindow, true);
+        t_WindowUpdate(kARGBWindow, true);
+        ShowGraphics("Neue Grafik", -1);
+    };
+    file["Grafik öffnen…"] = withPath("Grafik öffnen", "gr", &OpenGraphic);
+    file["Bitmap 1 und 4 Bit konvertieren…"] = withPath("Bitmap (bmp) konvertieren", "BMP", &ConvertBitmap);
+    file["Bild konvertieren…"] =
+        withPath("Graphic (png,tif,jpg,gif,bmp,psd) konvertieren", "PNG,TIF,JPG,GIF,BMP,PSD", &ConvertImage);
+    file["Apple II Grafik konvertieren…"] = [] { ConvertApple2Graphic(); };
+    file["Font öffnen…"] = withPath("Pictoframe-Font laden", "font", &OpenFont);
+    file["Apple II Font konvertieren…"] = withPath("Apple II Font konvertieren", "fnt", &ConvertApple2Font);
+    file["7 Bit x 96 Font aus Grafik erzeugen"] = [] {
+        FontFromGraphic("Die Grafik enthält den Font ohne Umrandung in 6 Zeilen zu je 16 Zeichen.", g_Generate96CharFont);
+    };
+    file["7 Bit x 128 Font aus Grafik erzeugen"] = [] {
+        FontFromGraphic("Die Grafik enthält den Font ohne Umrandung in 4 Zeilen zu je 32 Zeichen.", g_Generate128CharFont);
+    };
+    file["8 Bit x 256 Font aus Grafik erzeugen"] = [] {
+        FontFromGraphic("Die Grafik enthält den Font ohne Umrandung in 8 Zeilen zu je 32 Zeichen.", g_GraphicTo256CharFont);
+    };
+    file["Grafik sichern unter…"] = [] { SaveGraphicAs(); };
+    file["Monochromgrafik sichern unter…"] = [] { SaveMonochromeGraphicAs(); };
+    file["Font sichern unter…"] = [] { SaveFontAs(); };
+
+    Menu& edit = menus["Bearbeiten"];
+    edit["Einsetzen"] = [] { PasteGraphic(); };
+    edit["Kopieren"] = [] { CopyGraphic(); };
+
+    Menu& transform = menus["Transformieren"];
+    auto graphics = [](g_Graphic (*op)(const g_Graphic&), const char* title) {
+        return [op, title] { TransformGraphics(op, title); };
+    };
+    transform["Vergrößern"] = graphics(g_ZoomIn, "Vergrößerung");
+    transform["Verkleinern"] = graphics(g_ZoomOut, "Verkleinerung");
+    transform["Horizontal spiegeln"] = graphics(g_FlipHorizontal, "Horizontal spiegeln");
+    transform["Vertikal spiegeln"] = graphics(g_FlipVertical, "Vertikal spiegeln");
+    transform["Invertieren"] = graphics(g_Invert, "Invertieren");
+    const std::pair<const char*, int64_t> formats[] = {
+        {"Monochrom (weiß)", 1},   {"Monochrom (schwarz)", 0}, {"Monochrom (Schwellwert)", 2},
+        {"16 Farben", 3},          {"Graustufen", 4},          {"aGraustufen", 6},
+        {"RGB Farben", 5},         {"aRGB Farben", 7},         {"Grün/Grau --> aGraustufen", 8},
+    };
+    for (const auto& [title, destination] : formats) {
+        const int64_t d = destination;
+        transform[title] = [d] { ChangeFormat(d); };
+    }
+    transform["Bildausschnitt freistellen"] = [] { CropGraphics(); };
+
+    Menu& compress = menus["Komprimieren"];
+    compress["Alle entfernen"] = [] { RemoveAllCompressions(); };
+    compress["Grafik Packen"] = graphics(g_Pack, "Grafik Bits Packen");
+    compress["Grafik Entpacken"] = graphics(g_UnPack, "Grafik Bits Entpacken");
+    compress["Grafik RLE komprimieren"] = graphics(g_CompressRLE, "Grafik RLE Komprimierung");
+    compress["Grafik RLE dekomprimieren"] = graphics(g_DecompressRLE, "Grafik RLE Dekomprimierung");
+    compress["Grafik LZW komprimieren"] = graphics(g_CompressLZW, "Grafik LZW Komprimierung");
+    compress["Grafik LZW dekomprimieren"] = graphics(g_DecompressLZW, "Grafik LZW Dekomprimierung");
+    compress["Font LZW komprimieren"] = [] { TransformFont(t_CompressFont, "Font LZW Komprimierung"); };
+    compress["Font LZW dekomprimieren"] = [] { TransformFont(t_DecompressFont, "Font LZW Dekomprimierung"); };
+    compress["Optimieren"] = [] { CompressionBenchmark(); };
+
+    Menu& info = menus["Informationen"];
+    info["Grafik Analysieren"] = [] { AnalyseGraphic(); };
+    info["Bildschirm aktualisieren"] = [] {
+        ClearText();
+        g_ClearScreen(kColorWindow, 0, -1);
+        g_ClearScreen(kMonochromeWindow, 0, -1);
+        ShowGraphics("Grafik neu zeichnen", -1);
+    };
+
+    Menu& size = menus["Fenstergröße"];
+    const std::pair<const char*, int64_t> windows[] = {
+        {"Monochrom Fenster ", kMonochromeWindow}, {"16 Farben Fenster ", kColorWindow}, {"aRGB Fenster ", kARGBWindow}};
+    const std::pair<int64_t, int64_t> sizes[] = {{560, 384}, {640, 400}, {1280, 800}, {1280, 1280}};
+    for (const auto& [prefix, window] : windows) {
+        for (const auto& [width, height] : sizes) {
+            const int64_t n = window, w = width, h = height;
+            size[std::string(prefix) + std::to_string(w) + " x " + std::to_string(h)] = [n, w, h] {
+                ChangeWindowSize(n, w, h);
+            };
+        }
+    }
+    return menus;
+}
+
+const std::map<std::string, Menu>& Menus()
+{
+    static const std::map<std::string, Menu> menus = BuildMenus();
+    return menus;
+}
+
+}  // namespace
+
+bool RasterbenchMenuItemExists(const std::string& menuTitle, const std::string& itemTitle)
+{
+    auto menu = Menus().find(menuTitle);
+    return menu != Menus().end() && menu->second.count(itemTitle) != 0;
+}
+
+void RasterbenchDispatchMenu(const std::string& menuTitle, const std::string& itemTitle)
+{
+    kplog("PictoframeMenu: " + menuTitle + "-Menü, Menübefehl = " + itemTitle);
+    auto menu = Menus().find(menuTitle);
+    if (menu == Menus().end()) return;
+    auto item = menu->second.find(itemTitle);
+    if (item == menu->second.end()) return;
+    item->second();
+}
+
+void DispatchFileByExtension(const std::string& path)
+{
+    const std::string t3 = Tail(path, 3), t4 = Tail(path, 4), t5 = Tail(path, 5);
+    if (t3 == ".gr") {
+        OpenGraphic(path);
+    } else if (t4 == ".bmp") {
+        ConvertBitmap(path);
+    } else if (t4 == ".png" || t4 == ".gif" || t4 == ".tif" || t5 == ".tiff" || t4 == ".jpg" || t5 == ".jpeg") {
+        ConvertImage(path);
+    } else if (t4 == ".fnt") {
+        ConvertApple2Font(path);
+    } else if (t5 == ".font") {
+        OpenFont(path);
+    }
+}
+
+void PictoframeMenu()
+{
+    // t_CurrentMenuEvent is written under the menu queue's lock by this
+    // thread, which alone reads it afterwards.
+    RasterbenchDispatchMenu(t_CurrentMenuEvent.MenuTitle, t_CurrentMenuEvent.ItemTitle);
+}

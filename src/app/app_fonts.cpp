@@ -1,0 +1,103 @@
+// Making fonts out of the monochrome graphic and saving graphics and fonts.
+
+#include "app/app_internal.h"
+#include "app/app_runtime.h"
+
+using namespace rb;
+
+void FontFromGraphic(const std::string& text, const std::function<t_Font(const g_Graphic&)>& generator)
+{
+    RasterbenchState& s = RasterbenchData();
+    ClearText();
+    Bold("Font aus Grafik erzeugen:");
+    Cr();
+    Cr();
+    Line(text);
+    s.currentFont = generator(s.monochromeGraphic);
+    Cr();
+    if (Present(s.currentFont)) {
+        Line("Font Größe = " + Grouped(s.currentFont.Size) + " Bytes (" + std::to_string(s.currentFont.Width) + " x " +
+             std::to_string(s.currentFont.Height) + " Pixel pro Zeichen).");
+        Cr();
+        ShowFontSheet(s.currentFont, s.currentFileName, "Font aus Grafik erzeugen");
+    } else {
+        Line("Aus der vorhandenen Graphic konnte kein Font erzeugt werden.");
+    }
+}
+
+namespace {
+
+// Writes bytes to path and tells whether they arrived: the tool library's
+// writer keeps an existing file when it fails and returns its error code.
+bool WriteFile(const std::string& path, const ByteArray& bytes)
+{
+    return !bytes.empty() && setbinarytofile(path, bytes) == 0;
+}
+
+// Asks for the path to save to; empty when cancelled.
+std::string AskSave(const std::string& extension, const std::string& type, const std::string& title)
+{
+    const std::string proposed = filenamewithoutextension(RasterbenchData().currentFileName) + extension;
+    return getsavepath(proposed, title, title, type);
+}
+
+// The end of every save: a success line and the titles, or a line that says
+// which file could not be written (the program's data stay as they were).
+bool Report(bool written, const std::string& name, const std::string& what)
+{
+    if (!written) {
+        Line(name + what + " konnte nicht gespeichert werden.");
+        return false;
+    }
+    Line(name + what + " wurde erfolgreich gespeichert.");
+    return true;
+}
+
+void Finish(const std::string& name)
+{
+    SetGraphicTitles(name);
+}
+
+}  // namespace
+
+void SaveGraphicAs()
+{
+    RasterbenchState& s = RasterbenchData();
+    if (!Present(s.colorGraphic)) return;
+    const std::string path = AskSave(".gr", "gr", "Grafik sichern unter");
+    if (path.empty()) return;
+    ClearText();
+    const std::string name = filenamefrompath(path);
+    if (!Report(WriteFile(path, g_GraphicToFileBytes(s.colorGraphic)), name, "")) return;
+    PrintGraphicInfo(s.colorGraphic, 0);
+    Finish(name);
+}
+
+void SaveMonochromeGraphicAs()
+{
+    RasterbenchState& s = RasterbenchData();
+    if (!Present(s.monochromeGraphic)) return;
+    const std::string path = AskSave(".gr", "gr", "Grafik sichern unter");
+    if (path.empty()) return;
+    ClearText();
+    const std::string name = filenamefrompath(path);
+    // Colour formats (odd codes, with any layers) are written as the
+    // monochrome graphic by threshold; monochrome and grey ones as they are.
+    const g_Graphic written = s.monochromeGraphic.Format % 2 != 0 ? g_Convert(s.monochromeGraphic, 2) : s.monochromeGraphic;
+    if (!Report(WriteFile(path, g_GraphicToFileBytes(written)), name, " (Monochrome)")) return;
+    PrintGraphicInfo(s.monochromeGraphic, 0);
+    Finish(name);
+}
+
+void SaveFontAs()
+{
+    RasterbenchState& s = RasterbenchData();
+    if (!Present(s.currentFont)) return;
+    const std::string path = AskSave(".font", "font", "Pictoframe-Font speichern");
+    if (path.empty()) return;
+    ClearText();
+    const std::string name = filenamefrompath(path);
+    // The same bytes t_SaveFont writes: the font under its LZW layer.
+    if (!Report(WriteFile(path, t_FontToFileBytes(t_CompressFont(s.currentFont))), name, "")) return;
+    Finish(name);
+}

@@ -1,0 +1,49 @@
+#pragma once
+// Helpers shared by the command files of the program: printing into the text
+// window, bold headings, the state and the clock.
+
+#include <cstdint>
+#include <string>
+
+#include "app/rasterbench.h"
+
+namespace rb {
+
+// The text window of every message, the banner and the descriptions.
+inline constexpr uint8_t kTextWindow = 0;
+// The graphic windows.
+inline constexpr uint8_t kColorWindow = 1;
+inline constexpr uint8_t kMonochromeWindow = 2;
+inline constexpr uint8_t kARGBWindow = 3;
+
+// Prints text into the text window without a line end.
+void Out(const std::string& text);
+// Prints text and a line end.
+void Line(const std::string& text);
+// A line end alone.
+void Cr();
+// Prints text in the bold font, then switches back to the regular font.
+void Bold(const std::string& text);
+// Cursor home and clear to the end of the text window.
+void ClearText();
+
+// Present means: the record holds data. Every command skips absent ones.
+inline bool Present(const g_Graphic& g) { return !g.Data.empty(); }
+inline bool Present(const t_Font& f) { return !f.Data.empty(); }
+
+// HeaderSize plus the length of Data.
+int64_t SizeOf(const g_Graphic& g);
+int64_t SizeOf(const t_Font& f);
+
+// inttostring with blank pad, width 1 and "." grouping.
+std::string Grouped(int64_t value);
+
+// The name shown in the success lines: the name in Unicode normalisation
+// form KC.
+std::string DisplayName(const std::string& name);
+
+// Sets the titles of windows 2 and 1 to the graphic titles with name and
+// makes name the current file name.
+void SetGraphicTitles(const std::string& name);
+
+}  // namespace rb

@@ -1,0 +1,268 @@
+// Commands that bring pictures and fonts into the program: its own graphic
+// and font files, BMP files, every picture the platform decodes, Apple II
+// pictures and character sets, and the pasteboard.
+
+#include "app/app_internal.h"
+#include "app/app_runtime.h"
+
+using namespace rb;
+
+namespace {
+
+void TakeAll(const g_Graphic& g)
+{
+    RasterbenchState& s = RasterbenchData();
+    s.monochromeGraphic = g;
+    s.colorGraphic = g;
+    s.argbGraphic = g;
+}
+
+void SuccessLine(const std::string& name, int64_t size)
+{
+    Out(DisplayName(name) + " ");
+    Line("(" + Grouped(size) + " Bytes) wurde erfolgreich geladen.");
+}
+
+// Appends text to the virtual printer's text.
+void PrinterAppend(const std::string& text) { p_SetPrinter(p_GetPrinter() + text); }
+
+// The name in upper case as the sheet shows it: the Latin-1 letters by the
+// tool library's table, every other character as it is.
+std::string UpperCase(const std::string& text)
+{
+    const ByteArray& table = uppercasetable();
+    std::string out;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t length = 1;
+        char32_t code = utf8::decodeAt(text, at, length);
+        if (code < 256 && table.size() == 256 && code != utf8::Replacement) {
+            utf8::append(out, table[code]);
+        } else {
+            out.append(text, at, length);
+        }
+        at += length;
+    }
+    return out;
+}
+
+bool EndsWith(const std::string& s, const std::string& tail)
+{
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+}  // namespace
+
+void OpenGraphic(const std::string& path)
+{
+    ClearText();
+    const g_Graphic g = g_LoadGraphic(path);
+    if (!Present(g)) {
+        Line("Grafik konnte nicht geladen werden.");
+        return;
+    }
+    TakeAll(g);
+    ShowGraphics("Grafik öffnen", -1);
+    const std::string name = filenamefrompath(path);
+    SuccessLine(name, SizeOf(g));
+    SetGraphicTitles(name);
+}
+
+void PasteGraphic()
+{
+    ClearText();
+    const g_Graphic g = g_NSImageToGraphic(getimagefrompasteboard());
+    if (!Present(g)) {
+        Line("Grafik konnte nicht geladen werden.");
+        return;
+    }
+    TakeAll(g);
+    ShowGraphics("Grafik aus Zwischenablage einsetzen", -1);
+    Out("Zwischenablage ");
+    Line("(" + Grouped(SizeOf(g)) + " Bytes) wurde erfolgreich geladen.");
+    SetGraphicTitles("(Zwischenablage)");
+}
+
+void CopyGraphic()
+{
+    RasterbenchState& s = RasterbenchData();
+    ClearText();
+    const g_Graphic* graphic = nullptr;
+    for (const g_Graphic* g : {&s.argbGraphic, &s.colorGraphic, &s.monochromeGraphic}) {
+        if (Present(*g)) {
+            graphic = g;
+            break;
+        }
+    }
+    if (graphic == nullptr) {
+        Line("Grafik konnte nicht in die Zwischenablage kopiert werden.");
+        return;
+    }
+    const auto image = g_GraphicToNSImage(*graphic);
+    if (image) {
+        platform().clearPasteboard();
+        platform().setPasteboardPicture(*image);
+    }
+    ShowGraphics("Grafik in die Zwischenablage kopieren", -1);
+}
+
+void ConvertBitmap(const std::string& path)
+{
+    ClearText();
+    const ByteArray data = gettextfromfile(path);
+    if (data.empty()) {
+        Line("BitMap Graphic konnte nicht geladen werden.");
+        return;
+    }
+    PrinterAppend("Filename: " + path + "\nFilesize: " + Grouped(static_cast<int64_t>(data.size())) + " Bytes\n");
+    PrinterAppend("\r");
+    const auto result = g_BMPToGraphic(data, true, false);
+    PrinterAppend(result.Report);
+    PrinterAppend("\r");
+    if (!result.Message.empty()) {
+        Line(result.Message);
+        return;
+    }
+    TakeAll(result.Graphic);
+    ShowGraphics("BitMap Graphic laden", -1);
+    const std::string name = filenamefrompath(path);
+    SuccessLine(name, static_cast<int64_t>(data.size()));
+    SetGraphicTitles(name);
+}
+
+void ConvertImage(const std::string& path)
+{
+    ClearText();
+    NewGraphic();
+    const g_Graphic g = g_NSImageToGraphic(LoadPlatformImage(path));
+    if (!g_GraphicsDiffer(g, g_EmptyGraphic())) {
+        Line("Graphic konnte nicht konvertiert werden.");
+        return;
+    }
+    TakeAll(g);
+    ShowGraphics("BitMap Graphic laden", -1);
+    const std::string name = filenamefrompath(path);
+    SuccessLine(name, static_cast<int64_t>(g.Data.size()));
+    SetGraphicTitles(name);
+}
+
+void ShowApple2Picture(const ByteArray& data)
+{
+    RasterbenchState& s = RasterbenchData();
+    g_ClearScreen(kMonochromeWindow, 0, -1);
+    t_Color(kMonochromeWindow, 15);
+    g_ClearScreen(kColorWindow, 0, -1);
+    t_Color(kColorWindow, 15);
+    const auto pictures = g_ConvertApple2Data(data);
+    s.monochromeGraphic = pictures.Monochrome;
+    s.colorGraphic = pictures.Color;
+    ShowGraphics("Apple II Bild konvertieren", -1);
+}
+
+void ConvertApple2Graphic()
+{
+    const std::string path = getopenpath("Apple II Grafik konvertieren", "Apple II Grafik konvertieren", "", true, false);
+    if (path.empty()) return;
+    ClearText();
+    const ByteArray data = gettextfromfile(path);
+    // A double hi-res picture split into its two 8 K halves: NAME.S1 holds
+    // the auxiliary bank, NAME.S2 the main bank. Only the upper-case
+    // suffix marks a pair.
+    if (path.size() >= 4 && EndsWith(path, ".S1")) {
+        const std::string stem = path.substr(0, path.size() - 3);
+        const std::string name = filenamefrompath(path);
+        const std::string shortName = name.substr(0, name.size() - 3);
+        const ByteArray data2 = gettextfromfile(stem + ".S2");
+        if (data.size() != 8192 || data2.size() != 8192) {
+            Line("Split-Datei ist keine Apple II Grafik.");
+            return;
+        }
+        ByteArray both = data;
+        both.insert(both.end(), data2.begin(), data2.end());
+        ShowApple2Picture(both);
+        Line(DisplayName(shortName) + " (Double-HGR Split-Datei) wurde erfolgreich geladen.");
+        SetGraphicTitles(shortName);
+        return;
+    }
+    const std::string name = filenamefrompath(path);
+    if (data.size() == 8192) {
+        ShowApple2Picture(data);
+        Line(DisplayName(name) + " (HGR Datei) wurde erfolgreich geladen.");
+    } else if (data.size() == 16384) {
+        ShowApple2Picture(data);
+        Line(DisplayName(name) + " (Double-HGR Datei) wurde erfolgreich geladen.");
+    } else {
+        Line("Datei ist keine Apple II Grafik.");
+        return;
+    }
+    SetGraphicTitles(name);
+}
+
+void OpenFont(const std::string& path)
+{
+    ClearText();
+    const t_Font font = t_LoadFont(path);
+    if (!Present(font)) {
+        Line("Font konnte nicht geladen werden.");
+        return;
+    }
+    RasterbenchData().currentFont = font;
+    const std::string name = filenamefrompath(path);
+    ShowFontSheet(font, name, "Pictoframe-Font laden");
+    SuccessLine(name, SizeOf(font));
+    RasterbenchData().currentFileName = name;
+}
+
+void ConvertApple2Font(const std::string& path)
+{
+    ClearText();
+    const ByteArray data = gettextfromfile(path);
+    if (data.empty()) {
+        Line("Font konnte nicht geladen werden.");
+        return;
+    }
+    if (data.size() != 768) {
+        Line("Datei ist kein Apple II Font.");
+        return;
+    }
+    RasterbenchState& s = RasterbenchData();
+    s.currentFont = g_ConvertApple2Font(data);
+    const std::string name = filenamefrompath(path);
+    ShowFontSheet(s.currentFont, name, "Apple II Font konvertieren");
+    Line("Font Größe = " + Grouped(s.currentFont.Size) + " Bytes.");
+    SetGraphicTitles(name);
+}
+
+void ShowFontSheet(const t_Font& font, const std::string& name, const std::string& operation)
+{
+    RasterbenchState& s = RasterbenchData();
+    t_WindowTitle(kARGBWindow, "aRGB-Font: " + name);
+    t_WindowTitle(kMonochromeWindow, "Monochrom-Font: " + name);
+    t_WindowTitle(kColorWindow, "Farb-Font " + name);
+    const int64_t sx = std::max<int64_t>(font.Width, 16);
+    const int64_t cx = 2 * sx;
+    const int64_t cy = std::max<int64_t>(2 * font.Height, 32);
+    const t_RGBColor foreground = t_PaletteColor(15);
+    const t_RGBColor background = t_PaletteColor(0);
+    const std::string upper = UpperCase(name);
+    for (uint8_t w : {kMonochromeWindow, kColorWindow, kARGBWindow}) {
+        g_ClearScreen(w, 0, -1);
+        t_Color(w, w == kColorWindow ? 12 : 15);
+        for (int64_t i = 0; i < 96; ++i) {
+            g_GotoXY(w, 16 + (i % 16) * cx, 16 + (i / 16) * cy);
+            g_PrintSymbol(w, static_cast<uint8_t>(32 + i), 2, 2, foreground, background, font);
+        }
+        for (int64_t i = 0; i < 96; ++i) {
+            g_GotoXY(w, 16 + (i % 32) * sx, 16 + 7 * cy + (i / 32) * cy);
+            g_PrintSymbol(w, static_cast<uint8_t>(32 + i), 1, 1, foreground, background, font);
+        }
+        g_GotoXY(w, 16, 11 * cy);
+        g_Print(w, upper, 1, 1, foreground, background, font);
+        if (w != kColorWindow) t_WindowUpdate(w, true);
+    }
+    const g_Graphic g = g_GetScreenRect(kARGBWindow, 0, 0, 16 * cx + 31, 12 * cy - 1);
+    s.argbGraphic = g;
+    s.monochromeGraphic = g;
+    s.colorGraphic = g;
+    ShowGraphics(operation, -1);
+}

@@ -1,0 +1,287 @@
+// The program's start-up, its event loop, its state and the display
+// routines that every command ends with.
+
+#include <chrono>
+#include <thread>
+
+#include "app/app_internal.h"
+#include "app/app_runtime.h"
+
+const char* const kRasterbenchNotice = "(c) 2026 Rasterbench-Team, Konverter für Grafiken und Fonts";
+
+namespace {
+
+std::atomic<int64_t> idlePasses{0};
+std::atomic<bool> running{false};
+std::atomic<bool> stopRequested{false};
+std::atomic<bool> stopped{false};
+
+int64_t SystemClockMs()
+{
+    // The platform's absolute time counts seconds from 1 January 2001; only
+    // differences are ever printed, so the Unix epoch serves as well.
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+std::atomic<int64_t (*)()> RasterbenchClock{&SystemClockMs};
+
+int64_t RasterbenchNowMs() { return RasterbenchClock.load()(); }
+int64_t RasterbenchIdlePasses() { return idlePasses.load(); }
+bool RasterbenchRunning() { return running.load(); }
+void RasterbenchRequestStop() { stopRequested.store(true); }
+bool RasterbenchStopped() { return stopped.load(); }
+void RasterbenchResetFlags()
+{
+    stopRequested.store(false);
+    stopped.store(false);
+    running.store(false);
+}
+
+RasterbenchState& RasterbenchData()
+{
+    // Created on first use by the program thread; no other thread touches it.
+    static RasterbenchState state{g_EmptyGraphic(), g_EmptyGraphic(), g_EmptyGraphic(), t_EmptyFont(), ""};
+    return state;
+}
+
+const t_Font& RegularFont()
+{
+    static const t_Font font = t_LoadFontResource("MenloRegular 16x32.font");
+    return font;
+}
+
+const t_Font& BoldFont()
+{
+    static const t_Font font = t_LoadFontResource("MenloBold 16x32.font");
+    return font;
+}
+
+namespace rb {
+
+void Out(const std::string& text) { t_Print(kTextWindow, text); }
+
+void Line(const std::string& text)
+{
+    t_Print(kTextWindow, text);
+    t_Cr(kTextWindow);
+}
+
+void Cr() { t_Cr(kTextWindow); }
+
+void Bold(const std::string& text)
+{
+    t_WindowFont(kTextWindow, BoldFont());
+    t_Print(kTextWindow, text);
+    t_WindowFont(kTextWindow, RegularFont());
+}
+
+void ClearText()
+{
+    t_CursorHome(kTextWindow);
+    t_ClearEndOfWindow(kTextWindow);
+}
+
+int64_t SizeOf(const g_Graphic& g) { return g.HeaderSize + static_cast<int64_t>(g.Data.size()); }
+int64_t SizeOf(const t_Font& f) { return f.HeaderSize + static_cast<int64_t>(f.Data.size()); }
+
+std::string Grouped(int64_t value) { return inttostring(value, ' ', 1, true); }
+
+std::string DisplayName(const std::string& name)
+{
+    // Names coming from the file system may be decomposed; the success lines
+    // show them composed. The runtime offers canonical composition (NFC),
+    // which covers the decomposed umlauts and accents of file names; the
+    // compatibility forms (ligatures, full-width letters) are left as they
+    // are.
+    return platformComposeCanonical(name);
+}
+
+void SetGraphicTitles(const std::string& name)
+{
+    t_WindowTitle(kMonochromeWindow, "Monochromgrafik: " + name);
+    t_WindowTitle(kColorWindow, "16 Farben Farbgrafik: " + name);
+    RasterbenchData().currentFileName = name;
+}
+
+}  // namespace rb
+
+using namespace rb;
+
+void PrintGraphicInfo(const g_Graphic& graphic, int64_t milliseconds)
+{
+    Line("Größe = " + Grouped(SizeOf(graphic)) + " Bytes, " + g_FormatName(graphic.Format) + ".");
+    const int64_t sw = graphic.ScaleWidth == 0 ? 16 : graphic.ScaleWidth;
+    const int64_t sh = graphic.ScaleHeight == 0 ? 16 : graphic.ScaleHeight;
+    std::string line = Grouped(graphic.Width) + " x " + Grouped(graphic.Height) + " Pixel " +
+                       "(Vergrößerungsfaktor " + Grouped(sw) + " x " + Grouped(sh) + ")";
+    if (milliseconds < 0) {
+        line += ".";
+    } else {
+        line += ", Bildschirmaufbau = " + std::to_string(milliseconds) + " ms.";
+    }
+    Line(line);
+}
+
+void ShowGraphics(const std::string& operation, int64_t milliseconds)
+{
+    RasterbenchState& s = RasterbenchData();
+    struct Shown {
+        const g_Graphic* graphic;
+        uint8_t window;
+        const char* heading;
+    };
+    const Shown shown[] = {
+        {&s.monochromeGraphic, kMonochromeWindow, "Monochromgrafik:"},
+        {&s.colorGraphic, kColorWindow, "16 Farben Farbgrafik:"},
+        {&s.argbGraphic, kARGBWindow, "aRGB Farbgrafik:"},
+    };
+    for (const Shown& item : shown) {
+        if (!Present(*item.graphic)) continue;
+        g_ClearScreen(item.window, 0, -1);
+        if (item.window != kMonochromeWindow) t_Color(item.window, 12);
+        const int64_t start = RasterbenchNowMs();
+        g_Draw(item.window, *item.graphic, 0, 0, 1, -1);
+        t_WindowUpdate(item.window, false);
+        const int64_t drawing = RasterbenchNowMs() - start;
+        Bold(item.heading);
+        Cr();
+        PrintGraphicInfo(*item.graphic, drawing);
+        Cr();
+    }
+    if (Present(s.currentFont)) {
+        const t_Font& f = s.currentFont;
+        Bold("Font:");
+        Cr();
+        Line("Größe = " + Grouped(SizeOf(f)) + " Bytes, " + g_FormatName(f.Format) + ".");
+        Line(Grouped(f.Width) + " x " + Grouped(f.Height) + " Pixel, " + "Verfügbare Zeichen = $" +
+             bytetohex(f.Start) + "..." + bytetohex(f.End) + ".");
+        Cr();
+    }
+    if (!operation.empty()) {
+        std::string line = "Operation = " + operation;
+        if (milliseconds >= 0) line += ", benötigte Zeit = " + Grouped(milliseconds) + " ms.";
+        Line(line);
+    }
+}
+
+void NewGraphic()
+{
+    RasterbenchState& s = RasterbenchData();
+    ClearText();
+    t_WindowTitle(kMonochromeWindow, "Monochromgrafik");
+    t_WindowTitle(kColorWindow, "16 Farben Farbgrafik");
+    s.monochromeGraphic = g_EmptyGraphic();
+    s.colorGraphic = g_EmptyGraphic();
+    s.argbGraphic = g_EmptyGraphic();
+    s.currentFont = t_EmptyFont();
+    for (uint8_t w : {kColorWindow, kMonochromeWindow, kARGBWindow}) g_ClearScreen(w, 0, -1);
+    s.currentFileName.clear();
+}
+
+void TransformGraphics(const std::function<g_Graphic(const g_Graphic&)>& operation, const std::string& title)
+{
+    RasterbenchState& s = RasterbenchData();
+    ClearText();
+    for (g_Graphic* g : {&s.monochromeGraphic, &s.colorGraphic, &s.argbGraphic}) {
+        if (Present(*g)) *g = operation(*g);
+    }
+    ShowGraphics(title, -1);
+}
+
+void TransformFont(const std::function<t_Font(const t_Font&)>& operation, const std::string& title)
+{
+    RasterbenchState& s = RasterbenchData();
+    ClearText();
+    int64_t t = 0;
+    if (Present(s.currentFont)) {
+        const int64_t start = RasterbenchNowMs();
+        s.currentFont = operation(s.currentFont);
+        t = RasterbenchNowMs() - start;
+    }
+    ShowGraphics(title, t);
+}
+
+namespace {
+
+// The three graphic windows, as at start and after a change of size.
+void InitGraphicWindow(uint8_t window, int64_t width, int64_t height)
+{
+    const int64_t depth = window == kColorWindow ? 4 : window == kMonochromeWindow ? 1 : 32;
+    t_InitWindow(window, depth, false, width, height, 0, 0, RegularFont(), true);
+}
+
+void LogMemoryOverview()
+{
+    // The overview separates its lines with CR; the log takes one line at a
+    // time.
+    kplog("");
+    const std::string overview = t_MemoryOverview("// ");
+    size_t begin = 0;
+    while (begin < overview.size()) {
+        size_t end = overview.find_first_of("\r\n", begin);
+        if (end == std::string::npos) end = overview.size();
+        kplog(std::string_view(overview).substr(begin, end - begin));
+        begin = end + 1;
+        if (end < overview.size() && overview[end] == '\r' && begin < overview.size() && overview[begin] == '\n') ++begin;
+    }
+    kplog("");
+}
+
+void StartUp()
+{
+    t_InitWindow(kTextWindow, 24, 80, 25, 16, "MenloRegular 16x32.font");
+    t_param_programVersion = 113;
+    t_param_professional = false;
+    t_param_programName = "Pictoframe";
+    t_param_programTitle = "Rasterbench";
+    t_param_programNotice = kRasterbenchNotice;
+    t_WindowTitle(kTextWindow, t_param_programName + " " + t_param_programNotice);
+    t_Banner(kTextWindow);
+    LogMemoryOverview();
+    for (uint8_t w : {kColorWindow, kMonochromeWindow, kARGBWindow}) InitGraphicWindow(w, 640, 400);
+    t_WindowTitle(kColorWindow, "16 Farben Farbgrafik");
+    t_WindowTitle(kMonochromeWindow, "Monochromgrafik");
+    t_WindowTitle(kARGBWindow, "aRGB Farbgrafik");
+    t_ColorBorder(kARGBWindow, 14);
+    t_InitDocumentPath();
+    p_InitPrinter();
+    // Windows 2 and 3 hang below window 1; the text window stands right of
+    // window 1, its top level with window 1's bottom edge.
+    t_WindowVisible(kColorWindow, true);
+    t_WindowSize(kMonochromeWindow, -1, t_WindowPos(kColorWindow, 20) - t_WindowPos(kMonochromeWindow, 12), -1, -1);
+    t_WindowVisible(kMonochromeWindow, true);
+    t_WindowSize(kARGBWindow, -1, t_WindowPos(kMonochromeWindow, 20) - t_WindowPos(kARGBWindow, 12), -1, -1);
+    t_WindowVisible(kARGBWindow, true);
+    t_WindowSize(kTextWindow, t_WindowPos(kColorWindow, 10), t_WindowPos(kColorWindow, 20) - t_WindowPos(kColorWindow, 12),
+                 -1, -1);
+    t_WindowFront(kTextWindow);
+}
+
+}  // namespace
+
+void ChangeWindowSizeSetUp(uint8_t window, int64_t width, int64_t height) { InitGraphicWindow(window, width, height); }
+
+void RasterbenchMain()
+{
+    StartUp();
+    running.store(true);
+    for (;;) {
+        std::string path;
+        if (TakeFileEvent(path)) {
+            DispatchFileByExtension(path);
+            continue;
+        }
+        if (TakeMenuEvent()) {
+            PictoframeMenu();
+            continue;
+        }
+        if (stopRequested.load()) break;
+        idlePasses.fetch_add(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    running.store(false);
+    stopped.store(true);
+}

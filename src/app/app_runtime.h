@@ -1,0 +1,71 @@
+#pragma once
+// The runtime operations the program calls, gathered in one place.
+
+#include "events/event.h"
+#include "events/queues.h"
+#include "graphics/compression.h"
+#include "graphics/convert.h"
+#include "graphics/draw.h"
+#include "graphics/font_from_graphic.h"
+#include "graphics/graphic.h"
+#include "graphics/graphic_file.h"
+#include "graphics/import_apple2.h"
+#include "graphics/import_bmp.h"
+#include "graphics/palette.h"
+#include "graphics/platform_image.h"
+#include "graphics/print_glyphs.h"
+#include "graphics/transform.h"
+#include "platform/picture_decode.h"
+#include "platform/platform.h"
+#include "text/font.h"
+#include "text/font_file.h"
+#include "text/input.h"
+#include "text/output.h"
+#include "text/screen.h"
+#include "tools/clock.h"
+#include "tools/dialogs.h"
+#include "tools/files.h"
+#include "tools/log.h"
+#include "tools/numbers.h"
+#include "tools/pasteboard.h"
+#include "tools/strings.h"
+#include "tools/tables.h"
+#include "tools/utf8.h"
+#include "windows/memory.h"
+#include "windows/runtime.h"
+#include "windows/window.h"
+#include "windows/window_geometry.h"
+#include "windows/window_init.h"
+#include "windows/window_update.h"
+
+// ---- not yet in the tree: declared here until their header lands ---------
+void p_InitPrinter();
+std::string p_GetPrinter();
+void p_SetPrinter(const std::string& text);
+
+// ---- adapters of the program ------------------------------------------------
+// Takes the first file event out into t_CurrentFileEvent; its path.
+inline bool TakeFileEvent(std::string& path)
+{
+    if (!t_FileEventsPending.load(std::memory_order_acquire) && t_FileEventQueue.size() == 0) return false;
+    if (!t_FileEventQueue.takeInto(t_CurrentFileEvent)) return false;
+    path = t_CurrentFileEvent.Description;
+    return true;
+}
+// Takes the first menu event out into t_CurrentMenuEvent.
+inline bool TakeMenuEvent()
+{
+    if (!t_MenuEventsPending.load(std::memory_order_acquire) && t_MenuEventQueue.size() == 0) return false;
+    return t_MenuEventQueue.takeInto(t_CurrentMenuEvent);
+}
+// The picture in a file, decoded by the platform; none when it cannot be
+// read or decoded.
+inline std::optional<PlatformPicture> LoadPlatformImage(const std::string& path)
+{
+    const ByteArray bytes = getbinaryfromfile(path);
+    if (bytes.empty()) return std::nullopt;
+    return platformdecodepicture(bytes);
+}
+
+void RasterbenchDispatchMenu(const std::string& menuTitle, const std::string& itemTitle);
+bool RasterbenchMenuItemExists(const std::string& menuTitle, const std::string& itemTitle);

@@ -1,0 +1,328 @@
+// The batch mode runner: the headless platform, the desktop's start-up
+// sequence, and the steps of the command line.
+
+#include "app/batch.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+
+#include "app/app_internal.h"
+#include "app/app_runtime.h"
+#include "platform/headless/headless_platform.h"
+#include "tools/process.h"
+#include "tools/resources.h"
+#include "tools/tables.h"
+#include "tools/threads.h"
+#include "windows/window_image.h"
+
+namespace {
+
+// The headless platform with one queue of panel answers for open and save
+// panels alike: the batch names the answers in the order the program will
+// ask, whatever kind of panel asks. An empty answer, or none left, cancels.
+class BatchPlatform : public HeadlessPlatform {
+public:
+    void queueAnswer(const std::string& answer)
+    {
+        std::lock_guard<std::mutex> lock(answersMutex_);
+        answers_.push_back(answer);
+    }
+    PanelAnswer runOpenPanel(const OpenPanelRequest& request) override
+    {
+        HeadlessPlatform::runOpenPanel(request);  // recorded for inspection; its own script is empty
+        return next("open panel", request.Title);
+    }
+    PanelAnswer runSavePanel(const SavePanelRequest& request) override
+    {
+        HeadlessPlatform::runSavePanel(request);
+        return next("save panel", request.Title);
+    }
+
+private:
+    PanelAnswer next(const char* kind, const std::string& title)
+    {
+        std::string answer;
+        bool have = false;
+        {
+            std::lock_guard<std::mutex> lock(answersMutex_);
+            if (!answers_.empty()) {
+                answer = answers_.front();
+                answers_.pop_front();
+                have = true;
+            }
+        }
+        if (!have) kplog(std::string("RasterbenchBatchMain: No answer left for the ") + kind + " \"" + title + "\"; cancelled.");
+        PanelAnswer result;
+        if (have && !answer.empty()) {
+            result.Ok = true;
+            result.Items.push_back(answer);
+        }
+        return result;
+    }
+
+    std::mutex answersMutex_;
+    std::deque<std::string> answers_;
+};
+
+BatchPlatform* batchPlatform = nullptr;
+std::once_flag startOnce;
+
+void Sleep10() { std::this_thread::sleep_for(std::chrono::milliseconds(10)); }
+
+// A path as the desktop hands it over: absolute, not resolved further.
+std::string AbsolutePath(const std::string& path)
+{
+    if (path.empty() || path[0] == '/') return path;
+    std::error_code ec;
+    std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+    return ec ? path : absolute.lexically_normal().string();
+}
+
+// Waits until the program has handled everything queued before the call:
+// two idle passes of its loop after this moment. The first pass may have
+// looked at the queues before they were filled; the second began after the
+// first had ended, so it found them empty with the work done.
+//
+// A program that waits for a key of a line input while no key is left would
+// wait for ever; after 200 ms of such waiting the runner types Escape, which
+// ends every line input of the program, and says so in the log.
+void WaitUntilIdle()
+{
+    const int64_t start = RasterbenchIdlePasses();
+    int starving = 0;
+    while (RasterbenchIdlePasses() < start + 2) {
+        Sleep10();
+        const bool waitingForKey = t_IsReady() && t_Load(t_WindowRecord(rb::kTextWindow).TextCursorLevel) > 0 &&
+                                   !t_EventsPending.load(std::memory_order_acquire);
+        starving = waitingForKey ? starving + 1 : 0;
+        if (starving >= 20) {
+            kplog("RasterbenchBatchMain: No keys left for the line input; Escape typed.");
+            t_PostText("\x1b");
+            starving = 0;
+        }
+    }
+}
+
+void PostFileEvent(const std::string& path)
+{
+    t_Event event;
+    event.Kind = t_FileEventKind;
+    event.Description = AbsolutePath(path);
+    event.Value = fileexists(event.Description);
+    event.Time = absolutemilliseconds();
+    t_FileEventQueue.append(event);
+    startbackgroundprocess(t_StartEventFile);
+}
+
+void PostMenuEvent(const std::string& menuTitle, const std::string& itemTitle)
+{
+    t_MenuEvent event;
+    event.Kind = t_MenuEventKind;
+    event.MenuTitle = menuTitle;
+    event.ItemTitle = itemTitle;
+    event.Time = absolutemilliseconds();
+    t_MenuEventQueue.append(event);
+}
+
+void RunStep(const BatchStep& step)
+{
+    switch (step.What) {
+    case BatchStep::Kind::Open:
+        PostFileEvent(step.Text);
+        WaitUntilIdle();
+        break;
+    case BatchStep::Kind::Menu: {
+        // Menu titles hold no "/", item titles may ("Grün/Grau --> …"), so
+        // the first "/" separates them.
+        const size_t slash = step.Text.find('/');
+        const std::string menu = slash == std::string::npos ? step.Text : step.Text.substr(0, slash);
+        const std::string item = slash == std::string::npos ? "" : step.Text.substr(slash + 1);
+        if (!RasterbenchMenuItemExists(menu, item)) {
+            // The desktop offers no such item, so nothing can be chosen.
+            kplog("RasterbenchBatchMain: There is no menu item \"" + step.Text + "\".");
+            break;
+        }
+        PostMenuEvent(menu, item);
+        WaitUntilIdle();
+        break;
+    }
+    case BatchStep::Kind::Answer:
+        batchPlatform->queueAnswer(step.Text);
+        break;
+    case BatchStep::Kind::Keys:
+        t_PostText(DecodeBatchKeys(step.Text));
+        break;
+    }
+}
+
+void LaunchOnMainThread()
+{
+    kplog("applicationWillFinishLaunching: Called.");
+    if (currentthreadnumber() == 1) setcurrentthreadname("AppDelegate");
+    kplog("applicationDidFinishLaunching: Start.");
+    initkptools();
+    t_MeasureTitleBarHeight();
+    kplog("Program: Start.");
+    startprocess(RasterbenchMain, 0x40000000);
+    kplog("applicationDidFinishLaunching: End.");
+    t_param_launchFinished = true;
+}
+
+}  // namespace
+
+bool ParseBatchArguments(const std::vector<std::string>& arguments, BatchOptions& options, std::string& error)
+{
+    options = BatchOptions{};
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& a = arguments[i];
+        if (a == "--headless") continue;
+        const bool known = a == "--open" || a == "--menu" || a == "--answer" || a == "--keys" || a == "--screen" ||
+                           a == "--snapshot";
+        if (!known) {
+            error = "unknown argument \"" + a + "\"";
+            return false;
+        }
+        if (i + 1 >= arguments.size()) {
+            error = a + " needs a value";
+            return false;
+        }
+        const std::string& value = arguments[++i];
+        if (a == "--open") {
+            options.Steps.push_back({BatchStep::Kind::Open, value});
+        } else if (a == "--menu") {
+            options.Steps.push_back({BatchStep::Kind::Menu, value});
+        } else if (a == "--answer") {
+            options.Steps.push_back({BatchStep::Kind::Answer, value});
+        } else if (a == "--keys") {
+            options.Steps.push_back({BatchStep::Kind::Keys, value});
+        } else if (a == "--screen") {
+            options.ScreenFile = value;
+        } else {
+            options.SnapshotDir = value;
+        }
+    }
+    return true;
+}
+
+std::string DecodeBatchKeys(const std::string& text)
+{
+    auto hex = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c != '\\' || i + 1 >= text.size()) {
+            out.push_back(c);
+            continue;
+        }
+        const char n = text[i + 1];
+        if (n == 'r') {
+            out.push_back('\r');
+            ++i;
+        } else if (n == 'e') {
+            out.push_back('\x1b');
+            ++i;
+        } else if (n == '\\') {
+            out.push_back('\\');
+            ++i;
+        } else if (n == 'x' && i + 3 < text.size() && hex(text[i + 2]) >= 0 && hex(text[i + 3]) >= 0) {
+            utf8::append(out, hex(text[i + 2]) * 16 + hex(text[i + 3]));
+            i += 3;
+        } else {
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
+void StartBatchProgram()
+{
+    std::call_once(startOnce, [] {
+        // The platform lives until the process ends: the program thread and
+        // the runtime's processes use it to the last moment.
+        batchPlatform = new BatchPlatform();
+        std::error_code ec;
+        const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+        if (!ec && !exe.empty()) batchPlatform->setApplicationPath(exe.string());
+        batchPlatform->setResourcesPath(resourcefolder() + "/");
+        installPlatform(batchPlatform);
+        onMainSync(LaunchOnMainThread);
+        while (!RasterbenchRunning()) Sleep10();
+        WaitUntilIdle();
+    });
+}
+
+std::string BatchScreenText()
+{
+    std::string text = t_GetScreen(rb::kTextWindow, "\r");
+    for (char& c : text) {
+        if (c == '\r') c = '\n';
+    }
+    // t_GetScreen keeps one piece even when every line is empty.
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    if (!text.empty()) text.push_back('\n');
+    return text;
+}
+
+bool WriteBatchSnapshots(const std::string& folder)
+{
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    bool ok = true;
+    for (uint8_t n = 0; n < t_WindowCount; ++n) {
+        if (!t_WindowValid(n)) continue;
+        const std::optional<PlatformPicture> picture = onMainSync([n] { return t_WindowImage(n); });
+        if (!picture) continue;
+        const std::string path = folder + "/window-" + std::to_string(n) + ".png";
+        const ByteArray png = platformencodepng(*picture);
+        if (png.empty() || setbinarytofile(path, png) != 0) {
+            kplog("RasterbenchBatchMain: Could not write " + path);
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+int RunBatch(const BatchOptions& options)
+{
+    StartBatchProgram();
+    for (const BatchStep& step : options.Steps) RunStep(step);
+    int status = 0;
+    if (!options.ScreenFile.empty()) {
+        const std::string text = BatchScreenText();
+        if (setbinarytofile(options.ScreenFile, bytesOf(text)) != 0) status = 1;
+    }
+    if (!options.SnapshotDir.empty() && !WriteBatchSnapshots(options.SnapshotDir)) status = 1;
+    return status;
+}
+
+int RasterbenchBatchMain(int argc, char** argv)
+{
+    std::vector<std::string> arguments;
+    for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+    BatchOptions options;
+    std::string error;
+    if (!ParseBatchArguments(arguments, options, error)) {
+        std::fprintf(stderr, "rasterbench: %s\n", error.c_str());
+        std::fprintf(stderr,
+                     "usage: rasterbench --headless [--open PATH] [--menu \"MENU/ITEM\"] [--answer TEXT] [--keys TEXT]"
+                     " [--screen FILE] [--snapshot DIR] ...\n");
+        std::fflush(stderr);
+        std::_Exit(2);
+    }
+    // Files that cannot be written were reported in the log; the batch
+    // itself ran to its end, which the status tells.
+    RunBatch(options);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(0);
+}

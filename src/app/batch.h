@@ -1,0 +1,61 @@
+#pragma once
+// The batch mode: the program runs on the headless platform and is driven by
+// command-line steps instead of a user.
+//
+//   rasterbench --headless [--open PATH] [--menu "MENU/ITEM"] [--answer TEXT]
+//                          [--keys TEXT] [--screen FILE] [--snapshot DIR] ...
+//
+// --open, --menu, --answer and --keys are steps, taken in the order given;
+// each starts when the program has finished the one before (it is idle in
+// its event loop with both queues empty). --screen and --snapshot name what
+// is written at the end. No Qt here: the executable's entry calls
+// RasterbenchBatchMain when it finds --headless among its arguments.
+
+#include <string>
+#include <vector>
+
+struct BatchStep {
+    enum class Kind { Open, Menu, Answer, Keys };
+    Kind What = Kind::Open;
+    std::string Text;  // path, "MENU/ITEM", panel answer, or keys as typed
+};
+
+struct BatchOptions {
+    std::vector<BatchStep> Steps;
+    std::string ScreenFile;   // empty: no screen file
+    std::string SnapshotDir;  // empty: no snapshots
+};
+
+// Reads the arguments after the program name ("--headless" is skipped).
+// False, with a one-line reason in error, for an unknown option or an option
+// without its value.
+bool ParseBatchArguments(const std::vector<std::string>& arguments, BatchOptions& options, std::string& error);
+
+// The text a --keys argument stands for: \r Return, \e Escape, \xHH the
+// character of that code, \\ a backslash, any other character itself. A
+// backslash before anything else stands for itself.
+std::string DecodeBatchKeys(const std::string& text);
+
+// Starts the program once per process on a headless platform (the same
+// start-up as on the desktop) and waits until it is idle. Later calls return
+// at once.
+void StartBatchProgram();
+
+// Runs the steps against the running program and writes the screen and
+// snapshot files; 0 on success, 1 when a file could not be written.
+int RunBatch(const BatchOptions& options);
+
+// Window 0's text as t_GetScreen reads it: lines separated by LF, trailing
+// blanks and trailing empty lines removed, with one final LF (nothing at
+// all for an empty screen).
+std::string BatchScreenText();
+
+// Writes the picture of every set-up program window n as DIR/window-n.png;
+// false when a file could not be written.
+bool WriteBatchSnapshots(const std::string& folder);
+
+// The entry of the batch mode. Parses the arguments, runs the steps and
+// ends the process with status 0 (2 for bad arguments) without returning:
+// the program thread and the runtime's background processes run for ever
+// and are not torn down.
+int RasterbenchBatchMain(int argc, char** argv);

@@ -1,0 +1,101 @@
+#pragma once
+// Rasterbench, the converter, compressor and analyser of graphics and bitmap
+// fonts that runs on the Pictoframe runtime. RasterbenchMain is the program's
+// main routine: the runtime starts it on the program thread, it sets up its
+// windows and then serves file-open and menu events for ever.
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "graphics/graphic.h"
+#include "text/font.h"
+
+// The main routine of the program thread. Returns only when a stop was
+// requested through RasterbenchRequestStop (a seam for the batch mode and the
+// tests; on the desktop it never returns).
+void RasterbenchMain();
+
+// Handles the menu event just taken out into t_CurrentMenuEvent.
+void PictoframeMenu();
+
+// Handles an opened file by the extension of its path; other paths are
+// ignored without a message.
+void DispatchFileByExtension(const std::string& path);
+
+// The display routines every command ends with.
+void ShowGraphics(const std::string& operation, int64_t milliseconds);
+void PrintGraphicInfo(const g_Graphic& graphic, int64_t milliseconds);
+void NewGraphic();
+void TransformGraphics(const std::function<g_Graphic(const g_Graphic&)>& operation,
+                       const std::string& title);
+void TransformFont(const std::function<t_Font(const t_Font&)>& operation, const std::string& title);
+
+// Load and import commands.
+void OpenGraphic(const std::string& path);
+void PasteGraphic();
+void CopyGraphic();
+void ConvertBitmap(const std::string& path);
+void ConvertImage(const std::string& path);
+void ConvertApple2Graphic();
+void OpenFont(const std::string& path);
+void ConvertApple2Font(const std::string& path);
+void ShowApple2Picture(const ByteArray& data);
+void ShowFontSheet(const t_Font& font, const std::string& name, const std::string& operation);
+
+// Font and save commands.
+void FontFromGraphic(const std::string& text, const std::function<t_Font(const g_Graphic&)>& generator);
+void SaveGraphicAs();
+void SaveMonochromeGraphicAs();
+void SaveFontAs();
+
+// Edit and transform commands.
+void ChangeFormat(int64_t destination);
+void CropGraphics();
+void RemoveAllCompressions();
+void ChangeWindowSize(int64_t window, int64_t width, int64_t height);
+
+// Benchmark and analysis.
+void CompressionBenchmark();
+void AnalyseGraphic();
+
+// --- Application state (program thread only) -------------------------------
+// The graphics of windows 2, 1 and 3, the current font and the file name the
+// save commands offer.
+struct RasterbenchState {
+    g_Graphic monochromeGraphic;
+    g_Graphic colorGraphic;
+    g_Graphic argbGraphic;
+    t_Font currentFont;
+    std::string currentFileName;
+};
+RasterbenchState& RasterbenchData();
+
+// The two built-in fonts, loaded from the resources on first use.
+const t_Font& RegularFont();
+const t_Font& BoldFont();
+
+// --- Seams for the batch mode and the tests ----------------------------------
+// The notice line the banner and the title of window 0 show.
+extern const char* const kRasterbenchNotice;
+
+// Milliseconds of the platform's absolute time, the clock of every duration
+// the program prints. Tests replace it (before the program starts) with a
+// clock that stands still, so that printed durations are 0.
+extern std::atomic<int64_t (*)()> RasterbenchClock;
+int64_t RasterbenchNowMs();
+
+// Counts the passes of the event loop that found both of its queues empty.
+// The batch runner waits for it to advance twice after it queued an event:
+// the second pass began after the first, which began after the event was
+// queued, so the event has been handled completely.
+int64_t RasterbenchIdlePasses();
+// True once the loop has been entered (the start-up is finished).
+bool RasterbenchRunning();
+// Asks the loop to return from RasterbenchMain at its next idle pass.
+void RasterbenchRequestStop();
+// True after RasterbenchMain has returned.
+bool RasterbenchStopped();
+// Clears the stop and running flags before a new start in the same process.
+void RasterbenchResetFlags();
