@@ -495,19 +495,15 @@ g_Graphic g_DecompressLZW(const g_Graphic& graphic)
         kplog("g_DecompressLZW: Invalid code width " + std::to_string(width) + ".");
         return failed(graphic, inner);
     }
-    const ByteArray packed(graphic.Data.begin() + 1, graphic.Data.end());
-    const std::vector<int64_t> codes = lzwpackedtounpacked(packed, width);
-    bool overflow = false;
-    ByteArray text = lzwunpackedtotextlimited(codes, static_cast<size_t>(*bound), &overflow);
-    if (overflow) {
-        kplog("g_DecompressLZW: Data exceed the graphic's size.");
-        return failed(graphic, inner);
-    }
-    if (text.empty()) {
-        // Only invalid codes (a code that is neither known nor the next one)
-        // or a stream without codes give nothing; the compressor never
-        // writes either for the non-empty data it is given.
-        kplog("g_DecompressLZW: Invalid LZW data.");
+    // The decoder reads the codes straight from the packed bytes and gives
+    // up as soon as the output would pass the bound, so neither a code array
+    // nor an oversized output is ever built. A stream that is valid but
+    // holds no code gives nothing; the compressor never writes one for the
+    // non-empty data it is given.
+    bool valid = false;
+    ByteArray text = lzwdecompress(graphic.Data, static_cast<size_t>(*bound), &valid);
+    if (!valid || text.empty()) {
+        kplog("g_DecompressLZW: Invalid LZW data or data beyond the graphic's size.");
         return failed(graphic, inner);
     }
     g_Graphic result = graphic;
