@@ -1,0 +1,91 @@
+// The Ctrl-S pause of printing and the wait for a key, with the keys
+// arriving from another thread as they do from the platform's main thread.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "text/output.h"
+#include "text/screen.h"
+#include "text_fixture.h"
+
+namespace {
+
+using PauseAndWait = TextWindowTest;
+
+void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+TEST_F(PauseAndWait, CtrlSHoldsPrintingUntilTheNextKeyWhichIsConsumed)
+{
+    openText(0, 24, 10, 4);
+    queueKeys({'a', 19});
+    std::atomic<bool> posted{false};
+    std::thread user([&] {
+        sleepMs(60);
+        posted = true;
+        queueKeys({'k'});
+    });
+    t_Print(0, std::string("x"));
+    EXPECT_TRUE(posted.load());
+    user.join();
+    EXPECT_EQ(t_EventQueue.size(), 0u);
+    EXPECT_FALSE(t_EventsPending.load());
+    EXPECT_EQ(t_CurrentEvent.Value, 'k');
+    EXPECT_EQ(charAt(0, 1, 1), 'x');
+}
+
+TEST_F(PauseAndWait, AMenuChoiceResumesAndStaysQueued)
+{
+    openText(0, 24, 10, 4);
+    queueKeys({19});
+    std::thread user([] {
+        sleepMs(30);
+        t_MenuEvent m;
+        m.Kind = t_MenuEventKind;
+        m.ItemTitle = "Grafik öffnen…";
+        t_MenuEventQueue.append(m);
+    });
+    t_Print(0, std::string(""));  // an empty text runs the pause check too
+    user.join();
+    EXPECT_EQ(t_MenuEventQueue.size(), 1u);
+    EXPECT_EQ(t_EventQueue.size(), 0u);
+    t_MenuEventQueue.clear();
+}
+
+TEST_F(PauseAndWait, CtrlSBeforeTheLastKeyDoesNotPause)
+{
+    openText(0, 24, 10, 4);
+    queueKeys({19, 'a'});
+    t_Print(0, std::string("x\ry"));
+    EXPECT_EQ(t_EventQueue.size(), 2u);
+    t_EventQueue.clear();
+}
+
+TEST_F(PauseAndWait, WaitKeyShowsTheCursorWhileWaiting)
+{
+    openText(0, 24, 10, 4);
+    t_Print(0, std::string("ab"));
+    t_Htab(0, 1);
+    const int64_t colourAddress =
+        textcells::charAddress(win(0), 1, 1) + textcells::planeHalf(win(0));
+    const std::vector<uint8_t> before = block(0);
+    std::atomic<bool> sawCursor{false};
+    std::thread user([&] {
+        // The colour plane is written through the memory's atomic accessors,
+        // so it may be watched from here.
+        for (int i = 0; i < 500 && !sawCursor; ++i) {
+            if (t_MemoryLoad(colourAddress) == 0x0C) sawCursor = true;
+            sleepMs(2);
+        }
+        queueKeys({'w'});
+    });
+    EXPECT_EQ(t_WaitKey(0), "w");
+    user.join();
+    EXPECT_TRUE(sawCursor.load());
+    EXPECT_EQ(block(0), before);
+    EXPECT_EQ(colorAt(0, 1, 1), 0xC0);
+}
+
+}  // namespace
