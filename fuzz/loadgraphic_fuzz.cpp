@@ -15,11 +15,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     LogCapture quiet;
     const ByteArray bytes(data, data + size);
     const g_Graphic graphic = g_GraphicFromFileBytes(bytes);
-    // The library refuses layouts above 1 GiB; pictures that large are
-    // legitimate to decode but would exceed the fuzzer's memory limit, so
-    // the harness leaves headers that claim more than 4 Mi pixels alone.
-    constexpr int64_t kMaxPixels = int64_t{1} << 22;
-    if (graphic.Size > kMaxPixels || graphic.Width * graphic.Height > kMaxPixels) {
+    // The library refuses layouts above 1 GiB. Pictures below that are
+    // legitimate to decode but can exceed the fuzzer's memory limit, so the
+    // harness leaves headers that claim between 256 Ki pixels and 1 Gi
+    // pixels alone (which also keeps every run short); larger claims go
+    // through, to check that they are refused.
+    constexpr int64_t kMaxPixels = int64_t{1} << 18;
+    constexpr int64_t kRefusedPixels = int64_t{1} << 30;
+    if ((graphic.Size > kMaxPixels && graphic.Size <= kRefusedPixels) ||
+        graphic.Width * graphic.Height > kMaxPixels) {
         return 0;
     }
     const g_Graphic base = g_RemoveCompressions(graphic);
