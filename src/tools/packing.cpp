@@ -126,7 +126,7 @@ ByteArray binarybooltopackedbool(const ByteArray& pixels, int64_t width)
     if (pixels.empty() || !widthValid("binarybooltopackedbool", width)) return {};
     const size_t len = pixels.size();
     // A width beyond the input makes the whole input one incomplete row.
-    const size_t w = uint64_t(width) < len ? size_t(width) : len + 1;
+    const size_t w = uint64_t(width) <= len ? size_t(width) : len + 1;
     const size_t rows = len / w;
     const size_t rest = len % w;
     const size_t perRow = rowBytes(int64_t(w), 8);
@@ -167,7 +167,7 @@ ByteArray binarynibbletopackednibble(const ByteArray& pixels, int64_t width)
 {
     if (pixels.empty() || !widthValid("binarynibbletopackednibble", width)) return {};
     const size_t len = pixels.size();
-    const size_t w = uint64_t(width) < len ? size_t(width) : len + 1;
+    const size_t w = uint64_t(width) <= len ? size_t(width) : len + 1;
     const size_t rows = len / w;
     const size_t rest = len % w;
     // A half pair at the end of the incomplete last row is not written.

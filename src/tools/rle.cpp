@@ -394,6 +394,7 @@ struct SizeVisitor {
     size_t limit;
     size_t total = 0;
     size_t units = 0;
+    size_t partial = 0;  // bytes of the stopping literal stretch that still fit
     bool add(uint64_t bytes)
     {
         if (bytes > limit - total) return false;
@@ -401,7 +402,14 @@ struct SizeVisitor {
         ++units;
         return true;
     }
-    bool literals(size_t, size_t bytes) { return add(bytes); }
+    bool literals(size_t, size_t bytes)
+    {
+        if (add(bytes)) return true;
+        // Literal elements are appended one by one: those that fit are kept.
+        partial = (limit - total) / W * W;
+        total += partial;
+        return false;
+    }
     bool zero(size_t) { return add(0); }
     bool illegal(size_t, uint8_t) { return add(0); }
     bool markerRun(size_t, uint8_t c) { return add(uint64_t(c) * W); }
@@ -420,6 +428,7 @@ struct WriteVisitor {
     size_t pos = 0;
     size_t units = 0;
     size_t stopUnit;
+    size_t partial;  // bytes of literals to write at the stopping unit
 
     static std::string name() { return Names<W>::decoder; }
 
@@ -442,7 +451,11 @@ struct WriteVisitor {
     }
     bool literals(size_t i, size_t bytes)
     {
-        if (units++ == stopUnit) return false;
+        if (units++ == stopUnit) {
+            std::memcpy(o + pos, p + i, partial);
+            pos += partial;
+            return false;
+        }
         std::memcpy(o + pos, p + i, bytes);
         pos += bytes;
         return true;
@@ -501,11 +514,65 @@ struct WriteVisitor {
 // short outputs from data that was never encoded. No output is built: the
 // check follows the units, counts the candidates and compares the marker
 // with the one the encoder would choose.
+// Candidate counts for the marker check. Short streams (the usual case:
+// most of them are a few bytes) count into a short list instead of a table
+// of 65536 counters.
+class CandidateCounts {
+public:
+    CandidateCounts(size_t candidates, bool dense) : candidates_(candidates)
+    {
+        if (dense) table_.assign(candidates, 0);
+    }
+    void add(uint32_t candidate, uint64_t n)
+    {
+        if (!table_.empty()) {
+            table_[candidate] += n;
+        } else {
+            list_.emplace_back(candidate, n);
+        }
+    }
+    // The candidate the encoder would choose: the first with the smallest count.
+    size_t leastFrequentCandidate()
+    {
+        if (!table_.empty()) return leastFrequent(table_);
+        std::sort(list_.begin(), list_.end());
+        std::vector<uint64_t> merged;  // counts of the distinct candidates, ascending
+        std::vector<uint32_t> values;
+        for (const auto& [v, n] : list_) {
+            if (!values.empty() && values.back() == v) {
+                merged.back() += n;
+            } else {
+                values.push_back(v);
+                merged.push_back(n);
+            }
+        }
+        // Some candidate is absent (count 0): the smallest absent one wins.
+        if (values.size() < candidates_) {
+            for (size_t k = 0; k < values.size(); ++k) {
+                if (values[k] != k) return k;
+            }
+            return values.size();
+        }
+        return leastFrequent(merged);
+    }
+
+private:
+    size_t candidates_;
+    std::vector<uint64_t> table_;
+    std::vector<std::pair<uint32_t, uint64_t>> list_;
+};
+
+// Whether a stream is exactly what the encoder writes for some input, i.e.
+// encode(decode(s)) == s. Used only for streams whose length the encoder
+// would have passed through unchanged (see rle.h), to tell the encoder's
+// short outputs from data that was never encoded. No output is built: the
+// check follows the units, counts the candidates and compares the marker
+// with the one the encoder would choose.
 template <int W>
 struct CanonicalVisitor {
     const uint8_t* p;
     uint32_t markerValue;
-    std::vector<uint64_t> counts = std::vector<uint64_t>(kCandidates<W>);
+    CandidateCounts counts;
     uint64_t elements = 0;
     bool ok = true;
     // The run of equal elements that the last unit belongs to.
@@ -516,7 +583,7 @@ struct CanonicalVisitor {
     {
         for (size_t k = i; k < i + bytes; k += W) {
             const uint32_t v = elementValue<W>(p + k);
-            ++counts[candidateOf<W>(p + k)];
+            counts.add(candidateOf<W>(p + k), 1);
             ++elements;
             if (haveGroup && v == groupValue) {
                 // A run goes on: only up to three literal elements in a row.
@@ -539,7 +606,7 @@ struct CanonicalVisitor {
         haveGroup = true;
         groupValue = v;
         groupLiterals = 0;
-        counts[candidateOf<W>(vp)] += n;
+        counts.add(candidateOf<W>(vp), n);
         elements += n;
         return true;
     }
@@ -557,10 +624,11 @@ template <int W>
 bool isEncoderOutput(const ByteArray& in)
 {
     if (in.size() < size_t(W + 1) || !markerShaped<W>(in.data())) return false;
-    CanonicalVisitor<W> vis{in.data(), elementValue<W>(in.data())};
+    CanonicalVisitor<W> vis{in.data(), elementValue<W>(in.data()),
+                            CandidateCounts(kCandidates<W>, in.size() >= 65536)};
     if (parse<W>(in.data(), in.size(), vis) != ParseEnd::Complete || !vis.ok) return false;
     if (vis.elements < 4) return false;
-    return leastFrequent(vis.counts) == candidateOf<W>(in.data());
+    return vis.counts.leastFrequentCandidate() == candidateOf<W>(in.data());
 }
 
 template <int W>
@@ -579,7 +647,7 @@ ByteArray decode(const ByteArray& in, size_t limit, bool* overflow, bool plain)
     SizeVisitor<W> sizer{limit};
     const bool stopped = parse<W>(in.data(), len, sizer) == ParseEnd::Stopped;
     ByteArray out(sizer.total);
-    WriteVisitor<W> writer{in.data(), len, out.data(), 0, 0, stopped ? sizer.units : std::numeric_limits<size_t>::max()};
+    WriteVisitor<W> writer{in.data(), len, out.data(), 0, 0, stopped ? sizer.units : std::numeric_limits<size_t>::max(), sizer.partial};
     parse<W>(in.data(), len, writer);
     if (stopped) {
         if (overflow != nullptr) *overflow = true;

@@ -14,9 +14,10 @@
 // least 4 bytes; 16 bit: at least 8 bytes and even; 24 bit: at least 12
 // bytes and a multiple of 3; 32 bit: at least 16 bytes and a multiple of 4)
 // and returns any other input unchanged, without a marker. Nothing in a
-// stream tells the two cases apart, and the encoder's own outputs may be
-// shorter than that threshold (a run of 4 to 239 elements encodes to
-// 2w + 1 bytes: 3, 5, 7 or 9), so the decoder of width w decides like this:
+// stream tells the two cases apart, and the shortest encoder outputs are
+// shorter than that threshold for the wider widths (a single run of 4 to
+// 239 elements encodes to 3w + 1 bytes: 4, 7, 10 or 13), so the decoder of
+// width w decides like this:
 //
 //   - input whose length the encoder would encode (the rule above) is
 //     always decoded;
@@ -27,12 +28,14 @@
 //     other such input is returned unchanged, silently.
 //
 // So decode(encode(x)) == x for every x the encoder encodes, and for every
-// x it passes through except those that are themselves an encoder output
-// for some other input y (encode(y) == x, e.g. the 3 bytes 0, 4, 7, which
-// are also the encoding of 7, 7, 7, 7). No decoder can tell those apart;
-// they are at most 4w - 1 bytes long or not a whole number of elements, so
-// callers that apply the layer only to whole elements and to at least four
-// of them never meet them. In particular every input of at most w bytes
+// x it passes through except those that are themselves the encoder's
+// output for some other input y (encode(y) == x: e.g. the 7 bytes 0, 1, 0,
+// 1, 5, 0, 0 at 16 bits, which also encode five elements 0). No decoder can
+// tell those apart. For 8 bits there are none (no output is shorter than 4
+// bytes), so the 8-bit pair is reversible for every input; for the wider
+// widths they are shorter than four elements or not a whole number of
+// elements, so callers that apply the layer only to whole elements and to
+// at least four of them never meet them. Every input of at most 3w bytes
 // comes back unchanged.
 
 ByteArray binary8torle(const ByteArray& bytes);

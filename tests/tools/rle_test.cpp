@@ -1,0 +1,378 @@
+#include "tools/rle.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tools/log.h"
+
+namespace {
+
+using Codec = std::function<ByteArray(const ByteArray&)>;
+using Limited = std::function<ByteArray(const ByteArray&, size_t, bool*)>;
+
+struct Width {
+    int w;
+    Codec encode;
+    Codec decode;
+    Limited limited;
+};
+
+const std::vector<Width>& widths()
+{
+    static const std::vector<Width> all = {
+        {1, binary8torle, rletobinary8, rletobinary8limited},
+        {2, binary16torle, rletobinary16, rletobinary16limited},
+        {3, binary24torle, rletobinary24, rletobinary24limited},
+        {4, binary32torle, rletobinary32, rletobinary32limited},
+    };
+    return all;
+}
+
+ByteArray repeat(const ByteArray& element, size_t n)
+{
+    ByteArray out;
+    for (size_t i = 0; i < n; ++i) out.insert(out.end(), element.begin(), element.end());
+    return out;
+}
+
+ByteArray cat(std::initializer_list<ByteArray> parts)
+{
+    ByteArray out;
+    for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+bool encodableLength(size_t len, int w) { return len >= size_t(4 * w) && len % size_t(w) == 0; }
+
+// The reversibility rule of rle.h: input the encoder encodes always comes
+// back; input it passes through comes back unless it is itself the
+// encoder's output for something else.
+void expectReversible(const Width& c, const ByteArray& x)
+{
+    const ByteArray encoded = c.encode(x);
+    bool overflow = false;
+    const ByteArray back = c.limited(encoded, size_t(1) << 24, &overflow);
+    if (encodableLength(x.size(), c.w)) {
+        ASSERT_FALSE(overflow);
+        ASSERT_EQ(back, x) << "width " << c.w << ", length " << x.size();
+        return;
+    }
+    ASSERT_EQ(encoded, x);
+    // A pass-through input that claims more than the limit is an encoder
+    // output of something that large (a 241 command in canonical form).
+    if (back != x && !overflow) {
+        ASSERT_EQ(c.encode(back), x) << "width " << c.w << ": pass-through input decoded although it is "
+                                        "no encoder output, length "
+                                     << x.size();
+    }
+}
+
+TEST(Rle, EncoderFixtures)
+{
+    ByteArray all256;
+    for (int v = 0; v < 256; ++v) all256.push_back(uint8_t(v));
+    ByteArray all256Encoded = {0, 0, 1};
+    for (int v = 1; v < 256; ++v) all256Encoded.push_back(uint8_t(v));
+
+    struct Case {
+        const char* name;
+        int w;
+        ByteArray in;
+        ByteArray out;
+        std::vector<std::string> log;
+    };
+    const std::vector<Case> cases = {
+        {"three bytes pass", 1, {1, 2, 3}, {1, 2, 3}, {}},
+        {"nine bytes pass 16", 2, ByteArray(9, 7), ByteArray(9, 7), {}},
+        {"empty 24", 3, {}, {}, {"binary24torle: Size 0 bytes."}},
+        {"eleven bytes 24", 3, ByteArray(11, 1), ByteArray(11, 1), {"binary24torle: Size 11 bytes."}},
+        {"odd 32", 4, ByteArray(18, 1), ByteArray(18, 1), {}},
+        {"run of five", 1, {7, 7, 7, 7, 7}, {0, 0, 5, 7}, {}},
+        {"short runs literal", 1, {1, 2, 2, 3}, {0, 1, 2, 2, 3}, {}},
+        {"marker of value 0 avoided", 1, {0, 0, 0, 0}, {1, 1, 4, 0}, {}},
+        {"all bytes", 1, all256, all256Encoded, {}},
+        {"run of 239", 1, ByteArray(239, 9), {0, 0, 239, 9}, {}},
+        {"run of 240", 1, ByteArray(240, 9), {0, 0, 240, 0, 240, 9}, {}},
+        {"run of 65535", 1, ByteArray(65535, 9), {0, 0, 240, 255, 255, 9}, {}},
+        {"run of 65536", 1, ByteArray(65536, 9), {0, 0, 241, 0, 1, 0, 0, 9}, {}},
+        {"sixteen FF 32", 4, ByteArray(16, 0xFF),
+         {0x55, 0x00, 0x00, 0x55, 0x55, 0x00, 0x00, 0x55, 0x04, 0xFF, 0xFF, 0xFF, 0xFF},
+         {"binary32torle: 0 elements found: $0."}},
+        {"run 16", 2, repeat({0, 0}, 5), {0, 1, 0, 1, 5, 0, 0}, {"binary16torle: 0 elements found: 1."}},
+        {"literals 16", 2, {0, 1, 0, 2, 0, 3, 0, 4}, {0, 0, 0, 1, 0, 2, 0, 3, 0, 4},
+         {"binary16torle: 0 elements found: 0."}},
+        {"run 24", 3, repeat({0, 0, 9}, 4), {0, 1, 0x55, 0, 1, 0x55, 4, 0, 0, 9},
+         {"binary24torle: Size 12 bytes.", "binary24torle: 0 elements found: $0001."}},
+        {"two runs 32", 4, cat({repeat({1, 0, 0, 1}, 300), repeat({2, 0, 1, 2}, 4)}),
+         {0x55, 0, 2, 0x55, 0x55, 0, 2, 0x55, 240, 1, 44, 1, 0, 0, 1, 0x55, 0, 2, 0x55, 4, 2, 0, 1, 2},
+         {"binary32torle: 0 elements found: $2."}},
+    };
+    for (const auto& c : cases) {
+        LogCapture log;
+        EXPECT_EQ(widths()[size_t(c.w - 1)].encode(c.in), c.out) << c.name;
+        EXPECT_EQ(log.lines(), c.log) << c.name;
+    }
+}
+
+// Inputs in which every counted candidate occurs, so that the marker
+// element itself occurs and is written as a short marker command.
+TEST(Rle, MarkerElementInDataIsEncodedAsCommand)
+{
+    {
+        // 16 bit: every value once, 0 twice: the marker is 1 (count 1).
+        ByteArray in = {0, 0};
+        for (uint32_t v = 0; v < 65536; ++v) in.insert(in.end(), {uint8_t(v >> 8), uint8_t(v)});
+        LogCapture log;
+        const ByteArray out = binary16torle(in);
+        EXPECT_EQ(log.lines(), (std::vector<std::string>{"binary16torle: 1 elements found: 1.",
+                                                          "binary16torle: 1 elements appended."}));
+        ASSERT_GE(out.size(), 9u);
+        EXPECT_EQ(ByteArray(out.begin(), out.begin() + 9), (ByteArray{0, 1, 0, 0, 0, 0, 0, 1, 1}));
+        EXPECT_EQ(out.size(), in.size() + 3);
+        EXPECT_EQ(rletobinary16(out), in);
+    }
+    {
+        // 24 bit: every first-two-byte value p once with third byte 0x55,
+        // and the marker element 00 00 55 three times in a row.
+        ByteArray in = {0, 0, 0x55, 0, 0, 0x55};
+        for (uint32_t v = 0; v < 65536; ++v) in.insert(in.end(), {uint8_t(v >> 8), uint8_t(v), 0x55});
+        LogCapture log;
+        const ByteArray out = binary24torle(in);
+        const auto lines = log.lines();
+        ASSERT_EQ(lines.size(), 3u);
+        EXPECT_EQ(lines[0], "binary24torle: Size " + std::to_string(in.size()) + " bytes.");
+        EXPECT_EQ(lines[1], "binary24torle: 1 elements found: $0001.");
+        EXPECT_EQ(lines[2], "binary24torle: 1 elements appended.");
+        EXPECT_EQ(rletobinary24(out), in);
+    }
+    {
+        // 32 bit: marker 55 00 00 55 occurring as runs of 1, 2 and 3.
+        // Every other candidate occurs seven times, the marker's six times.
+        ByteArray in;
+        for (uint32_t v = 0; v < 65536; ++v) in.insert(in.end(), {0x55, uint8_t(v >> 8), uint8_t(v), 0x55});
+        for (int n : {2, 3}) {
+            for (int block = 0; block < 3; ++block) {
+                for (uint32_t v = 1; v < 65536; ++v) in.insert(in.end(), {0x55, uint8_t(v >> 8), uint8_t(v), 0x55});
+            }
+            in.insert(in.end(), {1, 1, 1, 1});
+            for (int k = 0; k < n; ++k) in.insert(in.end(), {0x55, 0, 0, 0x55});
+        }
+        LogCapture log;
+        const ByteArray out = binary32torle(in);
+        EXPECT_EQ(log.lines(),
+                  (std::vector<std::string>{"binary32torle: 6 elements found: $0.", "binary32torle: 1 elements appended.",
+                                            "binary32torle: 2 elements appended.", "binary32torle: 3 elements appended."}));
+        log.clear();
+        EXPECT_EQ(rletobinary32(out), in);
+        EXPECT_EQ(log.lines(), (std::vector<std::string>{"rletobinary32: Appending 1 elements.",
+                                                          "rletobinary32: Appending 2 elements.",
+                                                          "rletobinary32: Appending 3 elements."}));
+    }
+}
+
+TEST(Rle, DecoderFixtures)
+{
+    struct Case {
+        const char* name;
+        int w;
+        ByteArray in;
+        ByteArray out;
+        std::vector<std::string> log;
+    };
+    const std::vector<Case> cases = {
+        {"run", 1, {0, 0, 5, 7}, {7, 7, 7, 7, 7}, {}},
+        {"illegal", 1, {0, 0, 245, 1}, {1}, {"rletobinary8: Illegal command ($F5)"}},
+        {"zero", 1, {9, 9, 0, 2}, {2}, {"rletobinary8: Repeat count cannot be zero."}},
+        {"marker run", 1, {0, 0, 2, 5}, {0, 0, 5}, {"rletobinary8: Appending 2 elements."}},
+        {"long count", 1, {0, 0, 241, 0, 0, 0, 5, 7}, {7, 7, 7, 7, 7}, {"rletobinary8: Decode LongInt count"}},
+        {"zero long count", 1, {0, 0, 241, 0, 0, 0, 0, 7, 3}, {3}, {"rletobinary8: Decode LongInt count"}},
+        {"zero 240 count", 1, {0, 0, 240, 0, 0, 7, 3}, {3}, {}},
+        {"long count 16", 2, {0, 0, 0, 0, 241, 0, 0, 0, 2, 1, 2, 0, 0, 0}, {1, 2, 1, 2},
+         {"rletobinary16: Decode LongInt count.", "rletobinary16: Repeat count cannot be zero."}},
+        {"zero 24 with neighbourhood", 3,
+         {0x10, 0x20, 0x55, 1, 2, 3, 4, 5, 6, 0x10, 0x20, 0x55, 0, 0x10, 0x20, 0x55, 0xF1, 0, 0, 0, 2, 7, 8, 9},
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 7, 8, 9},
+         {"rletobinary24: Repeat count cannot be zero.", "rletobinary24: 05 0610 20 55", "rletobinary24: 00",
+          "rletobinary24: 10 2055 F1 00", "rletobinary24: Decode LongInt count."}},
+        {"zero 24 at the end", 3, {0x10, 0x20, 0x55, 0x10, 0x20, 0x55, 0, 0x10, 0x20, 0x55, 0, 0xAB}, {},
+         {"rletobinary24: Repeat count cannot be zero.", "rletobinary24: 20 5510 20 55", "rletobinary24: 00",
+          "rletobinary24: 10 2055 00 AB", "rletobinary24: Repeat count cannot be zero.",
+          "rletobinary24: 55 0010 20 55", "rletobinary24: 00", "rletobinary24: AB"}},
+        {"illegal 32 and 240 form", 4,
+         {0x55, 0, 0, 0x55, 0x55, 0, 0, 0x55, 0xF5, 0x55, 0, 0, 0x55, 240, 0, 240, 1, 2, 3, 4}, repeat({1, 2, 3, 4}, 240),
+         {"rletobinary32: Illegal command ($F5)"}},
+        // Commands cut off by the end are dropped without a word, the 241
+        // command included; so is a marker without a command byte.
+        {"cut 241", 1, {0, 1, 2, 0, 241, 0, 0}, {1, 2}, {}},
+        {"cut 241 value", 1, {0, 1, 2, 0, 241, 0, 0, 0, 9}, {1, 2}, {}},
+        {"cut counted", 1, {0, 1, 2, 0, 5}, {1, 2}, {}},
+        {"cut 240", 2, {0, 0, 1, 1, 2, 2, 0, 0, 240, 1, 0, 3}, {1, 1, 2, 2}, {}},
+        {"lone marker", 1, {0, 1, 2, 0}, {1, 2}, {}},
+        {"partial element", 4, {9, 9, 9, 9, 9, 9, 9, 9, 0, 1, 2, 3, 4, 5, 6, 7, 8, 1, 2, 3}, {1, 2, 3, 4, 5, 6, 7, 8},
+         {"rletobinary32: Repeat count cannot be zero."}},
+        // Lengths the encoder passes through: decoded only when they are
+        // exactly an encoder output.
+        {"pass 8", 1, {5, 6, 7}, {5, 6, 7}, {}},
+        {"no encoder output is this short", 1, {0, 4, 7}, {0, 4, 7}, {}},
+        {"not canonical 8", 1, {0, 4, 0}, {0, 4, 0}, {}},  // marker 1 would have been chosen
+        {"single element", 2, {0, 1}, {0, 1}, {}},
+        {"encoder output 16", 2, {0, 1, 0, 1, 5, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {}},
+        {"nine bytes 16", 2, {1, 2, 3, 4, 5, 6, 7, 8, 9}, {1, 2, 3, 4, 5, 6, 7, 8, 9}, {}},
+        {"illegal in short 16", 2, {0, 0, 0, 0, 245}, {0, 0, 0, 0, 245}, {}},
+        {"encoder output 32", 4, {0x55, 0, 0, 0x55, 0x55, 0, 0, 0x55, 4, 0xFF, 0xFF, 0xFF, 0xFF}, ByteArray(16, 0xFF), {}},
+        {"long count short 32", 4, {0x55, 0, 0, 0x55, 0x55, 0, 0, 0x55, 241, 0, 0, 0, 5, 1, 2, 3, 4},
+         {0x55, 0, 0, 0x55, 0x55, 0, 0, 0x55, 241, 0, 0, 0, 5, 1, 2, 3, 4}, {}},
+    };
+    for (const auto& c : cases) {
+        LogCapture log;
+        EXPECT_EQ(widths()[size_t(c.w - 1)].decode(c.in), c.out) << c.name;
+        EXPECT_EQ(log.lines(), c.log) << c.name;
+    }
+}
+
+TEST(Rle, LimitedDecodersStopBeforeAllocating)
+{
+    // Four gigabyte-sized claims with a small limit return at once.
+    for (const auto& c : widths()) {
+        const size_t w = size_t(c.w);
+        ByteArray marker(w, 0);
+        ByteArray stream = marker;
+        for (int k = 0; k < 4; ++k) {
+            stream.insert(stream.end(), marker.begin(), marker.end());
+            stream.insert(stream.end(), {241, 0xFF, 0xFF, 0xFF, 0xFF});
+            stream.insert(stream.end(), w, 7);
+        }
+        while (!encodableLength(stream.size(), c.w)) stream.push_back(1);  // literal padding
+        bool overflow = false;
+        LogCapture log;
+        const ByteArray out = c.limited(stream, 1 << 20, &overflow);
+        EXPECT_TRUE(overflow) << w;
+        EXPECT_TRUE(out.empty()) << w;
+        ASSERT_EQ(log.lines().size(), 1u) << w;  // the long-count line of the first command, nothing else
+        EXPECT_NE(log.lines()[0].find("Decode LongInt count"), std::string::npos);
+    }
+    // The plain decoders have a fixed ceiling and say so.
+    {
+        ByteArray stream = {0, 0, 241, 0xFF, 0xFF, 0xFF, 0xFF, 7};
+        LogCapture log;
+        EXPECT_TRUE(rletobinary8(stream).empty());
+        EXPECT_EQ(log.lines(),
+                  (std::vector<std::string>{"rletobinary8: Decode LongInt count", "rletobinary8: Output too large."}));
+    }
+    // What fits before the limit is kept.
+    {
+        bool overflow = false;
+        EXPECT_EQ(rletobinary8limited({0, 1, 2, 0, 5, 9}, 4, &overflow), (ByteArray{1, 2}));
+        EXPECT_TRUE(overflow);
+        EXPECT_EQ(rletobinary8limited({0, 1, 2, 0, 5, 9}, 7, &overflow), (ByteArray{1, 2, 9, 9, 9, 9, 9}));
+        EXPECT_FALSE(overflow);
+        EXPECT_EQ(rletobinary16limited({0, 0, 1, 2, 3, 4, 5, 6}, 4, &overflow), (ByteArray{1, 2, 3, 4}));
+        EXPECT_TRUE(overflow);
+        // A pass-through input longer than the limit.
+        EXPECT_TRUE(rletobinary8limited({5, 6, 7}, 2, &overflow).empty());
+        EXPECT_TRUE(overflow);
+        EXPECT_EQ(rletobinary8limited({5, 6, 7}, 3, nullptr), (ByteArray{5, 6, 7}));
+    }
+}
+
+// Every byte string up to a small length over an alphabet of the bytes
+// that matter (markers, command bytes, 0x55), as encoder input and as
+// decoder input.
+TEST(Rle, ExhaustiveShortInputs)
+{
+    struct Plan {
+        int w;
+        std::vector<uint8_t> alphabet;
+        size_t maxLength;
+    };
+    const std::vector<Plan> plans = {
+        // Lengths up to the shortest encoder output (3w + 1) and a little beyond.
+        {1, {0, 1, 2, 4, 7, 240, 241, 255}, 5},
+        {2, {0, 1, 4, 240, 241}, 7},
+        {3, {0, 4, 0x55}, 10},
+        {4, {0, 4, 0x55}, 11},
+    };
+    LogCapture log;  // the decoders report the hostile ones
+    for (const auto& plan : plans) {
+        const Width& c = widths()[size_t(plan.w - 1)];
+        const size_t a = plan.alphabet.size();
+        for (size_t len = 0; len <= plan.maxLength; ++len) {
+            size_t total = 1;
+            for (size_t k = 0; k < len; ++k) total *= a;
+            ByteArray x(len);
+            for (size_t n = 0; n < total; ++n) {
+                size_t r = n;
+                for (size_t k = 0; k < len; ++k, r /= a) x[k] = plan.alphabet[r % a];
+                expectReversible(c, x);
+                if (!encodableLength(len, c.w)) {
+                    // As a stream: given back unless it is an encoder output.
+                    const ByteArray d = c.decode(x);
+                    if (d != x) {
+                        ASSERT_EQ(c.encode(d), x) << "width " << c.w << ", length " << len;
+                    }
+                }
+            }
+            log.clear();
+        }
+    }
+}
+
+TEST(Rle, RoundTripsOfRandomData)
+{
+    std::mt19937 rng(20260101);
+    LogCapture log;
+    for (const auto& c : widths()) {
+        const size_t w = size_t(c.w);
+        for (size_t elements = 0; elements <= 300; ++elements) {
+            for (int kind = 0; kind < 4; ++kind) {
+                ByteArray x;
+                if (kind == 0) {
+                    // Noise.
+                    for (size_t i = 0; i < elements * w; ++i) x.push_back(uint8_t(rng()));
+                } else if (kind == 1) {
+                    // Runs of every length over few values, 0x55 among them.
+                    const uint8_t values[] = {0, 0x55, 7, 255};
+                    while (x.size() < elements * w) {
+                        ByteArray e(w);
+                        for (auto& b : e) b = values[rng() % 4];
+                        const size_t run = 1 + rng() % (rng() % 4 == 0 ? 300 : 6);
+                        for (size_t k = 0; k < run && x.size() < elements * w; ++k) x.insert(x.end(), e.begin(), e.end());
+                    }
+                } else if (kind == 2) {
+                    // Bytes of a few values and a ragged end.
+                    for (size_t i = 0; i < elements * w + rng() % w; ++i) x.push_back(uint8_t(rng() % 3));
+                } else {
+                    // Command-like bytes.
+                    const uint8_t values[] = {0, 1, 3, 4, 239, 240, 241, 242, 0x55};
+                    for (size_t i = 0; i < elements * w + rng() % 3; ++i) x.push_back(values[rng() % 9]);
+                }
+                expectReversible(c, x);
+            }
+            log.clear();
+        }
+        // Long runs in every form, the marker value among them.
+        for (size_t run : {239u, 240u, 65535u, 65536u, 70001u}) {
+            ByteArray x = repeat(ByteArray(w, 0), run);
+            const ByteArray tail = repeat(ByteArray(w, 1), 2);
+            x.insert(x.end(), tail.begin(), tail.end());
+            expectReversible(c, x);
+        }
+    }
+    // 8 bit with every byte value present, so the marker occurs in runs of 1 to 5.
+    for (int trial = 0; trial < 50; ++trial) {
+        ByteArray x;
+        for (int v = 0; v < 256; ++v) x.push_back(uint8_t(v));
+        for (int k = 0; k < 200; ++k) {
+            const size_t run = 1 + rng() % 5;
+            const uint8_t v = uint8_t(rng() % 4);
+            x.insert(x.begin() + long(rng() % x.size()), run, v);
+        }
+        expectReversible(widths()[0], x);
+    }
+}
+
+}  // namespace
