@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 
@@ -243,4 +244,27 @@ TEST(PictureDecode, PngSuite)
         EXPECT_EQ(p->Pixels.size(), static_cast<size_t>(w * h));
     }
     EXPECT_GT(good, 100);
+}
+
+// The PngSuite gamma files hold one picture stored for different file
+// gammas (0.35 to 2.5), so that they look alike once their colour space is
+// honoured. Decoded into sRGB they must therefore nearly agree, while their
+// stored bytes differ widely.
+TEST(PictureDecode, EmbeddedColourSpaceIsConvertedToSrgb)
+{
+    const ByteArray a = readTestData("external/pngsuite/png/g03n2c08.png");
+    const ByteArray b = readTestData("external/pngsuite/png/g25n2c08.png");
+    if (a.empty() || b.empty()) GTEST_SKIP() << "no PngSuite";
+    const auto pa = platformdecodepicture(a);
+    const auto pb = platformdecodepicture(b);
+    ASSERT_TRUE(pa && pb);
+    ASSERT_EQ(pa->Pixels.size(), pb->Pixels.size());
+    double sum = 0;
+    for (size_t i = 0; i < pa->Pixels.size(); ++i) {
+        for (int shift : {0, 8, 16}) {
+            sum += std::abs(static_cast<int>((pa->Pixels[i] >> shift) & 255) - static_cast<int>((pb->Pixels[i] >> shift) & 255));
+        }
+    }
+    const double mean = sum / (3.0 * static_cast<double>(pa->Pixels.size()));
+    EXPECT_LT(mean, 6.0);
 }

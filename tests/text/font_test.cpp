@@ -320,3 +320,19 @@ TEST(Font, ResourceFolderAndResourceNames)
     EXPECT_NE(resourcefolder(), dir);
     EXPECT_FALSE(resourcefolder().empty());
 }
+
+TEST(Font, BuiltInFontsLoadFromTheResourcesFolder)
+{
+    unsetenv("PICTOFRAME_RESOURCES");
+    for (const char* name : {"MenloRegular 16x32.font", "MenloBold 16x32.font"}) {
+        SCOPED_TRACE(name);
+        LogCapture log;
+        const t_Font f = t_LoadFontResource(name);
+        EXPECT_TRUE(log.lines().empty());
+        EXPECT_EQ(f.Format, 2);
+        EXPECT_EQ(f.Width, 16);
+        EXPECT_EQ(f.Height, 32);
+        EXPECT_EQ(f.Data.size(), static_cast<size_t>((f.End + 1) * 16 * 32));
+        EXPECT_EQ(f.Size, static_cast<int64_t>(f.Data.size()));
+    }
+}
