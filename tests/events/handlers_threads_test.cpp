@@ -1,0 +1,72 @@
+// The handlers append on the main thread while the program thread takes the
+// events out: every event arrives once and in order.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "events/handlers.h"
+#include "events/queues.h"
+#include "platform/headless/headless_platform.h"
+#include "platform/platform.h"
+#include "tools/log.h"
+#include "windows/memory.h"
+
+namespace {
+
+TEST(HandlersThreads, KeysAndMenuChoicesReachTheProgramThreadInOrder)
+{
+    HeadlessPlatform hp;
+    installPlatform(&hp);
+    {
+        LogCapture quiet;
+        t_ResetRuntimeForTesting();
+        t_MemoryReady();
+    }
+    std::atomic<int> menuCalls{0};
+    t_ProgramMenuHandler = [&menuCalls] { menuCalls.fetch_add(1); };
+
+    constexpr int kKeys = 500;
+    std::atomic<bool> stop{false};
+    std::vector<int64_t> values;
+    std::vector<int64_t> menuTags;
+    std::thread program([&] {
+        while (!stop.load() || t_EventsPending.load() || t_MenuEventsPending.load()) {
+            const int64_t v = t_GetEvent();
+            if (v >= 0) values.push_back(v);
+            t_MenuEvent m;
+            if (t_MenuEventsPending.load() && t_MenuEventQueue.takeInto(m)) menuTags.push_back(m.ItemAction);
+            if (v < 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    for (int i = 0; i < kKeys; ++i) {
+        const std::string ch(1, static_cast<char>('a' + i % 26));
+        hp.runOnMainAsync([ch] { t_KeyEventHandler(0, PlatformKeyEvent{0, ch, 0}); });
+        if (i % 50 == 0) {
+            PlatformMenuItem item;
+            item.HasMenu = true;
+            item.MenuTitle = "Ablage";
+            item.Title = "Punkt";
+            item.Tag = 0;
+            hp.runOnMainAsync([item] { t_MenuEventHandler(item); });
+        }
+    }
+    hp.drainMainQueue();
+    stop.store(true);
+    program.join();
+    ASSERT_EQ(values.size(), static_cast<size_t>(kKeys));
+    for (int i = 0; i < kKeys; ++i) ASSERT_EQ(values[static_cast<size_t>(i)], 'a' + i % 26) << i;
+    EXPECT_EQ(menuTags.size(), 10u);
+    for (int i = 0; i < 300 && menuCalls.load() < 10; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(menuCalls.load(), 10);
+    t_ProgramMenuHandler = [] {};
+    LogCapture quiet;
+    t_ResetRuntimeForTesting();
+    installPlatform(nullptr);
+}
+
+}  // namespace
