@@ -2,12 +2,14 @@
 // routines that every command ends with.
 
 #include <chrono>
+#include <deque>
+#include <mutex>
 #include <thread>
 
 #include "app/app_internal.h"
 #include "app/app_runtime.h"
 
-const char* const kRasterbenchNotice = "(c) 2026 Rasterbench-Team, Konverter für Grafiken und Fonts";
+const char* const kRasterbenchNotice = "(c) 2026 Konverter für Grafiken und Fonts";
 
 namespace {
 
@@ -15,6 +17,20 @@ std::atomic<int64_t> idlePasses{0};
 std::atomic<bool> running{false};
 std::atomic<bool> stopRequested{false};
 std::atomic<bool> stopped{false};
+std::mutex callsMutex;
+std::deque<std::function<void()>> calls;
+std::atomic<bool> callsPending{false};
+
+bool TakeCall(std::function<void()>& call)
+{
+    if (!callsPending.load()) return false;
+    std::lock_guard<std::mutex> lock(callsMutex);
+    if (calls.empty()) return false;
+    call = std::move(calls.front());
+    calls.pop_front();
+    callsPending.store(!calls.empty());
+    return true;
+}
 
 int64_t SystemClockMs()
 {
@@ -31,6 +47,12 @@ std::atomic<int64_t (*)()> RasterbenchClock{&SystemClockMs};
 int64_t RasterbenchNowMs() { return RasterbenchClock.load()(); }
 int64_t RasterbenchIdlePasses() { return idlePasses.load(); }
 bool RasterbenchRunning() { return running.load(); }
+void RasterbenchPostCall(std::function<void()> call)
+{
+    std::lock_guard<std::mutex> lock(callsMutex);
+    calls.push_back(std::move(call));
+    callsPending.store(true);
+}
 void RasterbenchRequestStop() { stopRequested.store(true); }
 bool RasterbenchStopped() { return stopped.load(); }
 void RasterbenchResetFlags()
@@ -269,6 +291,11 @@ void RasterbenchMain()
     StartUp();
     running.store(true);
     for (;;) {
+        std::function<void()> call;
+        if (TakeCall(call)) {
+            call();
+            continue;
+        }
         std::string path;
         if (TakeFileEvent(path)) {
             DispatchFileByExtension(path);

@@ -17,6 +17,7 @@
 #include "graphics/transform.h"
 #include "platform/picture_decode.h"
 #include "platform/platform.h"
+#include "printer/printer.h"
 #include "text/font.h"
 #include "text/font_file.h"
 #include "text/input.h"
@@ -37,11 +38,6 @@
 #include "windows/window_geometry.h"
 #include "windows/window_init.h"
 #include "windows/window_update.h"
-
-// ---- not yet in the tree: declared here until their header lands ---------
-void p_InitPrinter();
-std::string p_GetPrinter();
-void p_SetPrinter(const std::string& text);
 
 // ---- adapters of the program ------------------------------------------------
 // Takes the first file event out into t_CurrentFileEvent; its path.
@@ -66,6 +62,3 @@ inline std::optional<PlatformPicture> LoadPlatformImage(const std::string& path)
     if (bytes.empty()) return std::nullopt;
     return platformdecodepicture(bytes);
 }
-
-void RasterbenchDispatchMenu(const std::string& menuTitle, const std::string& itemTitle);
-bool RasterbenchMenuItemExists(const std::string& menuTitle, const std::string& itemTitle);

@@ -261,6 +261,10 @@ void StartBatchProgram()
     });
 }
 
+HeadlessPlatform& BatchHeadlessPlatform() { return *batchPlatform; }
+
+void WaitForBatchProgram() { WaitUntilIdle(); }
+
 std::string BatchScreenText()
 {
     std::string text = t_GetScreen(rb::kTextWindow, "\r");

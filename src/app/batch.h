@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+class HeadlessPlatform;
+
 struct BatchStep {
     enum class Kind { Open, Menu, Answer, Keys };
     Kind What = Kind::Open;
@@ -53,6 +55,13 @@ std::string BatchScreenText();
 // Writes the picture of every set-up program window n as DIR/window-n.png;
 // false when a file could not be written.
 bool WriteBatchSnapshots(const std::string& folder);
+
+// The headless platform the batch program runs on (after StartBatchProgram),
+// for tests that look at window titles and panel requests.
+HeadlessPlatform& BatchHeadlessPlatform();
+
+// Waits until the program has handled everything queued so far.
+void WaitForBatchProgram();
 
 // The entry of the batch mode. Parses the arguments, runs the steps and
 // ends the process with status 0 (2 for bad arguments) without returning:

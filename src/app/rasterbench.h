@@ -20,6 +20,13 @@ void RasterbenchMain();
 // Handles the menu event just taken out into t_CurrentMenuEvent.
 void PictoframeMenu();
 
+// Logs the menu line and runs the command of that menu and item; unknown
+// menus and items do nothing more. PictoframeMenu calls it with the titles
+// of t_CurrentMenuEvent.
+void RasterbenchDispatchMenu(const std::string& menuTitle, const std::string& itemTitle);
+// True when the program has a command for that menu and item.
+bool RasterbenchMenuItemExists(const std::string& menuTitle, const std::string& itemTitle);
+
 // Handles an opened file by the extension of its path; other paths are
 // ignored without a message.
 void DispatchFileByExtension(const std::string& path);
@@ -93,6 +100,10 @@ int64_t RasterbenchNowMs();
 int64_t RasterbenchIdlePasses();
 // True once the loop has been entered (the start-up is finished).
 bool RasterbenchRunning();
+// Queues a procedure that the loop runs on the program thread, before any
+// file or menu event (a seam for tests that must act on the program's own
+// thread).
+void RasterbenchPostCall(std::function<void()> call);
 // Asks the loop to return from RasterbenchMain at its next idle pass.
 void RasterbenchRequestStop();
 // True after RasterbenchMain has returned.
