@@ -61,18 +61,25 @@ int readWholeFile(const std::string& path, ByteArray& out)
 {
     out.clear();
     if (hasZeroByte(path)) return EINVAL;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK keeps the open from waiting for a writer when the path
+    // names a pipe; such paths are refused just below.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return errno;
     FileCloser closer(fd);
     struct stat info;
     if (::fstat(fd, &info) != 0) return errno;
     if (S_ISDIR(info.st_mode)) return EISDIR;
+    // Only regular files are read: a device or a pipe may never end (think
+    // of /dev/zero), and reading it whole would never finish.
+    if (!S_ISREG(info.st_mode)) return EINVAL;
+    int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     try {
         // The size the system reports is only a first guess: the file may
         // change while it is read, and special files report 0. Reading goes
         // on until the end of the file whatever the guess was.
         size_t guess = 0;
-        if (S_ISREG(info.st_mode) && info.st_size > 0 && static_cast<uint64_t>(info.st_size) < out.max_size())
+        if (info.st_size > 0 && static_cast<uint64_t>(info.st_size) < out.max_size())
             guess = static_cast<size_t>(info.st_size);
         constexpr size_t Chunk = 65536;
         size_t filled = 0;
@@ -176,10 +183,11 @@ int replaceFile(const std::string& path, const ByteArray& bytes)
     mode_t mode = 0;
     if (::stat(target.c_str(), &info) == 0) {
         if (S_ISDIR(info.st_mode)) return EISDIR;
-        if (S_ISREG(info.st_mode)) {
-            keepMode = true;
-            mode = info.st_mode & 07777;
-        }
+        // Devices, pipes and sockets are not files to be replaced: renaming
+        // a fresh file over, say, a device node would destroy it.
+        if (!S_ISREG(info.st_mode)) return EINVAL;
+        keepMode = true;
+        mode = info.st_mode & 07777;
     }
 
     std::string folder;

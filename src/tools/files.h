@@ -11,7 +11,9 @@
 #include "tools/bytes.h"
 
 // The whole file; an empty array on any error (missing file, no permission,
-// a folder, a path with a zero byte), after logging the error. An empty file
+// a folder, a path with a zero byte), after logging the error. Only regular
+// files are read: a device or a pipe, which may never end, gives error 22
+// (EINVAL). An empty file
 // gives an empty array without a log line.
 ByteArray getbinaryfromfile(const std::string& path);
 

@@ -11,10 +11,26 @@ TEST(ByteArrays, FilledBinary)
     EXPECT_EQ(filledbinary(7, 3), (ByteArray{7, 7, 7}));
     EXPECT_TRUE(filledbinary(7, 0).empty());
     EXPECT_TRUE(filledbinary(7, -5).empty());
+}
+
+// A request the system cannot satisfy is reported, not fatal. The address
+// sanitizer's allocator stops the program on such requests instead of
+// failing them, so the case runs only in builds without it.
+#if defined(__SANITIZE_ADDRESS__)
+#define KP_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KP_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifndef KP_ADDRESS_SANITIZER
+TEST(ByteArrays, FilledBinaryBeyondMemory)
+{
     LogCapture capture;
     EXPECT_TRUE(filledbinary(7, INT64_MAX).empty());
     EXPECT_EQ(capture.lines(), std::vector<std::string>{"filledbinary: Out of memory"});
 }
+#endif
 
 TEST(ByteArrays, SplitAndJoin)
 {

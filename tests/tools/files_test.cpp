@@ -80,6 +80,26 @@ TEST(Files, ReadFailuresLogTheSystemError)
     }
 }
 
+// Pipes and devices are refused rather than read until they end (which
+// they may never do) or, when writing, replaced by a plain file.
+TEST(Files, SpecialFilesAreRefused)
+{
+    std::string folder = makeTempFolder();
+    std::string pipe = folder + "/rohr";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
+    LogCapture capture;
+    EXPECT_TRUE(getbinaryfromfile(pipe).empty());
+    EXPECT_TRUE(getbinaryfromfile("/dev/zero").empty());
+    EXPECT_EQ(setbinarytofile(pipe, {1, 2}), 22);
+    const std::string invalid = "Error #22 Invalid argument";
+    EXPECT_EQ(capture.lines(), (std::vector<std::string>{"getbinaryfromfile: " + invalid, "getbinaryfromfile: " + invalid,
+                                                          "setbinarytofile: " + invalid}));
+    struct stat info;
+    ASSERT_EQ(lstat(pipe.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    EXPECT_EQ(namesIn(folder), std::vector<std::string>{"rohr"});
+}
+
 TEST(Files, ReadsFilesWithoutAReliableSize)
 {
     // Special files report a size of 0; the reader goes on to the end.
