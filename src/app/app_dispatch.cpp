@@ -46,9 +46,14 @@ std::map<std::string, Menu> BuildMenus()
     Menu& file = menus["Ablage"];
     file["Neu"] = [] {
         NewGraphic();
+        // Window 1 is marked for its next display cycle; windows 2 and 3
+        // are redrawn at once (t_WindowUpdate waits for the main thread and
+        // reports a window without view).
         t_WindowUpdate(kColorWindow, true);
-        t_WindowUpdate(kMonochromeWindow, true);
-        t_WindowUpdate(kARGBWindow, true);
+        if (t_IsReady()) {
+            t_WindowUpdate(kMonochromeWindow, false);
+            t_WindowUpdate(kARGBWindow, false);
+        }
         ShowGraphics("Neue Grafik", -1);
     };
     file["Grafik öffnen…"] = withPath("Grafik öffnen", "gr", &OpenGraphic);
