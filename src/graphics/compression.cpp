@@ -214,14 +214,27 @@ std::string constantName(int64_t code)
     }
 }
 
-// The graphic with another code and empty Data: the result of a removal
-// that failed.
+// Every field of the graphic but Data, which stay empty, and another code:
+// the start of a result whose data are made anew (without a copy of the old
+// data), and the result of a removal that failed.
+g_Graphic withoutData(const g_Graphic& graphic, int64_t code)
+{
+    g_Graphic result;
+    result.HeaderSize = graphic.HeaderSize;
+    result.Identifier = graphic.Identifier;
+    result.Format = code;
+    result.Size = graphic.Size;
+    result.Width = graphic.Width;
+    result.Height = graphic.Height;
+    result.ScaleWidth = graphic.ScaleWidth;
+    result.ScaleHeight = graphic.ScaleHeight;
+    result.Reserved = graphic.Reserved;
+    return result;
+}
+
 g_Graphic failed(const g_Graphic& graphic, int64_t code)
 {
-    g_Graphic result = graphic;
-    result.Format = code;
-    result.Data.clear();
-    return result;
+    return withoutData(graphic, code);
 }
 
 }  // namespace
@@ -248,8 +261,7 @@ g_Graphic g_Pack(const g_Graphic& graphic)
 {
     const int64_t code = graphic.Format;
     if (code == g_FormatMonochrome || code == g_Format16Color) {
-        g_Graphic result = graphic;
-        result.Format = code + 10;
+        g_Graphic result = withoutData(graphic, code + 10);
         if (graphic.Data.empty()) {
             return result;
         }
@@ -267,10 +279,7 @@ g_Graphic g_Pack(const g_Graphic& graphic)
         return graphic;
     }
     if (graphic.Size < 1) {
-        g_Graphic result = graphic;
-        result.Format = g_FormatMonochrome;
-        result.Data.clear();
-        return result;
+        return withoutData(graphic, g_FormatMonochrome);
     }
     // Every alpha byte is compared and every pixel copied, so Data must hold
     // exactly Size pixels: fewer would be read past their end, more would be
@@ -291,9 +300,7 @@ g_Graphic g_Pack(const g_Graphic& graphic)
         }
     }
     kplog("g_Pack: Transparency = " + bytetohex(alpha));
-    g_Graphic result = graphic;
-    result.Format = code + 10;
-    result.Data.clear();
+    g_Graphic result = withoutData(graphic, code + 10);
     result.Data.reserve(data.size() / step * (step - 1) + 1);
     result.Data.push_back(alpha);
     for (size_t i = 0; i < data.size(); i += step) {
@@ -321,8 +328,7 @@ g_Graphic g_UnPack(const g_Graphic& graphic)
         }
         // The unpackers make at most eight (or two) pixels of every byte, so
         // their output is bounded by the data themselves.
-        g_Graphic result = graphic;
-        result.Format = base;
+        g_Graphic result = withoutData(graphic, base);
         result.Data = code == g_FormatPackedMonochrome ? packedbooltobinarybool(graphic.Data, graphic.Width)
                                                        : packednibbletobinarynibble(graphic.Data, graphic.Width);
         return result;
@@ -343,8 +349,7 @@ g_Graphic g_UnPack(const g_Graphic& graphic)
     kplog("g_UnPack: Transparency = " + bytetohex(alpha));
     const size_t colourBytes = code == g_FormatPackedAGrey ? 1 : 3;
     const auto pixels = static_cast<size_t>(graphic.Size);
-    g_Graphic result = graphic;
-    result.Format = base;
+    g_Graphic result = withoutData(graphic, base);
     result.Data.assign(pixels * (colourBytes + 1), 0);
     const uint8_t* in = graphic.Data.data() + 1;
     uint8_t* out = result.Data.data();
@@ -365,9 +370,7 @@ g_Graphic g_CompressRLE(const g_Graphic& graphic)
     }
     const bool transparency = hasTransparencyByte(code);
     if (transparency && graphic.Data.empty()) {
-        g_Graphic result = graphic;
-        result.Format = g_FormatMonochrome;
-        return result;
+        return withoutData(graphic, g_FormatMonochrome);
     }
     const std::optional<int64_t> layout = layoutBytes(graphic, code);
     if (!layout) {
@@ -379,8 +382,13 @@ g_Graphic g_CompressRLE(const g_Graphic& graphic)
         return graphic;
     }
     const int width = rleWidth(code);
-    const size_t skip = transparency ? 1 : 0;
-    const ByteArray payload(graphic.Data.begin() + static_cast<std::ptrdiff_t>(skip), graphic.Data.end());
+    // Only codes 14 and 15 need a copy of the rest after their transparency
+    // byte; otherwise the payload is Data itself.
+    ByteArray rest;
+    if (transparency) {
+        rest.assign(graphic.Data.begin() + 1, graphic.Data.end());
+    }
+    const ByteArray& payload = transparency ? rest : graphic.Data;
     if (!rleEncodes(payload.size(), width)) {
         // The encoder will pass these bytes through unchanged. The decoder
         // gives them back unchanged too unless they happen to read as an
@@ -395,9 +403,7 @@ g_Graphic g_CompressRLE(const g_Graphic& graphic)
     if (transparency) {
         kplog("g_CompressRLE: Transparency = " + bytetohex(graphic.Data[0]));
     }
-    g_Graphic result = graphic;
-    result.Format = code + 20;
-    result.Data.clear();
+    g_Graphic result = withoutData(graphic, code + 20);
     if (transparency) {
         result.Data.push_back(graphic.Data[0]);
     }
@@ -429,16 +435,18 @@ g_Graphic g_DecompressRLE(const g_Graphic& graphic)
     // The transparency byte of codes 34 and 35 is part of the layout (which
     // is then at least 1 byte).
     const int64_t limit = *layout - static_cast<int64_t>(skip);
-    const ByteArray payload(graphic.Data.begin() + static_cast<std::ptrdiff_t>(skip), graphic.Data.end());
+    ByteArray rest;
+    if (transparency) {
+        rest.assign(graphic.Data.begin() + 1, graphic.Data.end());
+    }
+    const ByteArray& payload = transparency ? rest : graphic.Data;
     bool overflow = false;
     const ByteArray decoded = rleDecode(payload, rleWidth(inner), limit, &overflow);
     if (overflow) {
         kplog("g_DecompressRLE: Data exceed the graphic's size.");
         return failed(graphic, inner);
     }
-    g_Graphic result = graphic;
-    result.Format = inner;
-    result.Data.clear();
+    g_Graphic result = withoutData(graphic, inner);
     result.Data.reserve(skip + decoded.size());
     if (transparency) {
         result.Data.push_back(graphic.Data[0]);
@@ -453,8 +461,7 @@ g_Graphic g_CompressLZW(const g_Graphic& graphic)
     if (!acceptsLZW(code)) {
         return graphic;
     }
-    g_Graphic result = graphic;
-    result.Format = code + 100;
+    g_Graphic result = withoutData(graphic, code + 100);
     if (graphic.Data.empty()) {
         return result;
     }
@@ -506,13 +513,22 @@ g_Graphic g_DecompressLZW(const g_Graphic& graphic)
         kplog("g_DecompressLZW: Invalid LZW data or data beyond the graphic's size.");
         return failed(graphic, inner);
     }
-    g_Graphic result = graphic;
-    result.Format = inner;
+    g_Graphic result = withoutData(graphic, inner);
     result.Data = std::move(text);
     return result;
 }
 
 g_Graphic g_RemoveCompressions(const g_Graphic& graphic)
 {
-    return g_UnPack(g_DecompressRLE(g_DecompressLZW(graphic)));
+    // The same as g_UnPack(g_DecompressRLE(g_DecompressLZW(graphic))), but a
+    // layer that is absent is skipped here instead of being passed over by
+    // a copy of the whole graphic: a base graphic is copied once.
+    g_Graphic result = hasLZW(graphic.Format) ? g_DecompressLZW(graphic) : graphic;
+    if (hasRLE(result.Format)) {
+        result = g_DecompressRLE(result);
+    }
+    if (isPacked(result.Format)) {
+        result = g_UnPack(result);
+    }
+    return result;
 }

@@ -1,6 +1,7 @@
 #include "graphics/convert.h"
 
 #include <new>
+#include <utility>
 #include <string>
 
 #include "graphics/compression.h"
@@ -239,8 +240,12 @@ Converter converterFor(int64_t source, int64_t destination)
 
 g_Graphic g_Convert(const g_Graphic& graphic, int64_t destination)
 {
-    const g_Graphic source = g_RemoveCompressions(graphic);
-    const int64_t n = static_cast<int64_t>(source.Data.size());
+    g_Graphic source = g_RemoveCompressions(graphic);
+    // The source's pixels are kept apart so that the result can take over
+    // every other field without a copy of the data.
+    const ByteArray sourceData = std::move(source.Data);
+    source.Data = ByteArray();
+    const int64_t n = static_cast<int64_t>(sourceData.size());
     const int64_t base = source.Format;
     // After the layers are removed, only the six base formats have a name.
     const bool knownSource = g_FormatName(base) != "unbekannt" && g_BytesPerPixel(base) > 0;
@@ -259,9 +264,8 @@ g_Graphic g_Convert(const g_Graphic& graphic, int64_t destination)
     if (!knownDestination) {
         kplog("g_Convert: Illegal destination graphic format.");
     }
-    g_Graphic result = source;
+    g_Graphic result = std::move(source);
     result.Format = resultFormat(destination);
-    result.Data.clear();
     kplog("g_Convert: " + g_FormatName(base) + " --> " + g_FormatName(result.Format));
 
     // The pixel loop reads Width x Height pixels. Data that hold fewer are
@@ -270,11 +274,11 @@ g_Graphic g_Convert(const g_Graphic& graphic, int64_t destination)
     // pixels are allowed: the bytes past the last pixel stay 0.
     size_t pixels = 0;
     const bool convertPixelsNow = knownSource && knownDestination;
-    if (convertPixelsNow && source.Width > 0 && source.Height > 0) {
+    if (convertPixelsNow && result.Width > 0 && result.Height > 0) {
         int64_t count = 0;
         int64_t inBytes = 0;
         int64_t outBytes = 0;
-        if (__builtin_mul_overflow(source.Width, source.Height, &count) ||
+        if (__builtin_mul_overflow(result.Width, result.Height, &count) ||
             __builtin_mul_overflow(count, g_BytesPerPixel(base), &inBytes) || inBytes > n ||
             __builtin_mul_overflow(count, to / 8, &outBytes) || outBytes > m) {
             kplog("g_Convert: Data hold fewer pixels than Width x Height.");
@@ -290,7 +294,7 @@ g_Graphic g_Convert(const g_Graphic& graphic, int64_t destination)
         return result;
     }
     if (pixels > 0) {
-        converterFor(base, destination)(source.Data.data(), result.Data.data(), pixels);
+        converterFor(base, destination)(sourceData.data(), result.Data.data(), pixels);
     }
     return result;
 }
