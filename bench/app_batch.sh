@@ -20,14 +20,22 @@ trap 'rm -rf "$work"' EXIT
 convert resources/sample.png -resize x1280 -gravity center -crop 1280x1280+0+0 +repage "$work/natural.png"
 identify "$work/natural.png"
 runs="${RUNS:-5}"
-hyperfine --warmup 1 --runs "$runs" --export-markdown "$work/results.md" \
+hyperfine --warmup 1 --runs "$runs" --export-json "$work/results.json" \
   -n "rasterbench batch: open PNG, Optimieren, save" \
   "$exe --headless --open $work/natural.png --menu Komprimieren/Optimieren --answer $work/out.gr --menu 'Ablage/Grafik sichern unter…' >/dev/null" \
   -n "rasterbench batch: open PNG only" \
   "$exe --headless --open $work/natural.png >/dev/null" \
   -n "ImageMagick convert PNG to PNG" \
   "convert $work/natural.png $work/out.png"
-cat "$work/results.md"
+python3 - "$work/results.json" <<'PY'
+import json, sys
+results = json.load(open(sys.argv[1]))["results"]
+peer = results[-1]["median"]
+print()
+print("median wall time (user time), ratio to the peer's median:")
+for r in results:
+    print(f"  {r['command']}: {r['median']:.3f} s (user {r['user']:.3f} s), x{r['median'] / peer:.2f}")
+PY
 "$exe" --headless --open "$work/natural.png" --menu Komprimieren/Optimieren --screen "$work/screen.txt" >/dev/null
 echo
 echo "Window 0 after Optimieren:"
