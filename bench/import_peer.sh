@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Imports a 4096 x 4096 PNG and JPEG into an aRGB graphic (kp_import_cli)
+# beside ImageMagick decoding the same files to raw RGBA (`convert FILE
+# rgba:-`), both writing all pixel bytes to /dev/null, in one hyperfine run.
+# Usage: bash bench/import_peer.sh [build dir]   (default build-bench)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build="${1:-build-bench}"
+cli="$build/kp_import_cli"
+[ -x "$cli" ] || { echo "build $cli first (cmake --build $build --target kp_import_cli)"; exit 1; }
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+# A plasma fractal with a seed: smooth areas, edges and fine noise, like a
+# photograph, reproducible from run to run.
+convert -seed 4711 -size 4096x4096 plasma:fractal -blur 0x1 "$work/base.ppm"
+convert "$work/base.ppm" -quality 92 "$work/picture.jpg"
+convert "$work/base.ppm" -define png:compression-level=6 "$work/picture.png"
+ls -l "$work"/picture.*
+for f in picture.png picture.jpg; do
+  hyperfine --warmup 2 --runs 10 --export-markdown "$work/$f.md" \
+    -n "kp_import_cli $f" "$cli $work/$f --out > /dev/null" \
+    -n "convert $f rgba:-" "convert $work/$f rgba:- > /dev/null"
+  cat "$work/$f.md"
+done
