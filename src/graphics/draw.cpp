@@ -230,19 +230,22 @@ inline uint8_t gatherBits(const uint8_t* p)
     return static_cast<uint8_t>((v * 0x8040201008040201ull) >> 56);
 }
 
-// Appends bits most significant first to a byte buffer.
+// Appends bits most significant first to a byte buffer, 32 bits at a time.
 struct BitWriter {
     uint8_t* out;
     uint64_t acc = 0;
-    int n = 0;  // bits held in acc
+    int n = 0;  // bits held in acc, below 32 between calls
     // Appends the `count` (1 ... 32) low bits of value.
     inline void put(uint32_t value, int count)
     {
-        acc = (acc << count) | (value & ((count == 32) ? 0xFFFFFFFFu : ((1u << count) - 1)));
+        const uint64_t v = count == 32 ? value : (value & ((1u << count) - 1));
+        acc = (acc << count) | v;
         n += count;
-        while (n >= 8) {
-            n -= 8;
-            *out++ = static_cast<uint8_t>(acc >> n);
+        if (n >= 32) {
+            n -= 32;
+            const uint32_t word = __builtin_bswap32(static_cast<uint32_t>(acc >> n));  // most significant byte first
+            std::memcpy(out, &word, 4);
+            out += 4;
         }
     }
     // Appends `count` copies of one bit.
@@ -254,25 +257,43 @@ struct BitWriter {
             count -= c;
         }
     }
+    // Writes the bits still held, the last byte padded with zero bits.
     inline void finish()
     {
+        while (n >= 8) {
+            n -= 8;
+            *out++ = static_cast<uint8_t>(acc >> n);
+        }
         if (n > 0) *out++ = static_cast<uint8_t>(acc << (8 - n));
         n = 0;
     }
 };
 
-// Expands a row of 0/1 bytes (one per visible graphic column) by pw into a
-// bit stream.
-void expandBits(BitWriter& bw, const uint8_t* bits, int64_t count, int64_t pw)
+// Expands a row of bytes whose bit 0 holds the pixel (one per visible
+// graphic column; inverted when `invert`) by pw into a bit stream.
+void expandBits(BitWriter& bw, const uint8_t* bits, int64_t count, int64_t pw, bool invert = false)
 {
+    const uint8_t flip = invert ? 0xFF : 0x00;
     int64_t c = 0;
     if (pw == 1) {
-        for (; c + 8 <= count; c += 8) bw.put(gatherBits(bits + c), 8);
+        for (; c + 8 <= count; c += 8) bw.put(static_cast<uint8_t>(gatherBits(bits + c) ^ flip), 8);
     } else if (pw == 2) {
         const auto& dbl = doubledBits();
-        for (; c + 8 <= count; c += 8) bw.put(dbl[gatherBits(bits + c)], 16);
+        for (; c + 16 <= count; c += 16)
+            bw.put((static_cast<uint32_t>(dbl[static_cast<uint8_t>(gatherBits(bits + c) ^ flip)]) << 16) |
+                       dbl[static_cast<uint8_t>(gatherBits(bits + c + 8) ^ flip)],
+                   32);
+        for (; c + 8 <= count; c += 8) bw.put(dbl[static_cast<uint8_t>(gatherBits(bits + c) ^ flip)], 16);
     }
-    for (; c < count; ++c) bw.run(bits[c] != 0, pw);
+    for (; c < count; ++c) bw.run(((bits[c] & 1) != 0) != invert, pw);
+}
+
+// True when every one of the n bytes is 0xFF.
+bool allSet(const uint8_t* p, int64_t n)
+{
+    uint8_t all = 0xFF;
+    for (int64_t i = 0; i < n; ++i) all &= p[i];
+    return all == 0xFF;
 }
 
 // Working buffers of g_Draw, kept between calls of the program thread so a
@@ -493,6 +514,11 @@ void g_Draw(uint8_t window, const g_Graphic& graphic, int64_t x, int64_t y, uint
     const bool readsOld = (g.Depth == 24 || g.Depth == 32) && mode != 0 && mode != 2 &&
                           !(g.Depth == 24 && mode == 3);
     const bool writesNothing = (g.Depth == 24 || g.Depth == 32) && (mode < 0 || mode > 7);
+    // Graphics whose pixels are already in the window's layout (aRGB in
+    // mode 0, RGB in the writing modes, grey, aGrey) at one pixel per pixel.
+    const bool identity = pw == 1 && ((g.Depth == 32 && format == 5 && mode == 0) ||
+                                      (g.Depth == 24 && format == 3 && (mode == 0 || mode == 2 || mode == 3)) ||
+                                      (g.Depth == 8 && format == 2) || (g.Depth == 16 && format == 4));
 
     for (int64_t r = static_cast<int64_t>(r0); r <= static_cast<int64_t>(r1); ++r) {
         const uint8_t* row = data + (r * gw + cFirst) * bpp;
@@ -505,27 +531,30 @@ void g_Draw(uint8_t window, const g_Graphic& graphic, int64_t x, int64_t y, uint
         bool full = true;                    // every byte of the segment is written whole
 
         if (g.Depth == 1) {
-            buf.bit.resize(static_cast<size_t>(cols) + 8);
-            buf.on.resize(static_cast<size_t>(cols) + 8);
-            uint8_t* bit = buf.bit.data();
-            uint8_t* on = buf.on.data();
+            const uint8_t* bit = row;
+            const uint8_t* on = nullptr;  // null: every column is drawn
+            bool invertOn = false;        // a column is drawn when bit 0 of on[c] is clear
             if (format == 0) {
-                // Monochrome on monochrome: the bit is the pixel itself.
-                for (int64_t c = 0; c < cols; ++c) bit[c] = row[c] & 1;
-                if (transparent == 0) std::memcpy(on, bit, static_cast<size_t>(cols));
-                else if (transparent == 15) for (int64_t c = 0; c < cols; ++c) on[c] = bit[c] ^ 1;
-                else std::memset(on, 1, static_cast<size_t>(cols));
+                // Monochrome on monochrome: bit 0 of the pixel is the bit;
+                // transparency 0 skips clear pixels, 15 set ones.
+                if (transparent == 0) on = row;
+                else if (transparent == 15) { on = row; invertOn = true; }
+                for (int64_t c = cols - 1; c >= 0; --c)
+                    if (!on || (((row[c] & 1) != 0) != invertOn)) { lastOn = c; break; }
             } else {
+                buf.bit.resize(static_cast<size_t>(cols));
+                buf.on.resize(static_cast<size_t>(cols));
+                uint8_t* b = buf.bit.data();
+                uint8_t* o = buf.on.data();
                 for (int64_t c = 0; c < cols; ++c) {
                     PixelInk k = inkOf(format, row + c * bpp, transparent, 1);
-                    on[c] = k.on;
-                    bit[c] = k.on && k.nibble >= 9;
+                    o[c] = k.on;
+                    b[c] = k.on && k.nibble >= 9;
+                    if (k.on) lastOn = c;
                 }
+                bit = b;
+                on = o;
             }
-            std::memset(bit + cols, 0, 8);
-            std::memset(on + cols, 0, 8);
-            for (int64_t c = cols - 1; c >= 0; --c)
-                if (on[c]) { lastOn = c; break; }
             // Bit streams from the byte that holds blockX0 (floor division).
             const int64_t firstByte = blockX0 >= 0 ? blockX0 / 8 : -((-blockX0 + 7) / 8);
             const int64_t lead = blockX0 - firstByte * 8;
@@ -536,7 +565,8 @@ void g_Draw(uint8_t window, const g_Graphic& graphic, int64_t x, int64_t y, uint
             bi.run(false, lead);
             bm.run(false, lead);
             expandBits(bi, bit, cols, pw);
-            expandBits(bm, on, cols, pw);
+            if (on) expandBits(bm, on, cols, pw, invertOn);
+            else bm.run(true, cols * pw);
             bi.finish();
             bm.finish();
             // Keep only the bytes inside the window row; the window width is
@@ -555,7 +585,7 @@ void g_Draw(uint8_t window, const g_Graphic& graphic, int64_t x, int64_t y, uint
                 std::memmove(buf.image.data(), buf.image.data() + off, static_cast<size_t>(segBytes));
                 std::memmove(buf.mask.data(), buf.mask.data() + off, static_cast<size_t>(segBytes));
             }
-            for (int64_t i = 0; i < segBytes && full; ++i) full = buf.mask[static_cast<size_t>(i)] == 0xFF;
+            full = allSet(buf.mask.data(), segBytes);
         } else if (g.Depth == 4) {
             segStart = xa / 2;
             segBytes = (xb + 1) / 2 - segStart;
@@ -574,7 +604,14 @@ void g_Draw(uint8_t window, const g_Graphic& graphic, int64_t x, int64_t y, uint
                     else { buf.image[b] = static_cast<uint8_t>((buf.image[b] & 0x0F) | (v << 4)); buf.mask[b] |= 0xF0; }
                 }
             }
-            for (int64_t i = 0; i < segBytes && full; ++i) full = buf.mask[static_cast<size_t>(i)] == 0xFF;
+            full = allSet(buf.mask.data(), segBytes);
+        } else if (identity) {
+            // The graphic's pixels have the window's own layout and every
+            // one is drawn once (pw is 1, so blockX0 = xa): the row is
+            // written as it is.
+            segStart = xa * wbpp;
+            segBytes = (xb - xa) * wbpp;
+            lastOn = cols - 1;
         } else {
             segStart = xa * wbpp;
             segBytes = (xb - xa) * wbpp;
@@ -624,11 +661,12 @@ void g_Draw(uint8_t window, const g_Graphic& graphic, int64_t x, int64_t y, uint
         lastY = bottom - 1;
         if (writesNothing || segBytes <= 0) continue;
 
+        const uint8_t* image = identity ? row : buf.image.data();
         buf.old.resize(static_cast<size_t>(segBytes));
         for (int64_t wy = top; wy < bottom; ++wy) {
             const int64_t addr = g.Start + g.RowBytes * wy + segStart;
             if (full && !readsOld) {
-                t_MemoryWrite(addr, buf.image.data(), static_cast<size_t>(segBytes));
+                t_MemoryWrite(addr, image, static_cast<size_t>(segBytes));
                 continue;
             }
             uint8_t* o = buf.old.data();
