@@ -28,12 +28,13 @@ int64_t nowMilliseconds()
 // power-of-two capacity, at most half full; the key of each code, prefix <<
 // 8 | byte, is kept in an array indexed by code, so a slot holds only the
 // 4-byte code. Memory: 4 bytes per slot plus 8 bytes per code.
-template <class Code>
+template <class CodeType>
 class Dictionary {
 public:
-    explicit Dictionary(size_t expectedCodes) : pairs_(65536, 0)
+    using Code = CodeType;
+    explicit Dictionary(size_t inputLength) : pairs_(65536, 0)
     {
-        keys_.reserve(expectedCodes);
+        keys_.reserve(inputLength / 4 + 16);
         resize(1024);
     }
 
@@ -96,9 +97,83 @@ private:
     int shift_ = 64;
 };
 
-template <class Code>
+// The same dictionary for inputs whose codes stay below 2^24 (inputs below
+// 16 MiB): each slot packs the code (bits 40 to 63) and its key (bits 0 to
+// 39) into one 64-bit word, so a look-up touches one cache line, and a slot
+// costs 8 bytes. The compressor also asks it to prefetch the slot that the
+// next phrase will most likely need (see compress below).
+class PackedDictionary {
+public:
+    using Code = uint32_t;
+    static constexpr size_t kMaxInput = (size_t(1) << 24) - 512;
+
+    // The table starts small and doubles: flat pictures need few entries,
+    // and a small table stays in the cache.
+    explicit PackedDictionary(size_t) : pairs_(65536, 0) { resize(1024); }
+
+    Code find(Code prefix, uint8_t byte) const
+    {
+        if (prefix < 256) return pairs_[(size_t(prefix) << 8) | byte];
+        const uint64_t key = (uint64_t(prefix) << 8) | byte;
+        for (size_t s = slotOf(key);; s = (s + 1) & mask_) {
+            const uint64_t slot = slots_[s];
+            if (slot == 0) return 0;
+            if ((slot & kKeyMask) == key) return Code(slot >> 40);
+        }
+    }
+
+    void add(Code prefix, uint8_t byte)
+    {
+        const Code code = next_++;
+        if (prefix < 256) {
+            pairs_[(size_t(prefix) << 8) | byte] = code;
+            return;
+        }
+        const uint64_t key = (uint64_t(prefix) << 8) | byte;
+        place((uint64_t(code) << 40) | key);
+        if (++used_ * 2 > slots_.size()) resize(slots_.size() * 2);
+    }
+
+    // When the phrase that is being extended ends here, the next phrase
+    // starts with bytes a, b and looks up (code of ab, c) in the table.
+    void prefetchNext(uint8_t a, uint8_t b, uint8_t c) const
+    {
+        const Code ab = pairs_[(size_t(a) << 8) | b];
+        if (ab != 0) __builtin_prefetch(&slots_[slotOf((uint64_t(ab) << 8) | c)]);
+    }
+
+private:
+    static constexpr uint64_t kKeyMask = (uint64_t(1) << 40) - 1;
+    size_t slotOf(uint64_t key) const { return size_t((key * 0x9E3779B97F4A7C15ull) >> shift_); }
+    void place(uint64_t slot)
+    {
+        size_t s = slotOf(slot & kKeyMask);
+        while (slots_[s] != 0) s = (s + 1) & mask_;
+        slots_[s] = slot;
+    }
+    void resize(size_t capacity)
+    {
+        std::vector<uint64_t> old(capacity, 0);
+        old.swap(slots_);
+        mask_ = capacity - 1;
+        shift_ = 64 - __builtin_ctzll(capacity);
+        for (uint64_t slot : old) {
+            if (slot != 0) place(slot);
+        }
+    }
+
+    std::vector<Code> pairs_;
+    std::vector<uint64_t> slots_;
+    Code next_ = 256;
+    size_t used_ = 0;
+    size_t mask_ = 0;
+    int shift_ = 64;
+};
+
+template <class Dict>
 LzwCodes compress(const ByteArray& bytes)
 {
+    using Code = typename Dict::Code;
     LzwCodes result;
     const size_t length = bytes.size();
     if (length == 0) return result;
@@ -107,7 +182,7 @@ LzwCodes compress(const ByteArray& bytes)
     // bytes; reserving a quarter avoids most regrowth without overcommitting
     // for flat data.
     result.Codes.reserve(length / 4 + 16);
-    Dictionary<Code> dict(length / 4 + 16);
+    Dict dict(length);
 
     int64_t lastProgress = nowMilliseconds();
     auto progress = [&](size_t i) {
@@ -130,6 +205,12 @@ LzwCodes compress(const ByteArray& bytes)
         const size_t stop = std::min(length, (i / kProgressStep + 1) * kProgressStep);
         for (; i < stop; ++i) {
             const uint8_t c = p[i];
+            if constexpr (requires { dict.prefetchNext(c, c, c); }) {
+                // Noisy data end most phrases at a table look-up; the
+                // next table look-up is then known already, and its cache
+                // miss overlaps with this one.
+                if (w >= 256 && i + 2 < length) dict.prefetchNext(c, p[i + 1], p[i + 2]);
+            }
             const Code found = dict.find(w, c);
             if (found != 0) {
                 w = found;
@@ -315,8 +396,9 @@ private:
 LzwCodes texttolzwunpacked(const ByteArray& bytes)
 {
     // 32-bit codes serve every input below 4 GiB.
-    if (bytes.size() < size_t(std::numeric_limits<uint32_t>::max()) - 512) return compress<uint32_t>(bytes);
-    return compress<uint64_t>(bytes);
+    if (bytes.size() < PackedDictionary::kMaxInput) return compress<PackedDictionary>(bytes);
+    if (bytes.size() < size_t(std::numeric_limits<uint32_t>::max()) - 512) return compress<Dictionary<uint32_t>>(bytes);
+    return compress<Dictionary<uint64_t>>(bytes);
 }
 
 ByteArray lzwunpackedtopacked(const std::vector<int64_t>& codes, int64_t width)

@@ -435,10 +435,10 @@ struct WriteVisitor {
     void fill(const uint8_t* v, uint64_t n)
     {
         const size_t bytes = size_t(n) * W;
+        if (bytes == 0) return;  // the output may be empty, its data pointer null
         if constexpr (W == 1) {
             std::memset(o + pos, v[0], bytes);
         } else {
-            if (bytes == 0) return;
             std::memcpy(o + pos, v, W);
             size_t done = W;
             while (done < bytes) {
@@ -452,7 +452,7 @@ struct WriteVisitor {
     bool literals(size_t i, size_t bytes)
     {
         if (units++ == stopUnit) {
-            std::memcpy(o + pos, p + i, partial);
+            if (partial > 0) std::memcpy(o + pos, p + i, partial);
             pos += partial;
             return false;
         }

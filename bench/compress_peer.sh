@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Times our LZW codec (kp_lzw_cli) against compress/uncompress (ncompress)
+# on the codec benchmarks' pictures, as whole commands with hyperfine, and
+# prints the medians and the ratios peer time / our time (above 1: ours is
+# faster). Wall time suffers on a busy machine, so the mean CPU time (user
+# + system) is printed beside it.
+# Usage: bash bench/compress_peer.sh [BUILD_DIR]   (default: build)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build="${1:-${BUILD:-build}}"
+for tool in kp_bench_inputs kp_lzw_cli; do
+  if [ ! -x "$build/$tool" ]; then echo "compress_peer: $build/$tool missing (build with -DKP_WITH_BENCH=ON)"; exit 1; fi
+done
+command -v compress >/dev/null || { echo "compress_peer: compress (ncompress) not installed"; exit 1; }
+command -v hyperfine >/dev/null || { echo "compress_peer: hyperfine not installed"; exit 1; }
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+"$build/kp_bench_inputs" "$work"
+runs="${PEER_RUNS:-7}"
+
+median() {  # median wall time in milliseconds from a hyperfine JSON export
+  python3 -c 'import json,sys,statistics; r=json.load(open(sys.argv[1]))["results"][0]; print("%.1f" % (statistics.median(r["times"])*1000))' "$1"
+}
+cpu() {  # mean CPU time (user + system) in milliseconds
+  python3 -c 'import json,sys; r=json.load(open(sys.argv[1]))["results"][0]; print("%.1f" % ((r["user"]+r["system"])*1000))' "$1"
+}
+ratio() { python3 -c "print('%.2f' % ($1/$2))"; }
+
+echo "Ratios: peer time / our time (above 1: ours is faster)."
+printf '%-14s %-10s %9s %9s %6s %9s %9s %6s %9s %9s\n' input step wall_ours wall_peer ratio cpu_ours cpu_peer ratio our_size peer_size
+for name in natural_argb cartoon_argb natural_grey; do
+  in="$work/$name.bin"
+  # compress exits with status 2 when the output is not smaller; -i keeps it.
+  hyperfine -N -i --warmup 1 --runs "$runs" --export-json "$work/c_peer.json" \
+    "sh -c 'compress -c $in > $work/$name.Z'" >/dev/null 2>&1
+  hyperfine -N --warmup 1 --runs "$runs" --export-json "$work/c_ours.json" \
+    "$build/kp_lzw_cli c $in $work/$name.lzw" >/dev/null 2>&1
+  hyperfine -N --warmup 1 --runs "$runs" --export-json "$work/d_peer.json" \
+    "sh -c 'uncompress -c $work/$name.Z > $work/$name.peer.out'" >/dev/null 2>&1
+  hyperfine -N --warmup 1 --runs "$runs" --export-json "$work/d_ours.json" \
+    "$build/kp_lzw_cli d $work/$name.lzw $work/$name.ours.out" >/dev/null 2>&1
+  cmp -s "$in" "$work/$name.ours.out" || { echo "compress_peer: round trip of $name failed"; exit 1; }
+  cp=$(median "$work/c_peer.json"); co=$(median "$work/c_ours.json")
+  dp=$(median "$work/d_peer.json"); do_=$(median "$work/d_ours.json")
+  ccp=$(cpu "$work/c_peer.json"); cco=$(cpu "$work/c_ours.json")
+  cdp=$(cpu "$work/d_peer.json"); cdo=$(cpu "$work/d_ours.json")
+  zs=$(stat -c %s "$work/$name.Z"); ls_=$(stat -c %s "$work/$name.lzw")
+  printf '%-14s %-10s %9s %9s %6s %9s %9s %6s %9s %9s\n' "$name" compress "$co" "$cp" "$(ratio "$cp" "$co")" \
+    "$cco" "$ccp" "$(ratio "$ccp" "$cco")" "$ls_" "$zs"
+  printf '%-14s %-10s %9s %9s %6s %9s %9s %6s\n' "$name" decompress "$do_" "$dp" "$(ratio "$dp" "$do_")" \
+    "$cdo" "$cdp" "$(ratio "$cdp" "$cdo")"
+done
