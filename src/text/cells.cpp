@@ -1,7 +1,10 @@
 #include "text/cells.h"
 
 #include <array>
+#include <atomic>
+#include <bit>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -19,6 +22,7 @@ namespace {
 // a screen of text then costs one table look-up per pixel.
 struct BlendTable {
     std::array<std::array<uint8_t, 3>, 256> Rgb;  // 24 and 32 bits: mix(R), mix(G), mix(B)
+    std::array<uint64_t, 256> Rgb0;               // the same as the number R + 256 G + 65536 B
     std::array<uint8_t, 256> Grey;                // 8 and 16 bits
     std::array<uint8_t, 256> Index;               // 4 bits: nearest palette index
     std::array<uint8_t, 256> Bit;                 // 1 bit: 1 when the mean of the mixes is 128 or more
@@ -41,6 +45,7 @@ const BlendTable& blendTable(uint8_t ink, uint8_t paper)
     for (int p = 0; p < 256; ++p) {
         const int r = mix(p, ri, rp), g = mix(p, gi, gp), b = mix(p, bi, bp);
         t->Rgb[p] = {static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b)};
+        t->Rgb0[p] = static_cast<uint64_t>(r) | static_cast<uint64_t>(g) << 8 | static_cast<uint64_t>(b) << 16;
         t->Grey[p] = static_cast<uint8_t>(mix(p, greyInk, greyPaper));
         t->Index[p] = static_cast<uint8_t>(g_PaletteIndex(r, g, b));
         t->Bit[p] = (r + g + b) / 3 >= 128 ? 1 : 0;
@@ -62,6 +67,64 @@ int64_t rowBytesOf(int64_t depth, int64_t width)
     case 32: return 4 * width;
     default: return 0;
     }
+}
+
+// Writes one row span into the emulated memory. The memory is shared with
+// the rendering thread, so every store is a relaxed atomic one, as in
+// t_MemoryWrite; this inline copy of it matters because a glyph row is only
+// a few dozen bytes and printing a screen writes 64000 such rows.
+inline void storeRow(int64_t address, const uint8_t* source, size_t count)
+{
+    uint8_t* base = t_MemoryBase();
+    size_t at = static_cast<size_t>(address);
+    const size_t end = at + count;
+    while (at < end && (at & 7) != 0) std::atomic_ref<uint8_t>(base[at++]).store(*source++, std::memory_order_relaxed);
+    for (; at + 8 <= end; at += 8, source += 8) {
+        uint64_t word;
+        std::memcpy(&word, source, 8);
+        std::atomic_ref<uint64_t>(*reinterpret_cast<uint64_t*>(base + at)).store(word, std::memory_order_relaxed);
+    }
+    while (at < end) std::atomic_ref<uint8_t>(base[at++]).store(*source++, std::memory_order_relaxed);
+}
+
+// Writes one glyph row of 24-bit pixels to an 8-byte aligned address of a
+// little-endian machine. The three bytes of each pixel are gathered into
+// whole words in a register and each word is stored once: going through a
+// byte buffer instead makes every word load wait for the byte stores it
+// spans, which more than doubles the time of printing.
+inline void storeRgbRow(int64_t address, const uint8_t* coverage, int64_t count, const BlendTable& t)
+{
+    uint8_t* base = t_MemoryBase();
+    size_t at = static_cast<size_t>(address);
+    const uint64_t* rgb = t.Rgb0.data();
+    const auto store = [base](size_t where, uint64_t value) {
+        std::atomic_ref<uint64_t>(*reinterpret_cast<uint64_t*>(base + where)).store(value, std::memory_order_relaxed);
+    };
+    // Eight pixels are exactly three words.
+    int64_t k = 0;
+    for (; k + 8 <= count; k += 8, at += 24) {
+        const uint8_t* c = coverage + k;
+        const uint64_t p0 = rgb[c[0]], p1 = rgb[c[1]], p2 = rgb[c[2]], p3 = rgb[c[3]];
+        const uint64_t p4 = rgb[c[4]], p5 = rgb[c[5]], p6 = rgb[c[6]], p7 = rgb[c[7]];
+        store(at, p0 | p1 << 24 | p2 << 48);
+        store(at + 8, p2 >> 16 | p3 << 8 | p4 << 32 | p5 << 56);
+        store(at + 16, p5 >> 8 | p6 << 16 | p7 << 40);
+    }
+    uint64_t word = 0;
+    int bits = 0;  // bits of `word` filled, 0 ... 63
+    for (; k < count; ++k) {
+        const uint64_t v = rgb[coverage[k]];
+        word |= v << bits;
+        bits += 24;
+        if (bits >= 64) {
+            store(at, word);
+            at += 8;
+            bits -= 64;
+            word = bits > 0 ? v >> (24 - bits) : 0;
+        }
+    }
+    for (; bits > 0; bits -= 8, word >>= 8)
+        std::atomic_ref<uint8_t>(base[at++]).store(static_cast<uint8_t>(word), std::memory_order_relaxed);
 }
 
 // First and one-past-last byte of a row span of `count` pixels from x on.
@@ -102,6 +165,12 @@ void drawGlyph(const t_Window& w, const uint8_t* glyph, int64_t fw, int64_t fh, 
         const int64_t address = w.MemoryStart + (y0 + r) * rowBytes + first;
         switch (depth) {
         case 24:
+            if constexpr (std::endian::native == std::endian::little) {
+                if ((address & 7) == 0) {
+                    storeRgbRow(address, p, fw, t);
+                    continue;
+                }
+            }
             for (int64_t k = 0; k < fw; ++k) {
                 const auto& c = t.Rgb[p[k]];
                 buf[3 * k] = c[0];
@@ -148,7 +217,7 @@ void drawGlyph(const t_Window& w, const uint8_t* glyph, int64_t fw, int64_t fh, 
         default:
             return;
         }
-        t_MemoryWrite(address, buf, spanLength);
+        storeRow(address, buf, spanLength);
     }
 }
 

@@ -52,7 +52,7 @@ TEST_F(Cells, EveryBitDepthMatchesTheReference)
     };
     const Case cases[] = {
         {1, 8, 0xF0}, {1, 8, 0x0F}, {4, 5, 0xC0}, {4, 5, 0x3B}, {8, 8, 0xC1}, {16, 8, 0xE2},
-        {24, 8, 0x97}, {32, 8, 0x5A}, {4, 8, 0xF0},
+        {24, 8, 0x97}, {24, 5, 0x97}, {24, 11, 0x2C}, {32, 8, 0x5A}, {4, 8, 0xF0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("depth " + std::to_string(c.depth) + " colour " + std::to_string(c.color));
