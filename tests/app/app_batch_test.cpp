@@ -166,6 +166,16 @@ TEST_F(AppBatch, OpensEveryFileKindByItsExtension)
     EXPECT_EQ(s.currentFileName, "PIC");
 }
 
+TEST_F(AppBatch, SuccessLinesShowNamesComposed)
+{
+    // "Blätter.png" with the umlaut as a plus combining diaeresis, as some
+    // file systems hand names over; the title keeps the name as it came.
+    const std::string decomposed = "Bla\xCC\x88tter.png";
+    EXPECT_EQ(LastLine(Batch({Open(WritePicture(folder, decomposed, false))})),
+              "Bl\xC3\xA4tter.png (32 Bytes) wurde erfolgreich geladen.");
+    EXPECT_EQ(Title(2), "Monochromgrafik: " + decomposed);
+}
+
 TEST_F(AppBatch, FilesThatCannotBeReadGiveTheCommandsOwnMessages)
 {
     WritePart("external/apple2/BARS.HR", 0, 8192, folder, "A.S1");
