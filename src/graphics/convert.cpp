@@ -154,6 +154,8 @@ template <int64_t S, int64_t D>
 void convertPixels(const uint8_t* in, uint8_t* out, size_t pixels)
 {
     constexpr size_t inStep = static_cast<size_t>(S == 3 ? 3 : S == 4 ? 2 : S == 5 ? 4 : 1);
+    [[maybe_unused]] uint32_t lastKey = 0xFFFFFFFF;  // no colour has this key
+    [[maybe_unused]] uint8_t lastIndex = 0;
     for (size_t i = 0; i < pixels; ++i, in += inStep) {
         if constexpr (D <= g_DestinationMonochromeThreshold) {
             *out++ = monochrome<S, D>(in);
@@ -168,8 +170,16 @@ void convertPixels(const uint8_t* in, uint8_t* out, size_t pixels)
                 *out++ = greyIndex(in[1]);
             } else {
                 // Equal components take the grey rule inside g_PaletteIndex.
+                // The search over 16 entries is the costly part of the whole
+                // conversion, so the last colour's answer is kept: pictures
+                // repeat a colour over long stretches.
                 const Pixel px = readPixel<S>(in);
-                *out++ = static_cast<uint8_t>(g_PaletteIndex(px.red, px.green, px.blue));
+                const uint32_t key = (uint32_t{px.red} << 16) | (uint32_t{px.green} << 8) | px.blue;
+                if (key != lastKey) {
+                    lastKey = key;
+                    lastIndex = static_cast<uint8_t>(g_PaletteIndex(px.red, px.green, px.blue));
+                }
+                *out++ = lastIndex;
             }
         } else {
             const Pixel px = readPixel<S>(in);

@@ -16,7 +16,9 @@ inline g_Graphic makeGraphic(int64_t format, int64_t width, int64_t height, Byte
     g.Format = format;
     g.Width = width;
     g.Height = height;
-    g.Size = width * height;
+    // Absurd sizes wrap instead of overflowing: tests of hostile records
+    // set the fields they mean afterwards.
+    g.Size = static_cast<int64_t>(static_cast<uint64_t>(width) * static_cast<uint64_t>(height));
     g.ScaleWidth = 1;
     g.ScaleHeight = 1;
     g.Data = std::move(data);
