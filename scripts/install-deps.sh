@@ -12,6 +12,7 @@ PACKAGES=(
   libstb-dev
   fonts-dejavu-core
   xvfb xauth
+  libsndfile1-dev libasound2-dev
   ncompress hyperfine imagemagick
 )
 

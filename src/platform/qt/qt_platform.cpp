@@ -1,0 +1,647 @@
+#include "platform/qt/qt_platform.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QFontDatabase>
+#include <QImage>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStandardPaths>
+#include <QTimer>
+#include <chrono>
+#include <thread>
+
+#include "tools/resources.h"
+
+namespace {
+
+QString qs(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+std::string ss(const QString& s) { return s.toUtf8().toStdString(); }
+
+// The primary screen's bottom edge in Qt's global coordinates: the line from
+// which bottom-left y values are counted.
+double screenBottom()
+{
+    QScreen* s = QGuiApplication::primaryScreen();
+    if (s == nullptr) return 0;
+    const QRect g = s->geometry();
+    return g.y() + g.height();
+}
+
+PlatformRect toBottomLeft(const QRect& r)
+{
+    return PlatformRect{double(r.x()), screenBottom() - (r.y() + r.height()), double(r.width()),
+                        double(r.height())};
+}
+
+// Sizes and places from the runtime may be fractional or absurd; Qt wants
+// integers within its coordinate range.
+int clampCoord(double v)
+{
+    if (!(v == v)) return 0;  // NaN
+    if (v > 1e6) return 1000000;
+    if (v < -1e6) return -1000000;
+    return static_cast<int>(v >= 0 ? v + 0.5 : v - 0.5);
+}
+int clampSize(double v) { return std::max(0, clampCoord(v)); }
+
+PlatformPicture pictureFromImage(const QImage& source)
+{
+    const QImage image = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    PlatformPicture p;
+    p.Width = image.width();
+    p.Height = image.height();
+    p.Pixels.resize(static_cast<size_t>(p.Width) * static_cast<size_t>(p.Height));
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(image.constScanLine(y));
+        std::copy(row, row + p.Width, p.Pixels.begin() + static_cast<ptrdiff_t>(y) * p.Width);
+    }
+    return p;
+}
+
+// The name filters of a panel: one filter with every type (upper and lower
+// case, since Linux file names are case-sensitive while the program names
+// its types in either case), and "every file" when other types are allowed.
+QStringList nameFilters(const std::vector<std::string>& types, bool allowOthers)
+{
+    QStringList filters;
+    if (!types.empty()) {
+        QStringList patterns;
+        for (const std::string& t : types) {
+            const QString q = qs(t);
+            for (const QString& v : {q.toLower(), q.toUpper()}) {
+                const QString pattern = "*." + v;
+                if (!patterns.contains(pattern)) patterns << pattern;
+            }
+        }
+        filters << QString::fromUtf8("Dokumente (%1)").arg(patterns.join(' '));
+    }
+    if (types.empty() || allowOthers) filters << QString::fromUtf8("Alle Dateien (*)");
+    return filters;
+}
+
+}  // namespace
+
+QtPlatform* qtPlatform()
+{
+    if (!platformInstalled()) return nullptr;
+    return dynamic_cast<QtPlatform*>(&platform());
+}
+
+QtPlatform::QtPlatform() : mainThread_(QThread::currentThread()) {}
+
+QtPlatform::~QtPlatform() = default;
+
+void QtPlatform::setInterface(const QtInterface& ui) { ui_ = ui; }
+
+// --- Main thread and background work ----------------------------------------------
+
+bool QtPlatform::isMainThread() const { return QThread::currentThread() == mainThread_; }
+
+void QtPlatform::runOnMainSync(const std::function<void()>& work)
+{
+    if (isMainThread()) {
+        work();
+        return;
+    }
+    // The work is queued to the main thread's event loop; the caller sleeps
+    // in 1 ms steps until it has run. The flag is shared because a caller
+    // might in principle outlive nothing but its own stack frame: the queued
+    // function holds it by value.
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    const std::function<void()>* w = &work;
+    QMetaObject::invokeMethod(
+        qApp, [w, done] {
+            (*w)();
+            done->store(true, std::memory_order_release);
+        },
+        Qt::QueuedConnection);
+    while (!done->load(std::memory_order_acquire)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+void QtPlatform::runOnMainAsync(std::function<void()> work)
+{
+    QMetaObject::invokeMethod(qApp, [work = std::move(work)] { work(); }, Qt::QueuedConnection);
+}
+
+void QtPlatform::startBackground(std::function<void()> work)
+{
+    // Background tasks of the runtime may run for ever (the update
+    // processes), so each gets a thread of its own instead of a pool slot.
+    std::thread(std::move(work)).detach();
+}
+
+// --- Pasteboard ---------------------------------------------------------------------
+
+std::optional<PlatformPicture> QtPlatform::pasteboardPicture()
+{
+    return onMainSync([]() -> std::optional<PlatformPicture> {
+        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+        if (data == nullptr || !data->hasImage()) return std::nullopt;
+        const QImage image = qvariant_cast<QImage>(data->imageData());
+        if (image.isNull()) return std::nullopt;
+        return pictureFromImage(image);
+    });
+}
+
+void QtPlatform::setPasteboardPicture(const PlatformPicture& picture)
+{
+    if (picture.Width <= 0 || picture.Height <= 0 || picture.Width > 65535 || picture.Height > 65535 ||
+        picture.Pixels.size() != static_cast<size_t>(picture.Width) * static_cast<size_t>(picture.Height)) {
+        return;
+    }
+    onMainSync([&] {
+        QImage image(int(picture.Width), int(picture.Height), QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < image.height(); ++y) {
+            std::copy(picture.Pixels.begin() + static_cast<ptrdiff_t>(y) * picture.Width,
+                      picture.Pixels.begin() + static_cast<ptrdiff_t>(y + 1) * picture.Width,
+                      reinterpret_cast<uint32_t*>(image.scanLine(y)));
+        }
+        QGuiApplication::clipboard()->setImage(image);
+    });
+}
+
+std::string QtPlatform::pasteboardText()
+{
+    return onMainSync([] { return ss(QGuiApplication::clipboard()->text()); });
+}
+
+void QtPlatform::setPasteboardText(const std::string& text)
+{
+    onMainSync([&] { QGuiApplication::clipboard()->setText(qs(text)); });
+}
+
+void QtPlatform::clearPasteboard()
+{
+    onMainSync([] { QGuiApplication::clipboard()->clear(); });
+}
+
+// --- Application facts ------------------------------------------------------------------
+
+std::string QtPlatform::applicationPath() const { return ss(QCoreApplication::applicationFilePath()); }
+
+std::string QtPlatform::resourcesPath() const { return resourcefolder() + "/"; }
+
+std::string QtPlatform::applicationName() const
+{
+    const QString name = QGuiApplication::applicationDisplayName();
+    return name.isEmpty() ? "Rasterbench" : ss(name);
+}
+
+std::string QtPlatform::desktopPath() const
+{
+    QString path = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    while (path.size() > 1 && path.endsWith('/')) path.chop(1);
+    return ss(path);
+}
+
+// --- Outlets -------------------------------------------------------------------------------
+
+uint64_t QtPlatform::idOfWindow(const QWidget* window) const
+{
+    if (window == nullptr) return 0;
+    for (int n = 0; n < 8; ++n) {
+        if (ui_.ProgramWindows[n] == window) return static_cast<uint64_t>(n) + 1;
+    }
+    for (int k = 0; k < 5; ++k) {
+        if (ui_.NamedWindows[k] == window) return static_cast<uint64_t>(k) + 9;
+    }
+    return 0;
+}
+
+QWidget* QtPlatform::windowOfId(uint64_t id) const
+{
+    if (id >= 1 && id <= 8) return ui_.ProgramWindows[id - 1];
+    if (id >= 9 && id <= 13) return ui_.NamedWindows[id - 9];
+    return nullptr;
+}
+
+QWidget* QtPlatform::viewOfId(uint64_t id) const
+{
+    if (id >= 1 && id <= 8) return ui_.ProgramViews[id - 1];
+    return nullptr;
+}
+
+PlatformView QtPlatform::programView(int n)
+{
+    if (n < 0 || n > 7 || ui_.ProgramViews[n].isNull()) return {};
+    return PlatformView{static_cast<uint64_t>(n) + 1};
+}
+
+PlatformWindow QtPlatform::windowOfView(PlatformView view)
+{
+    QWidget* v = viewOfId(view.Id);
+    if (v == nullptr) return {};
+    return PlatformWindow{idOfWindow(v->window())};
+}
+
+PlatformWindow QtPlatform::namedWindow(PlatformNamedWindow which)
+{
+    const int k = static_cast<int>(which) - 8;
+    if (k < 0 || k > 4 || ui_.NamedWindows[k].isNull()) return {};
+    return PlatformWindow{static_cast<uint64_t>(k) + 9};
+}
+
+void QtPlatform::noteActive(const QWidget* window)
+{
+    const uint64_t id = idOfWindow(window);
+    if (id != 0) lastActive_ = id;
+}
+
+PlatformWindow QtPlatform::mainWindow()
+{
+    // The active window when it is one of ours; otherwise the one that was
+    // active last, as long as it is still shown (a window manager may leave
+    // the application without an active window for a moment, for example
+    // while a menu is open).
+    if (const uint64_t id = idOfWindow(QApplication::activeWindow()); id != 0) return PlatformWindow{id};
+    QWidget* last = windowOfId(lastActive_);
+    if (last != nullptr && last->isVisible()) return PlatformWindow{lastActive_};
+    return {};
+}
+
+// --- Windows ----------------------------------------------------------------------------------
+
+PlatformRect QtPlatform::windowFrame(PlatformWindow window)
+{
+    QWidget* w = windowOfId(window.Id);
+    if (w == nullptr) return {};
+    return toBottomLeft(w->geometry());
+}
+
+void QtPlatform::setWindowFrame(PlatformWindow window, const PlatformRect& frame, bool display)
+{
+    QWidget* w = windowOfId(window.Id);
+    if (w == nullptr) return;
+    const int fx = clampCoord(frame.X);
+    const int fw = std::max(1, clampSize(frame.Width));
+    const int fh = std::max(1, clampSize(frame.Height));
+    const int fyTop = clampCoord(screenBottom() - frame.Y - frame.Height);
+    w->setGeometry(fx, fyTop, fw, fh);
+    // A hidden window gets its resize event only when it is shown; lay it
+    // out now so that the views and text views have their places at once.
+    QMetaObject::invokeMethod(w, "relayout", Qt::DirectConnection);
+    if (display && w->isVisible()) w->repaint();
+}
+
+std::string QtPlatform::windowTitle(PlatformWindow window)
+{
+    QWidget* w = windowOfId(window.Id);
+    return w == nullptr ? std::string() : ss(w->windowTitle());
+}
+
+void QtPlatform::setWindowTitle(PlatformWindow window, const std::string& title)
+{
+    QWidget* w = windowOfId(window.Id);
+    if (w != nullptr) w->setWindowTitle(qs(title));
+}
+
+int64_t QtPlatform::windowStyle(PlatformWindow window)
+{
+    QWidget* w = windowOfId(window.Id);
+    if (w == nullptr) return 0;
+    return (w->windowFlags() & Qt::FramelessWindowHint) ? kPlatformStyleBorderless : kPlatformStyleTitled;
+}
+
+void QtPlatform::setWindowStyle(PlatformWindow window, int64_t styleMask)
+{
+    QWidget* w = windowOfId(window.Id);
+    if (w == nullptr) return;
+    const bool frameless = styleMask == kPlatformStyleBorderless;
+    if (bool(w->windowFlags() & Qt::FramelessWindowHint) == frameless) return;
+    // Changing the flags of a shown window hides it; show it again so that
+    // the style change alone does not change the visibility.
+    const bool wasVisible = w->isVisible();
+    w->setWindowFlag(Qt::FramelessWindowHint, frameless);
+    if (wasVisible) w->show();
+}
+
+bool QtPlatform::windowVisible(PlatformWindow window)
+{
+    QWidget* w = windowOfId(window.Id);
+    return w != nullptr && w->isVisible();
+}
+
+void QtPlatform::orderFront(PlatformWindow window)
+{
+    QWidget* w = windowOfId(window.Id);
+    if (w == nullptr) return;
+    w->show();
+    w->raise();
+}
+
+void QtPlatform::orderOut(PlatformWindow window)
+{
+    QWidget* w = windowOfId(window.Id);
+    if (w != nullptr) w->hide();
+}
+
+void QtPlatform::makeKeyAndOrderFront(PlatformWindow window)
+{
+    QWidget* w = windowOfId(window.Id);
+    if (w == nullptr) return;
+    w->show();
+    w->raise();
+    w->activateWindow();
+    noteActive(w);
+}
+
+void QtPlatform::setWindowBackground(PlatformWindow window, double red, double green, double blue,
+                                     double alpha)
+{
+    QWidget* w = windowOfId(window.Id);
+    if (w == nullptr) return;
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, QColor::fromRgbF(float(std::clamp(red, 0.0, 1.0)), float(std::clamp(green, 0.0, 1.0)),
+                                                  float(std::clamp(blue, 0.0, 1.0)), float(std::clamp(alpha, 0.0, 1.0))));
+    w->setPalette(p);
+    w->setAutoFillBackground(true);
+    w->update();
+}
+
+std::optional<PlatformRect> QtPlatform::screenFrameOfWindow(PlatformWindow window)
+{
+    QWidget* w = windowOfId(window.Id);
+    if (w == nullptr || w->screen() == nullptr) return std::nullopt;
+    return toBottomLeft(w->screen()->geometry());
+}
+
+PlatformRect QtPlatform::mainScreenFrame()
+{
+    QScreen* s = QGuiApplication::primaryScreen();
+    if (s == nullptr) return {};
+    return toBottomLeft(s->geometry());
+}
+
+// --- Views -------------------------------------------------------------------------------------
+
+void QtPlatform::placeFromBottomLeft(QWidget* child, const QRectF& frame)
+{
+    if (child == nullptr) return;
+    child->setProperty(kQtFrameProperty, frame);
+    const QWidget* parent = child->parentWidget();
+    const int ph = parent == nullptr ? 0 : parent->height();
+    const int h = clampSize(frame.height());
+    child->setGeometry(clampCoord(frame.x()), clampCoord(ph - frame.y() - frame.height()), clampSize(frame.width()), h);
+}
+
+PlatformRect QtPlatform::bottomLeftFrame(const QWidget* child)
+{
+    if (child == nullptr) return {};
+    const QVariant v = child->property(kQtFrameProperty);
+    if (v.isValid()) {
+        const QRectF f = v.toRectF();
+        return PlatformRect{f.x(), f.y(), f.width(), f.height()};
+    }
+    const QRect g = child->geometry();
+    const int ph = child->parentWidget() == nullptr ? 0 : child->parentWidget()->height();
+    return PlatformRect{double(g.x()), double(ph - g.y() - g.height()), double(g.width()), double(g.height())};
+}
+
+PlatformRect QtPlatform::viewFrame(PlatformView view) { return bottomLeftFrame(viewOfId(view.Id)); }
+
+void QtPlatform::setViewSize(PlatformView view, double width, double height)
+{
+    QWidget* v = viewOfId(view.Id);
+    if (v == nullptr) return;
+    const PlatformRect f = bottomLeftFrame(v);
+    placeFromBottomLeft(v, QRectF(f.X, f.Y, width, height));
+}
+
+void QtPlatform::setViewOrigin(PlatformView view, double x, double y)
+{
+    QWidget* v = viewOfId(view.Id);
+    if (v == nullptr) return;
+    const PlatformRect f = bottomLeftFrame(v);
+    placeFromBottomLeft(v, QRectF(x, y, f.Width, f.Height));
+}
+
+void QtPlatform::setNeedsDisplay(PlatformView view)
+{
+    if (QWidget* v = viewOfId(view.Id)) v->update();
+}
+
+void QtPlatform::displayNow(PlatformView view)
+{
+    // repaint() paints before it returns (for a visible widget), so the new
+    // picture is drawn when the runtime's "redraw now" comes back.
+    if (QWidget* v = viewOfId(view.Id)) v->repaint();
+}
+
+// --- Text windows ------------------------------------------------------------------------------
+
+namespace {
+int textIndex(PlatformTextWindow which)
+{
+    const int k = static_cast<int>(which) - 8;
+    return (k >= 0 && k <= 2) ? k : -1;
+}
+}  // namespace
+
+bool QtPlatform::hasTextView(PlatformTextWindow which)
+{
+    const int k = textIndex(which);
+    return k >= 0 && !ui_.TextViews[k].isNull();
+}
+
+std::string QtPlatform::textViewText(PlatformTextWindow which)
+{
+    const int k = textIndex(which);
+    if (k < 0 || ui_.TextViews[k].isNull()) return {};
+    return ss(ui_.TextViews[k]->toPlainText());
+}
+
+void QtPlatform::setTextViewText(PlatformTextWindow which, const std::string& text)
+{
+    const int k = textIndex(which);
+    if (k < 0 || ui_.TextViews[k].isNull()) return;
+    ui_.TextViews[k]->setPlainText(qs(text));
+}
+
+void QtPlatform::configureTextView(PlatformTextWindow which, const std::string& fontName, double fontSize)
+{
+    const int k = textIndex(which);
+    if (k < 0 || ui_.TextViews[k].isNull()) return;
+    // A plain text edit does no quote, dash or link substitution of its own,
+    // so only the font is left to set: the named face when the system has
+    // it, else the desktop's fixed-width font.
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    if (QFontDatabase::hasFamily(qs(fontName))) font.setFamily(qs(fontName));
+    if (fontSize > 0 && fontSize < 1000) font.setPointSizeF(fontSize);
+    ui_.TextViews[k]->setFont(font);
+    ui_.TextViews[k]->setLineWrapMode(QPlainTextEdit::NoWrap);
+}
+
+void QtPlatform::setTextViewNeedsDisplay(PlatformTextWindow which)
+{
+    const int k = textIndex(which);
+    if (k >= 0 && !ui_.TextViews[k].isNull()) ui_.TextViews[k]->viewport()->update();
+}
+
+void QtPlatform::scrollTextViewToEnd(PlatformTextWindow which)
+{
+    const int k = textIndex(which);
+    if (k < 0 || ui_.TextViews[k].isNull()) return;
+    QScrollBar* bar = ui_.TextViews[k]->verticalScrollBar();
+    bar->setValue(bar->maximum());
+}
+
+PlatformRect QtPlatform::scrollViewFrame(PlatformTextWindow which)
+{
+    const int k = textIndex(which);
+    if (k < 0 || ui_.TextViews[k].isNull()) return {};
+    return bottomLeftFrame(ui_.TextViews[k]);
+}
+
+void QtPlatform::setScrollViewFrame(PlatformTextWindow which, const PlatformRect& frame)
+{
+    const int k = textIndex(which);
+    if (k < 0 || ui_.TextViews[k].isNull()) return;
+    placeFromBottomLeft(ui_.TextViews[k], QRectF(frame.X, frame.Y, frame.Width, frame.Height));
+}
+
+bool QtPlatform::hasRuler(PlatformTextWindow which)
+{
+    const int k = textIndex(which);
+    return k >= 0 && !ui_.Rulers[k].isNull();
+}
+
+std::string QtPlatform::rulerText(PlatformTextWindow which)
+{
+    const int k = textIndex(which);
+    if (k < 0 || ui_.Rulers[k].isNull()) return {};
+    return ss(ui_.Rulers[k]->text());
+}
+
+void QtPlatform::setRulerText(PlatformTextWindow which, const std::string& text)
+{
+    const int k = textIndex(which);
+    if (k >= 0 && !ui_.Rulers[k].isNull()) ui_.Rulers[k]->setText(qs(text));
+}
+
+PlatformRect QtPlatform::rulerFrame(PlatformTextWindow which)
+{
+    const int k = textIndex(which);
+    if (k < 0 || ui_.Rulers[k].isNull()) return {};
+    return bottomLeftFrame(ui_.Rulers[k]);
+}
+
+void QtPlatform::setRulerFrame(PlatformTextWindow which, const PlatformRect& frame)
+{
+    const int k = textIndex(which);
+    if (k < 0 || ui_.Rulers[k].isNull()) return;
+    placeFromBottomLeft(ui_.Rulers[k], QRectF(frame.X, frame.Y, frame.Width, frame.Height));
+}
+
+// --- Menu bar ------------------------------------------------------------------------------------
+
+QMenu* QtPlatform::findMenu(const std::string& title) const
+{
+    for (const auto& [t, menu] : ui_.Menus) {
+        if (t == title && !menu.isNull()) return menu;
+    }
+    return nullptr;
+}
+
+PlatformMenuItem QtPlatform::menuItemOf(const QAction* action)
+{
+    PlatformMenuItem item;
+    if (action == nullptr) return item;
+    item.Separator = action->isSeparator();
+    if (!item.Separator) item.Title = ss(action->text());
+    item.Tag = action->property(kQtTagProperty).toLongLong();
+    item.KeyEquivalent = ss(action->property(kQtKeyProperty).toString());
+    item.KeyModifiers = action->property(kQtModsProperty).toULongLong();
+    const QVariant menu = action->property("kpMenu");
+    item.HasMenu = menu.isValid();
+    item.MenuTitle = ss(menu.toString());
+    return item;
+}
+
+bool QtPlatform::hasMenu(const std::string& menuTitle) { return findMenu(menuTitle) != nullptr; }
+
+std::vector<PlatformMenuItem> QtPlatform::menuItems(const std::string& menuTitle)
+{
+    std::vector<PlatformMenuItem> items;
+    QMenu* menu = findMenu(menuTitle);
+    if (menu == nullptr) return items;
+    for (const QAction* a : menu->actions()) {
+        PlatformMenuItem item = menuItemOf(a);
+        item.HasMenu = true;
+        item.MenuTitle = menuTitle;
+        items.push_back(item);
+    }
+    return items;
+}
+
+bool QtPlatform::removeMenuItem(const std::string& menuTitle, int64_t position)
+{
+    QMenu* menu = findMenu(menuTitle);
+    if (menu == nullptr) return false;
+    const QList<QAction*> actions = menu->actions();
+    if (position < 0 || position >= actions.size()) return false;
+    QAction* a = actions[static_cast<qsizetype>(position)];
+    menu->removeAction(a);
+    // The action may be on its way through a triggered signal; delete it
+    // when control is back in the event loop.
+    if (a->parent() == menu) a->deleteLater();
+    return true;
+}
+
+// --- Panels -----------------------------------------------------------------------------------------
+
+PanelAnswer QtPlatform::runOpenPanel(const OpenPanelRequest& request)
+{
+    PanelAnswer answer;
+    QFileDialog dialog(QApplication::activeWindow(), qs(request.Title));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    if (request.CanChooseDirectories && !request.CanChooseFiles) {
+        dialog.setFileMode(QFileDialog::Directory);
+    } else {
+        dialog.setFileMode(request.AllowsMultipleSelection ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    }
+    dialog.setNameFilters(nameFilters(request.FileTypes, false));
+    dialog.setLabelText(QFileDialog::Accept, qs(request.Prompt));
+    if (!request.Message.empty()) dialog.setLabelText(QFileDialog::LookIn, qs(request.Message));
+    dialog.setOption(QFileDialog::DontResolveSymlinks, !request.ResolvesAliases);
+    dialog.setModal(true);
+    if (dialog.exec() != QDialog::Accepted) return answer;
+    answer.Ok = true;
+    for (const QString& f : dialog.selectedFiles()) answer.Items.push_back(ss(f));
+    return answer;
+}
+
+PanelAnswer QtPlatform::runSavePanel(const SavePanelRequest& request)
+{
+    PanelAnswer answer;
+    QFileDialog dialog(QApplication::activeWindow(), qs(request.Title));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters(nameFilters(request.FileTypes, request.AllowsOtherFileTypes));
+    dialog.setLabelText(QFileDialog::Accept, qs(request.Prompt));
+    if (!request.NameFieldLabel.empty()) dialog.setLabelText(QFileDialog::FileName, qs(request.NameFieldLabel));
+    if (!request.Message.empty()) dialog.setLabelText(QFileDialog::LookIn, qs(request.Message));
+    dialog.selectFile(qs(request.NameField));
+    dialog.setModal(true);
+    if (dialog.exec() != QDialog::Accepted) return answer;
+    const QStringList files = dialog.selectedFiles();
+    if (files.isEmpty()) return answer;
+    answer.Ok = true;
+    answer.Items.push_back(ss(files.first()));
+    return answer;
+}
+
+void QtPlatform::beep()
+{
+    if (isMainThread()) {
+        QApplication::beep();
+    } else {
+        runOnMainAsync([] { QApplication::beep(); });
+    }
+}

@@ -1,0 +1,166 @@
+#pragma once
+// The desktop implementation of the platform interface on Qt 6 Widgets.
+//
+// The platform does not build the interface itself: the application shell
+// creates the windows, views, text views and menus from the interface file
+// and registers them in a QtInterface record, which this class then works
+// on. Ids handed out to the runtime: program window n has window id n + 1
+// and view id n + 1; named window k (8 ... 12) has window id k + 1.
+//
+// Geometry. The runtime speaks in points with the origin at the bottom left
+// of the primary screen; Qt in device-independent pixels (the same unit)
+// with the origin at the top left. A window's frame is the window's own
+// geometry, with the menu bar that every window carries on Linux in the
+// place of the title bar; the window manager's decoration lies outside it,
+// as it is known only after a window has been shown and would otherwise
+// make the same frame mean different sizes before and after. A window's
+// "content area" is the widget below the menu bar. Views are placed in that content widget
+// from its bottom left; their bottom-left frame is kept in the dynamic
+// property "kpFrame" so that the content widget can keep them anchored at
+// the bottom left when the window is resized (as a desktop without flipped
+// coordinates would).
+
+#include <QPointer>
+#include <QThread>
+#include <QWidget>
+#include <atomic>
+#include <map>
+#include <mutex>
+
+#include "platform/platform.h"
+
+class QMenu;
+class QAction;
+class QPlainTextEdit;
+class QLineEdit;
+
+// What the shell registers. All pointers may be null (a missing outlet).
+struct QtInterface {
+    QPointer<QWidget> ProgramWindows[8];
+    QPointer<QWidget> ProgramViews[8];
+    // Named windows by window number - 8 (pasteboard, printer, console,
+    // preferences, main).
+    QPointer<QWidget> NamedWindows[5];
+    // Text windows by window number - 8 (pasteboard, printer, console).
+    QPointer<QPlainTextEdit> TextViews[3];
+    QPointer<QLineEdit> Rulers[3];
+    // The menus of the menu bar in order with their titles. The same QMenu
+    // objects sit in the menu bar of every window.
+    std::vector<std::pair<std::string, QPointer<QMenu>>> Menus;
+};
+
+// Properties of a menu item's QAction that the platform reads.
+inline constexpr const char* kQtTagProperty = "kpTag";
+inline constexpr const char* kQtKeyProperty = "kpKey";    // key equivalent, UTF-8
+inline constexpr const char* kQtModsProperty = "kpMods";  // kPlatformMod* mask
+inline constexpr const char* kQtFrameProperty = "kpFrame";  // QRectF, bottom-left frame in the parent
+
+class QtPlatform : public Platform {
+public:
+    // Must be created on the thread that runs the QApplication.
+    QtPlatform();
+    ~QtPlatform() override;
+
+    // Sets the interface objects (main thread).
+    void setInterface(const QtInterface& ui);
+    QtInterface& interface() { return ui_; }
+
+    // --- Platform ---------------------------------------------------------------
+    bool isMainThread() const override;
+    void runOnMainSync(const std::function<void()>& work) override;
+    void runOnMainAsync(std::function<void()> work) override;
+    void startBackground(std::function<void()> work) override;
+
+    std::optional<PlatformPicture> pasteboardPicture() override;
+    void setPasteboardPicture(const PlatformPicture& picture) override;
+    std::string pasteboardText() override;
+    void setPasteboardText(const std::string& text) override;
+    void clearPasteboard() override;
+
+    std::string applicationPath() const override;
+    std::string resourcesPath() const override;
+    std::string applicationName() const override;
+    std::string desktopPath() const override;
+
+    PlatformView programView(int n) override;
+    PlatformWindow windowOfView(PlatformView view) override;
+    PlatformWindow namedWindow(PlatformNamedWindow which) override;
+    PlatformWindow mainWindow() override;
+
+    PlatformRect windowFrame(PlatformWindow window) override;
+    void setWindowFrame(PlatformWindow window, const PlatformRect& frame, bool display) override;
+    std::string windowTitle(PlatformWindow window) override;
+    void setWindowTitle(PlatformWindow window, const std::string& title) override;
+    int64_t windowStyle(PlatformWindow window) override;
+    void setWindowStyle(PlatformWindow window, int64_t styleMask) override;
+    bool windowVisible(PlatformWindow window) override;
+    void orderFront(PlatformWindow window) override;
+    void orderOut(PlatformWindow window) override;
+    void makeKeyAndOrderFront(PlatformWindow window) override;
+    void setWindowBackground(PlatformWindow window, double red, double green, double blue,
+                             double alpha) override;
+    std::optional<PlatformRect> screenFrameOfWindow(PlatformWindow window) override;
+    PlatformRect mainScreenFrame() override;
+
+    PlatformRect viewFrame(PlatformView view) override;
+    void setViewSize(PlatformView view, double width, double height) override;
+    void setViewOrigin(PlatformView view, double x, double y) override;
+    void setNeedsDisplay(PlatformView view) override;
+    void displayNow(PlatformView view) override;
+
+    bool hasTextView(PlatformTextWindow which) override;
+    std::string textViewText(PlatformTextWindow which) override;
+    void setTextViewText(PlatformTextWindow which, const std::string& text) override;
+    void configureTextView(PlatformTextWindow which, const std::string& fontName,
+                           double fontSize) override;
+    void setTextViewNeedsDisplay(PlatformTextWindow which) override;
+    void scrollTextViewToEnd(PlatformTextWindow which) override;
+    PlatformRect scrollViewFrame(PlatformTextWindow which) override;
+    void setScrollViewFrame(PlatformTextWindow which, const PlatformRect& frame) override;
+    bool hasRuler(PlatformTextWindow which) override;
+    std::string rulerText(PlatformTextWindow which) override;
+    void setRulerText(PlatformTextWindow which, const std::string& text) override;
+    PlatformRect rulerFrame(PlatformTextWindow which) override;
+    void setRulerFrame(PlatformTextWindow which, const PlatformRect& frame) override;
+
+    bool hasMenu(const std::string& menuTitle) override;
+    std::vector<PlatformMenuItem> menuItems(const std::string& menuTitle) override;
+    bool removeMenuItem(const std::string& menuTitle, int64_t position) override;
+
+    PanelAnswer runOpenPanel(const OpenPanelRequest& request) override;
+    PanelAnswer runSavePanel(const SavePanelRequest& request) override;
+
+    PlatformSound loadSound(const std::string& name) override;
+    bool soundIsPlaying(PlatformSound sound) override;
+    void playSound(PlatformSound sound) override;
+    void beep() override;
+
+    // --- Helpers for the shell (main thread) --------------------------------------
+    // The window id of a top-level widget; 0 for one that is not registered.
+    uint64_t idOfWindow(const QWidget* window) const;
+    QWidget* windowOfId(uint64_t id) const;
+    // The menu item record of an action of the menu bar.
+    static PlatformMenuItem menuItemOf(const QAction* action);
+    // Places a child widget by its bottom-left frame inside its parent.
+    static void placeFromBottomLeft(QWidget* child, const QRectF& frame);
+    // The bottom-left frame of a child widget inside its parent.
+    static PlatformRect bottomLeftFrame(const QWidget* child);
+    // Remembers the registered window that became active last.
+    void noteActive(const QWidget* window);
+
+private:
+    QWidget* viewOfId(uint64_t id) const;
+    QMenu* findMenu(const std::string& title) const;
+
+    QtInterface ui_;
+    QThread* mainThread_ = nullptr;
+    uint64_t lastActive_ = 0;  // main thread only
+
+    struct Sound;
+    std::mutex soundsMutex_;
+    std::map<uint64_t, std::shared_ptr<Sound>> sounds_;
+    uint64_t nextSound_ = 1;
+};
+
+// The installed QtPlatform, or null when another platform is installed.
+QtPlatform* qtPlatform();

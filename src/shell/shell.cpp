@@ -1,0 +1,637 @@
+#include "shell/shell.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocalSocket>
+#include <QMimeData>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <unistd.h>
+
+#include "events/handlers.h"
+#include "events/queues.h"
+#include "shell/keys.h"
+#include "tools/clock.h"
+#include "tools/files.h"
+#include "tools/log.h"
+#include "tools/process.h"
+#include "tools/tables.h"
+#include "tools/threads.h"
+#include "windows/memory.h"
+#include "windows/runtime.h"
+#include "windows/window.h"
+#include "windows/window_image.h"
+
+namespace {
+
+QString qs(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+std::string ss(const QString& s) { return s.toUtf8().toStdString(); }
+
+Shell* theShell = nullptr;
+
+// Margins of the text windows: the pasteboard's scroll view lies 10 points
+// inside its content area on every side; printer and console have theirs 20
+// points from the left, right and bottom, and a 19-point ruler above it
+// with a 4-point gap and 12 points to the top edge.
+constexpr int kRulerHeight = 19;
+
+void setModifierFlags(uint64_t flags)
+{
+    t_CapsLockDown = (flags & kPlatformModCapsLock) != 0;
+    t_ShiftDown = (flags & kPlatformModShift) != 0;
+    t_ControlDown = (flags & kPlatformModControl) != 0;
+    t_OptionDown = (flags & kPlatformModOption) != 0;
+    t_CommandDown = (flags & kPlatformModCommand) != 0;
+    t_FnDown = (flags & kPlatformModFunction) != 0;
+}
+
+// The modifier state after a press or release of a modifier key. X11
+// reports the state before the event, so a released key's own modifier is
+// taken away here.
+uint64_t modifiersAfter(const QKeyEvent* e, bool released)
+{
+    Qt::KeyboardModifiers m = e->modifiers();
+    if (released) {
+        switch (e->key()) {
+        case Qt::Key_Shift: m &= ~Qt::ShiftModifier; break;
+        case Qt::Key_Control: m &= ~Qt::ControlModifier; break;
+        case Qt::Key_Alt: m &= ~Qt::AltModifier; break;
+        case Qt::Key_AltGr: m &= ~Qt::GroupSwitchModifier; break;
+        case Qt::Key_Meta: m &= ~Qt::MetaModifier; break;
+        default: break;
+        }
+    }
+    return TranslateModifiers(m);
+}
+
+bool isModifierOnly(int key)
+{
+    return key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_AltGr ||
+           key == Qt::Key_Meta || key == Qt::Key_CapsLock || key == Qt::Key_Super_L || key == Qt::Key_Super_R;
+}
+
+void layoutTextWindow(ShellWindow* w, QtPlatform& p)
+{
+    const int n = w->number();
+    if (n < 8 || n > 10) return;
+    const int cw = w->content()->width();
+    const int ch = w->content()->height();
+    const auto which = static_cast<PlatformTextWindow>(n);
+    if (n == 8) {
+        p.setScrollViewFrame(which, PlatformRect{10, 10, double(cw - 20), double(ch - 20)});
+        return;
+    }
+    p.setScrollViewFrame(which, PlatformRect{20, 20, double(cw - 40), double(ch - 40 - 15)});
+    const PlatformRect ruler = p.rulerFrame(which);
+    p.setRulerFrame(which, PlatformRect{ruler.X, ruler.Y, double(cw - 48), kRulerHeight});
+}
+
+}  // namespace
+
+// --- ContentWidget -----------------------------------------------------------------
+
+ContentWidget::ContentWidget(QWidget* parent) : QWidget(parent) {}
+
+void ContentWidget::reanchor()
+{
+    const int h = height();
+    const int delta = lastHeight_ < 0 ? 0 : h - lastHeight_;
+    lastHeight_ = h;
+    for (QObject* o : children()) {
+        auto* child = qobject_cast<QWidget*>(o);
+        if (child == nullptr) continue;
+        const QVariant v = child->property(kQtFrameProperty);
+        if (!v.isValid()) continue;
+        QRectF f = v.toRectF();
+        if (child->property("kpAnchorTop").toBool()) f.moveTop(f.y() + delta);
+        QtPlatform::placeFromBottomLeft(child, f);
+    }
+}
+
+void ContentWidget::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    reanchor();
+}
+
+// --- ShellWindow -----------------------------------------------------------------------
+
+ShellWindow::ShellWindow(Shell* shell, int number)
+    : QWidget(nullptr), shell_(shell), number_(number), bar_(new QMenuBar(this)), content_(new ContentWidget(this))
+{
+    setAcceptDrops(true);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+}
+
+void ShellWindow::relayout()
+{
+    const int barHeight = bar_->sizeHint().height();
+    bar_->setGeometry(0, 0, width(), barHeight);
+    content_->setGeometry(0, barHeight, width(), std::max(0, height() - barHeight));
+    content_->reanchor();
+}
+
+void ShellWindow::closeEvent(QCloseEvent* event)
+{
+    // No window is ever closed: the close box hides it.
+    event->ignore();
+    shell_->closeBoxClicked(this);
+}
+
+void ShellWindow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    relayout();
+    shell_->windowResized(this);
+}
+
+void ShellWindow::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        if (QtPlatform* p = qtPlatform()) p->noteActive(this);
+    }
+}
+
+void ShellWindow::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls()) {
+        for (const QUrl& url : event->mimeData()->urls()) {
+            if (url.isLocalFile()) {
+                event->acceptProposedAction();
+                return;
+            }
+        }
+    }
+}
+
+void ShellWindow::dropEvent(QDropEvent* event)
+{
+    bool any = false;
+    for (const QUrl& url : event->mimeData()->urls()) {
+        if (!url.isLocalFile()) continue;
+        any = Shell::openDocument(ss(QFileInfo(url.toLocalFile()).absoluteFilePath())) || any;
+    }
+    if (any) event->acceptProposedAction();
+}
+
+// --- ProgramView -----------------------------------------------------------------------------
+
+ProgramView::ProgramView(int n, QWidget* parent) : QWidget(parent), n_(n)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+bool ProgramView::focusNextPrevChild(bool) { return false; }  // Tab is a key of the program
+
+void ProgramView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    if (t_IsReady()) {
+        t_Window& record = t_WindowRecord(static_cast<uint8_t>(n_));
+        // Window 0 tells the update process that its picture is being built.
+        if (n_ == 0) t_Store(record.VerticalBlank, false);
+        std::optional<PlatformPicture> picture = t_WindowImage(static_cast<uint8_t>(n_));
+        if (n_ == 0) t_Store(record.VerticalBlank, true);
+        if (picture && picture->Width > 0 && picture->Height > 0 &&
+            picture->Pixels.size() == static_cast<size_t>(picture->Width * picture->Height)) {
+            QImage image(int(picture->Width), int(picture->Height), QImage::Format_ARGB32_Premultiplied);
+            for (int y = 0; y < image.height(); ++y) {
+                std::copy(picture->Pixels.begin() + static_cast<ptrdiff_t>(y) * picture->Width,
+                          picture->Pixels.begin() + static_cast<ptrdiff_t>(y + 1) * picture->Width,
+                          reinterpret_cast<uint32_t*>(image.scanLine(y)));
+            }
+            last_ = std::move(image);
+        }
+    }
+    if (last_.isNull()) {
+        painter.fillRect(rect(), palette().color(QPalette::Window));
+        return;
+    }
+    // Pixels are shown as squares when the view is larger than the picture.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(rect(), last_);
+}
+
+void ProgramView::keyPressEvent(QKeyEvent* event)
+{
+    if (isModifierOnly(event->key())) {
+        setModifierFlags(modifiersAfter(event, false));
+        return;
+    }
+    const std::optional<PlatformKeyEvent> key =
+        TranslateKey(event->key(), event->modifiers(), event->nativeScanCode(), event->text());
+    if (t_IsReady()) {
+        const t_Window& record = t_WindowRecord(static_cast<uint8_t>(n_));
+        if (!t_Load(record.Initialized)) {
+            kplog("viewKeyDown: Graphic window (" + std::to_string(n_) + ") not initialized.");
+        } else if (!t_Load(record.IgnoreEvents) && key) {
+            t_KeyEventHandler(static_cast<uint8_t>(n_), *key);
+        }
+    }
+    t_KeyDown = true;
+}
+
+void ProgramView::keyReleaseEvent(QKeyEvent* event)
+{
+    if (isModifierOnly(event->key())) {
+        setModifierFlags(modifiersAfter(event, true));
+        return;
+    }
+    QWidget::keyReleaseEvent(event);
+    t_KeyDown = false;
+}
+
+void ProgramView::mousePressEvent(QMouseEvent* event)
+{
+    const bool left = event->button() == Qt::LeftButton;
+    const bool right = event->button() == Qt::RightButton;
+    if (!left && !right) return;
+    setFocus(Qt::MouseFocusReason);
+    if (t_IsReady()) {
+        const t_Window& record = t_WindowRecord(static_cast<uint8_t>(n_));
+        if (!t_Load(record.Initialized)) {
+            kplog("viewMouseDown: Graphic window (" + std::to_string(n_) + ") not initialized.");
+        } else if (!t_Load(record.IgnoreEvents)) {
+            // The location in the window's content area, from its bottom left.
+            QWidget* content = parentWidget();
+            const QPointF p = content ? mapTo(content, event->position()) : event->position();
+            const double h = content ? content->height() : height();
+            PlatformMouseEvent m;
+            const Qt::MouseButtons b = event->buttons();
+            if (b & Qt::LeftButton) m.PressedButtons |= 1;
+            if (b & Qt::RightButton) m.PressedButtons |= 2;
+            if (b & Qt::MiddleButton) m.PressedButtons |= 4;
+            m.ModifierFlags = TranslateModifiers(event->modifiers());
+            m.X = p.x();
+            m.Y = h - p.y();
+            t_MouseEventHandler(static_cast<uint8_t>(n_), m, m.X, m.Y);
+        }
+    }
+    t_LeftMouseDown = left;
+    t_RightMouseDown = right;
+}
+
+void ProgramView::mouseReleaseEvent(QMouseEvent* event)
+{
+    QWidget::mouseReleaseEvent(event);
+    t_LeftMouseDown = false;
+    t_RightMouseDown = false;
+}
+
+// --- Shell --------------------------------------------------------------------------------------
+
+Shell::Shell() { theShell = this; }
+
+Shell::~Shell()
+{
+    if (theShell == this) theShell = nullptr;
+}
+
+ShellWindow* Shell::window(int number) const
+{
+    if (number < 0 || number >= static_cast<int>(windows_.size())) return nullptr;
+    return windows_[static_cast<size_t>(number)];
+}
+
+ProgramView* Shell::view(int n) const
+{
+    if (n < 0 || n > 7) return nullptr;
+    return qobject_cast<ProgramView*>(platform_->interface().ProgramViews[n].data());
+}
+
+namespace {
+
+// A key equivalent such as "Ctrl+Shift+O" as the runtime's menu records
+// hold it: the key in lower case and the modifier mask, Ctrl standing for
+// Command.
+void keyEquivalentOf(const QKeySequence& sequence, QString& key, uint64_t& mods)
+{
+    key.clear();
+    mods = 0;
+    if (sequence.isEmpty()) return;
+    const QKeyCombination c = sequence[0];
+    const Qt::KeyboardModifiers m = c.keyboardModifiers();
+    if (m & Qt::ControlModifier) mods |= kPlatformModCommand;
+    if (m & Qt::ShiftModifier) mods |= kPlatformModShift;
+    if (m & Qt::AltModifier) mods |= kPlatformModOption;
+    key = QKeySequence(c.key()).toString(QKeySequence::PortableText).toLower();
+}
+
+}  // namespace
+
+bool Shell::build(const std::string& interfacePath, std::string& error)
+{
+    QFile file(qs(interfacePath));
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = "cannot read the interface file " + interfacePath;
+        return false;
+    }
+    // An interface file is a few kilobytes; a huge file is not one.
+    if (file.size() > 4 * 1024 * 1024) {
+        error = "the interface file " + interfacePath + " is too large";
+        return false;
+    }
+    QJsonParseError parseError{};
+    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &parseError);
+    if (doc.isNull() || !doc.isObject()) {
+        error = "the interface file " + interfacePath + " is not valid JSON: " + ss(parseError.errorString());
+        return false;
+    }
+    const QJsonObject root = doc.object();
+    if (!root.value("windows").isArray() || !root.value("menus").isArray()) {
+        error = "the interface file " + interfacePath + " has no windows or no menus";
+        return false;
+    }
+    const QString appName = root.value("application").toString("Rasterbench");
+    QGuiApplication::setApplicationDisplayName(appName);
+
+    platform_ = std::make_unique<QtPlatform>();
+    QtInterface ui;
+    windows_.assign(13, nullptr);
+
+    // Menus first: every window gets the same menus in its menu bar.
+    for (const QJsonValue mv : root.value("menus").toArray()) {
+        const QJsonObject mo = mv.toObject();
+        const QString title = mo.value("title").toString();
+        if (title.isEmpty()) continue;
+        auto* menu = new QMenu(title);
+        menus_.push_back(menu);
+        for (const QJsonValue iv : mo.value("items").toArray()) {
+            const QJsonObject io = iv.toObject();
+            if (io.value("separator").toBool()) {
+                QAction* s = menu->addSeparator();
+                s->setProperty("kpMenu", title);
+                continue;
+            }
+            auto* action = new QAction(io.value("title").toString(), menu);
+            action->setProperty("kpMenu", title);
+            const QKeySequence sequence = QKeySequence::fromString(io.value("key").toString(), QKeySequence::PortableText);
+            if (!sequence.isEmpty()) {
+                action->setShortcut(sequence);
+                // The key equivalents work in every window of the application.
+                action->setShortcutContext(Qt::ApplicationShortcut);
+            }
+            if (io.value("role").toString() == "quit") {
+                connect(action, &QAction::triggered, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+            } else {
+                QString key;
+                uint64_t mods = 0;
+                keyEquivalentOf(sequence, key, mods);
+                action->setProperty(kQtTagProperty, static_cast<qlonglong>(io.value("tag").toInteger()));
+                action->setProperty(kQtKeyProperty, key);
+                action->setProperty(kQtModsProperty, static_cast<qulonglong>(mods));
+                connect(action, &QAction::triggered, this, [this, action] { menuChosen(action); });
+            }
+            menu->addAction(action);
+        }
+        ui.Menus.emplace_back(ss(title), menu);
+    }
+
+    for (const QJsonValue wv : root.value("windows").toArray()) {
+        const QJsonObject wo = wv.toObject();
+        const int n = wo.value("number").toInt(-1);
+        if (n < 0 || n > 12 || windows_[static_cast<size_t>(n)] != nullptr) {
+            error = "the interface file " + interfacePath + " has a bad or repeated window number";
+            return false;
+        }
+        auto* w = new ShellWindow(this, n);
+        windows_[static_cast<size_t>(n)] = w;
+        w->setWindowTitle(wo.value("title").toString());
+        for (QMenu* m : menus_) w->menuBar()->addMenu(m);
+        const QJsonArray f = wo.value("frame").toArray();
+        const PlatformRect frame{f.at(0).toDouble(100), f.at(1).toDouble(100), f.at(2).toDouble(640),
+                                 f.at(3).toDouble(428)};
+        ContentWidget* content = w->content();
+        if (n <= 7) {
+            auto* view = new ProgramView(n, content);
+            ui.ProgramWindows[n] = w;
+            ui.ProgramViews[n] = view;
+        } else {
+            ui.NamedWindows[n - 8] = w;
+        }
+        if (n >= 8 && n <= 10) {
+            auto* text = new QPlainTextEdit(content);
+            text->setAcceptDrops(false);
+            text->setReadOnly(n != 8);
+            text->setLineWrapMode(QPlainTextEdit::NoWrap);
+            text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+            ui.TextViews[n - 8] = text;
+            if (n != 8) {
+                auto* ruler = new QLineEdit(content);
+                ruler->setReadOnly(true);
+                ruler->setFocusPolicy(Qt::NoFocus);
+                ruler->setFrame(false);
+                ruler->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+                ruler->setProperty("kpAnchorTop", true);
+                ui.Rulers[n - 8] = ruler;
+            }
+        }
+        if (n == 11 || n == 12) {
+            auto* label = new QLabel(n == 12 ? appName : QString::fromUtf8("Keine Einstellungen"), content);
+            label->setAlignment(Qt::AlignCenter);
+            label->setProperty("kpFill", true);
+        }
+        (void)frame;
+    }
+    for (int n = 0; n <= 12; ++n) {
+        if (windows_[static_cast<size_t>(n)] == nullptr) {
+            error = "the interface file " + interfacePath + " lacks window " + std::to_string(n);
+            return false;
+        }
+    }
+    platform_->setInterface(ui);
+
+    // Places: the frames of the file, then the views and text views inside.
+    const QJsonArray windowsArray = root.value("windows").toArray();
+    for (const QJsonValue wv : windowsArray) {
+        const QJsonObject wo = wv.toObject();
+        const int n = wo.value("number").toInt();
+        ShellWindow* w = windows_[static_cast<size_t>(n)];
+        const QJsonArray f = wo.value("frame").toArray();
+        const PlatformRect frame{f.at(0).toDouble(100), f.at(1).toDouble(100), f.at(2).toDouble(640),
+                                 f.at(3).toDouble(428)};
+        platform_->setWindowFrame(PlatformWindow{platform_->idOfWindow(w)}, frame, false);
+        const int cw = w->content()->width();
+        const int ch = w->content()->height();
+        if (n <= 7) QtPlatform::placeFromBottomLeft(platform_->interface().ProgramViews[n], QRectF(0, 0, cw, ch));
+        if (n == 9 || n == 10) {
+            QtPlatform::placeFromBottomLeft(platform_->interface().Rulers[n - 8],
+                                            QRectF(20, ch - 12 - kRulerHeight, cw - 48, kRulerHeight));
+        }
+        for (QObject* o : w->content()->children()) {
+            auto* child = qobject_cast<QWidget*>(o);
+            if (child != nullptr && child->property("kpFill").toBool()) {
+                child->setGeometry(0, 0, cw, ch);
+            }
+        }
+        layoutTextWindow(w, *platform_);
+    }
+
+    for (const QJsonValue dv : root.value("documentTypes").toArray()) {
+        const QJsonObject d = dv.toObject();
+        DocumentType t;
+        t.Name = ss(d.value("name").toString());
+        t.Mime = ss(d.value("mime").toString());
+        for (const QJsonValue e : d.value("extensions").toArray()) t.Extensions.push_back(ss(e.toString()));
+        documentTypes_.push_back(t);
+    }
+
+    connect(qApp, &QGuiApplication::applicationStateChanged, this,
+            [](Qt::ApplicationState state) { t_param_applicationActive = state == Qt::ApplicationActive; });
+    installPlatform(platform_.get());
+    return true;
+}
+
+void Shell::willFinishLaunching()
+{
+    kplog("applicationWillFinishLaunching: Called.");
+    if (currentthreadnumber() == 1) setcurrentthreadname("AppDelegate");
+}
+
+void Shell::didFinishLaunching(std::function<void()> program)
+{
+    kplog("applicationDidFinishLaunching: Start.");
+    initkptools();
+    t_MeasureTitleBarHeight();
+    kplog("Program: Start.");
+    startprocess(std::move(program), 0x40000000);
+    kplog("applicationDidFinishLaunching: End.");
+    t_param_launchFinished = true;
+}
+
+void Shell::willTerminate()
+{
+    kplog("applicationWillTerminate: Called.");
+    t_TerminateHandler();
+}
+
+void Shell::menuChosen(QAction* action)
+{
+    if (action == nullptr) return;
+    t_MenuEventHandler(QtPlatform::menuItemOf(action));
+}
+
+void Shell::closeBoxClicked(ShellWindow* window)
+{
+    const uint8_t n = t_WindowNumber(PlatformWindow{platform_->idOfWindow(window)});
+    t_MouseEventPostCloseBoxClick(n);
+    // A program window that is not set up cannot be hidden through the
+    // runtime (it refuses windows it does not know yet); the close box still
+    // hides it, as it does every other window.
+    if (window->isVisible()) window->hide();
+}
+
+void Shell::windowResized(ShellWindow* window)
+{
+    // The text windows keep their arrangement. The window that changed size
+    // is laid out (not the application's main window: a window resized by
+    // the program while another one is in front must be laid out too), and
+    // its content area stands for the frame less the title bar, whatever
+    // height the title bar had when it was measured.
+    layoutTextWindow(window, *platform_);
+}
+
+bool Shell::openDocument(const std::string& path)
+{
+    if (path.empty()) return false;
+    t_Event event;
+    event.Kind = t_FileEventKind;
+    event.Index = 0;
+    event.Description = path;
+    event.Value = fileexists(path);
+    event.Time = absolutemilliseconds();
+    t_FileEventQueue.append(event);
+    startbackgroundprocess(t_StartEventFile);
+    return true;
+}
+
+// --- Files of later launches ----------------------------------------------------------------
+
+QString Shell::serverName() { return QString("rasterbench-%1").arg(static_cast<qulonglong>(getuid())); }
+
+namespace {
+// A hand-over is a handful of paths; a client that sends more than this is
+// not a launch of this program and is cut off.
+constexpr qint64 kMaxHandOffBytes = 256 * 1024;
+constexpr int kMaxPathBytes = 4096;
+}  // namespace
+
+bool Shell::listen(const QString& name)
+{
+    server_ = new QLocalServer(this);
+    // Only the user who runs the application may connect: nobody else can
+    // put files into its queue.
+    server_->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!server_->listen(name)) {
+        // A socket left behind by an instance that crashed.
+        QLocalServer::removeServer(name);
+        if (!server_->listen(name)) return false;
+    }
+    connect(server_, &QLocalServer::newConnection, this, [this] {
+        while (QLocalSocket* socket = server_->nextPendingConnection()) {
+            socket->setProperty("kpBuffer", QByteArray());
+            connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readClient(socket); });
+            connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
+                readClient(socket);
+                socket->deleteLater();
+            });
+            readClient(socket);
+        }
+    });
+    return true;
+}
+
+void Shell::readClient(QLocalSocket* socket)
+{
+    QByteArray buffer = socket->property("kpBuffer").toByteArray();
+    qint64 total = socket->property("kpTotal").toLongLong();
+    const QByteArray chunk = socket->readAll();
+    total += chunk.size();
+    socket->setProperty("kpTotal", total);
+    if (total > kMaxHandOffBytes) {
+        socket->abort();
+        return;
+    }
+    buffer += chunk;
+    qsizetype newline;
+    while ((newline = buffer.indexOf('\n')) >= 0) {
+        const QByteArray line = buffer.left(newline);
+        buffer.remove(0, newline + 1);
+        if (line.isEmpty() || line.size() > kMaxPathBytes || line.contains('\0')) continue;
+        const QString path = QString::fromUtf8(line);
+        const QFileInfo info(path);
+        // Only absolute paths of existing regular files are taken.
+        if (!QDir::isAbsolutePath(path) || !info.exists() || !info.isFile()) continue;
+        openDocument(ss(path));
+    }
+    socket->setProperty("kpBuffer", buffer);
+}
+
+bool Shell::handOff(const QString& name, const std::vector<std::string>& paths)
+{
+    QLocalSocket socket;
+    socket.connectToServer(name);
+    if (!socket.waitForConnected(1000)) return false;
+    QByteArray data;
+    for (const std::string& p : paths) data += QByteArray::fromStdString(p) + '\n';
+    socket.write(data);
+    socket.flush();
+    bool written = data.isEmpty() || socket.waitForBytesWritten(2000) || socket.bytesToWrite() == 0;
+    socket.disconnectFromServer();
+    if (socket.state() != QLocalSocket::UnconnectedState) socket.waitForDisconnected(1000);
+    return written;
+}

@@ -1,0 +1,139 @@
+#pragma once
+// The desktop application shell: the windows, views and menu bar built from
+// the interface file, the application's start-up and termination, the input
+// callbacks of the views and windows, and files opened from the desktop
+// (command line, drops, a second launch).
+
+#include <QImage>
+#include <QLocalServer>
+#include <QMenuBar>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/qt/qt_platform.h"
+
+class QLocalSocket;
+class Shell;
+
+// The content area of a window: places its children from the bottom left
+// (their frames live in the "kpFrame" property) and keeps them there when
+// the area changes size; children with the property "kpAnchorTop" keep their
+// distance from the top edge instead.
+class ContentWidget : public QWidget {
+    Q_OBJECT
+public:
+    explicit ContentWidget(QWidget* parent);
+    // Re-places the children after a change of size.
+    void reanchor();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    int lastHeight_ = -1;
+};
+
+// A top-level window: the shared menu bar on top, the content area below.
+class ShellWindow : public QWidget {
+    Q_OBJECT
+public:
+    ShellWindow(Shell* shell, int number);
+    int number() const { return number_; }
+    ContentWidget* content() const { return content_; }
+    QMenuBar* menuBar() const { return bar_; }
+    // Lays out menu bar and content for the current size (also while hidden).
+    Q_INVOKABLE void relayout();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    Shell* shell_;
+    int number_;
+    QMenuBar* bar_;
+    ContentWidget* content_;
+};
+
+// The view of program window n: shows the window's picture scaled to the
+// view and passes key and mouse input to the runtime.
+class ProgramView : public QWidget {
+    Q_OBJECT
+public:
+    ProgramView(int n, QWidget* parent);
+    int number() const { return n_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+
+private:
+    int n_;
+    QImage last_;  // the last picture; shown again while the window gives none
+};
+
+// What the interface file declares besides windows and menus.
+struct DocumentType {
+    std::string Name;
+    std::string Mime;
+    std::vector<std::string> Extensions;
+};
+
+class Shell : public QObject {
+    Q_OBJECT
+public:
+    Shell();
+    ~Shell() override;
+
+    // Builds every window, view and menu from the interface file and
+    // installs the Qt platform. False, with a one-line reason, when the file
+    // cannot be read or is not an interface file.
+    bool build(const std::string& interfacePath, std::string& error);
+
+    // The launch callbacks, in this order. didFinishLaunching starts program
+    // on the program thread with a 1 GiB stack.
+    void willFinishLaunching();
+    void didFinishLaunching(std::function<void()> program);
+    // Termination: logs and calls the program's termination procedure.
+    void willTerminate();
+
+    // Input callbacks.
+    void menuChosen(QAction* action);
+    void closeBoxClicked(ShellWindow* window);
+    void windowResized(ShellWindow* window);
+    // Posts a file event for a file opened from the desktop and starts the
+    // program's file procedure; false for an empty path.
+    static bool openDocument(const std::string& path);
+
+    // Listens for the files of later launches (server name of this user).
+    bool listen(const QString& serverName);
+    // Hands the files to a running instance; true when one took them.
+    static bool handOff(const QString& serverName, const std::vector<std::string>& paths);
+    // The server name of the current user.
+    static QString serverName();
+
+    const std::vector<DocumentType>& documentTypes() const { return documentTypes_; }
+    ShellWindow* window(int number) const;
+    ProgramView* view(int n) const;
+    QtPlatform& platformObject() { return *platform_; }
+
+private:
+    void readClient(QLocalSocket* socket);
+
+    std::unique_ptr<QtPlatform> platform_;
+    std::vector<QPointer<ShellWindow>> windows_;  // by window number 0 ... 12
+    std::vector<QMenu*> menus_;
+    std::vector<DocumentType> documentTypes_;
+    QLocalServer* server_ = nullptr;
+};
