@@ -13,6 +13,7 @@
 
 #include "app/app_internal.h"
 #include "app/app_runtime.h"
+#include "events/handlers.h"
 #include "platform/headless/headless_platform.h"
 #include "tools/process.h"
 #include "tools/resources.h"
@@ -119,14 +120,17 @@ void PostFileEvent(const std::string& path)
     startbackgroundprocess(t_StartEventFile);
 }
 
+// The item goes through the runtime's menu handler on the main thread, as a
+// choice in the menu bar does. The program's items carry no tag of the
+// runtime's menu-action table (tag 0), so the handler queues the event for
+// the program.
 void PostMenuEvent(const std::string& menuTitle, const std::string& itemTitle)
 {
-    t_MenuEvent event;
-    event.Kind = t_MenuEventKind;
-    event.MenuTitle = menuTitle;
-    event.ItemTitle = itemTitle;
-    event.Time = absolutemilliseconds();
-    t_MenuEventQueue.append(event);
+    PlatformMenuItem item;
+    item.Title = itemTitle;
+    item.MenuTitle = menuTitle;
+    item.HasMenu = true;
+    onMainSync([&item] { t_MenuEventHandler(item); });
 }
 
 void RunStep(const BatchStep& step)
