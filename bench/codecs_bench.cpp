@@ -34,6 +34,11 @@ const ByteArray& picture(const std::string& name)
     if (name == "cartoon_argb") data = cartoonARGB(kSide, kSide);
     if (name == "cartoon_grey") data = greyOf(picture("cartoon_argb"));
     if (name == "big_argb") data = naturalARGB(4096, 4096);
+    if (name == "natural_rgb" || name == "cartoon_rgb") {
+        // RGB pixels (3 bytes) for the 24-bit codec: the aRGB picture without alpha.
+        const ByteArray& argb = picture(name == "natural_rgb" ? "natural_argb" : "cartoon_argb");
+        for (size_t i = 0; i < argb.size(); i += 4) data.insert(data.end(), argb.begin() + long(i) + 1, argb.begin() + long(i) + 4);
+    }
     return cache.emplace(name, std::move(data)).first->second;
 }
 
@@ -91,8 +96,8 @@ int registerAll()
     auto add = [](const std::string& name, std::function<void(benchmark::State&)> fn) {
         benchmark::RegisterBenchmark(name.c_str(), [fn](benchmark::State& s) { fn(s); })->Unit(benchmark::kMillisecond);
     };
-    for (const char* input : {"natural_argb", "cartoon_argb", "natural_grey", "cartoon_grey", "natural_mono",
-                              "natural_nibbles", "big_argb"}) {
+    for (const char* input : {"natural_argb", "cartoon_argb", "natural_rgb", "cartoon_rgb", "natural_grey",
+                              "cartoon_grey", "natural_mono", "natural_nibbles", "big_argb"}) {
         const std::string in = input;
         add("Memcpy/" + in, [in](benchmark::State& s) { memcpyBench(s, in); });
     }
@@ -106,7 +111,11 @@ int registerAll()
                         {"Rle24", binary24torle, rletobinary24},
                         {"Rle32", binary32torle, rletobinary32}};
     for (const auto& r : rles) {
-        for (const char* input : {"natural_argb", "cartoon_argb", "big_argb"}) {
+        // Each width on pictures of its own element size; the 24-bit codec
+        // passes 4-byte pixels through whenever their byte count is not a
+        // multiple of 3, so it gets RGB pictures.
+        const bool rgb = std::string(r.name) == "Rle24";
+        for (const char* input : {rgb ? "natural_rgb" : "natural_argb", rgb ? "cartoon_rgb" : "cartoon_argb", "big_argb"}) {
             const std::string in = input;
             add(std::string(r.name) + "Encode/" + in, [in, r](benchmark::State& s) { encodeBench(s, in, r.encode); });
             add(std::string(r.name) + "Decode/" + in,
