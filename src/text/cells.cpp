@@ -230,12 +230,12 @@ bool cellFits(const t_Window& w, int64_t x0, int64_t y0, int64_t fw, int64_t fh)
     const int64_t rowBytes = rowBytesOf(depth, w.Width);
     if (rowBytes <= 0 || w.MemoryStart < 0 || w.MemoryEnd >= t_MemorySize || w.MemoryEnd < w.MemoryStart)
         return false;
-    if (x0 + fw > w.Width || y0 + fh > w.Height) return false;
+    // Windows are at most 8192 x 8192 pixels; larger sizes are a damaged
+    // record, and refusing them keeps the products below far inside 64 bits.
+    if (w.Width > 65536 || w.Height > 65536 || x0 + fw > w.Width || y0 + fh > w.Height) return false;
     int64_t first = 0, end = 0;
     spanBytes(depth, x0, fw, first, end);
     if (end > rowBytes) return false;
-    // Windows are at most 8192 x 8192 pixels of 32 bits, so these products
-    // stay far inside 64 bits once the cell lies inside Width x Height.
     const int64_t last = w.MemoryStart + (y0 + fh - 1) * rowBytes + end - 1;
     return last <= w.MemoryEnd;
 }

@@ -141,9 +141,12 @@ void t_PrintSpc(uint8_t window, int64_t count)
 void t_PrintTab(uint8_t window, int64_t column, uint8_t fill)
 {
     if (!textcells::checkTextWindow("t_PrintTab", window)) return;
-    // The difference is taken in 64 bits; a column far right of the window
-    // prints at most until the text wraps and scrolls, like typing would.
-    const int64_t count = column - rec(window).TextHpos;
+    // A column beyond the one just right of the window's last column is out
+    // of range and ignored: filling towards it would wrap and scroll without
+    // end (a column near 2^63 would never be reached).
+    const t_Window& w = rec(window);
+    if (column > w.TextWidth + 1) return;
+    const int64_t count = column - w.TextHpos;
     for (int64_t i = 0; i < count; ++i) t_PrintChar(window, fill);
 }
 

@@ -297,6 +297,15 @@ TEST_F(Output, PrintTabAndPrintSpc)
     EXPECT_EQ(cursor(win(0)), (Pos{8, 1}));
     t_PrintSpc(0, 4);
     EXPECT_EQ(cursor(win(0)), (Pos{2, 2}));
+    // Up to the column just right of the window the line is filled and the
+    // cursor wraps; beyond it the column is out of range and ignored.
+    t_Htab(0, 7);
+    t_PrintTab(0, 11, '-');
+    EXPECT_EQ(lineText(0, 2), "      ----");
+    EXPECT_EQ(cursor(win(0)), (Pos{1, 3}));
+    t_PrintTab(0, 12, '-');
+    t_PrintTab(0, INT64_MAX, '-');
+    EXPECT_EQ(cursor(win(0)), (Pos{1, 3}));
 }
 
 TEST_F(Output, ClearingWithInversePaintsInk)
