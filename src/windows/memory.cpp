@@ -87,6 +87,9 @@ void t_InitMemory()
     for (uint8_t n = 0; n < t_WindowCount; ++n) t_WindowRecord(n) = t_DefaultWindow();
     t_FillMenuActionTable();
     if (platformInstalled()) {
+        // The documents folder starts as the user's desktop until the
+        // program calls t_InitDocumentPath.
+        if (t_DocumentPath.empty()) t_DocumentPath = platform().desktopPath() + "/";
         t_TrimMenus();
         onMainSync([] {
             Platform& p = platform();

@@ -1,6 +1,10 @@
 #include "windows/window_image.h"
 
 #include <array>
+#include <cstring>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 #include <new>
 #include <string>
 #include <vector>
@@ -32,23 +36,83 @@ const std::array<uint32_t, 16>& palettePixels()
 
 inline uint32_t grey(uint8_t v) { return kOpaque | (uint32_t(v) * 0x010101u); }
 
+// Eight opaque pixels for every value of a 1-bit byte, most significant
+// bit first.
+struct MonoExpansion {
+    uint32_t Pixels[256][8];
+};
+const MonoExpansion& monoExpansion()
+{
+    static const MonoExpansion table = [] {
+        MonoExpansion t{};
+        for (int v = 0; v < 256; ++v)
+            for (int b = 0; b < 8; ++b) t.Pixels[v][b] = ((v >> (7 - b)) & 1) ? 0xFFFFFFFFu : kOpaque;
+        return t;
+    }();
+    return table;
+}
+
+inline uint32_t load32(const uint8_t* p)
+{
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// Rows of 24 and 32 bits are byte shuffles: four pixels at a time with the
+// SSSE3 shuffle, chosen at run time (every 64-bit x86 of the last fifteen
+// years has it); the scalar loops below stay for the rest.
+bool haveSsse3()
+{
+    static const bool have = __builtin_cpu_supports("ssse3");
+    return have;
+}
+
+__attribute__((target("ssse3"))) int64_t convertWordsSsse3(const uint8_t* row, int64_t width, uint32_t* out,
+                                                              bool rgb)
+{
+    // Output bytes per pixel are blue, green, red, alpha (0xAARRGGBB in
+    // memory); the alpha lane is forced to 255.
+    const __m128i shuffle = rgb ? _mm_setr_epi8(2, 1, 0, -1, 5, 4, 3, -1, 8, 7, 6, -1, 11, 10, 9, -1)
+                                : _mm_setr_epi8(3, 2, 1, -1, 7, 6, 5, -1, 11, 10, 9, -1, 15, 14, 13, -1);
+    const __m128i alpha = _mm_set1_epi32(static_cast<int>(kOpaque));
+    const int64_t step = rgb ? 12 : 16;
+    int64_t x = 0;
+    for (; x + 4 <= width; x += 4) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + step / 4 * x));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_or_si128(_mm_shuffle_epi8(v, shuffle), alpha));
+    }
+    return x;
+}
+#endif
+
 // Converts one row of the block (already copied out of the shared memory)
 // into pixels. The copy is what makes the conversion loops plain code the
 // compiler can vectorise: the shared bytes are read once, by whole aligned
-// words, through the memory's relaxed atomic reader.
+// words, through the memory's relaxed atomic reader. The row buffer has 4
+// bytes of slack at its end, so the 24-bit loop may load whole words.
 void convertRow(const uint8_t* row, int64_t depth, int64_t width, uint32_t* out)
 {
     switch (depth) {
-    case 1:
-        for (int64_t x = 0; x < width; ++x)
-            out[x] = ((row[x >> 3] >> (7 - (x & 7))) & 1) ? 0xFFFFFFFFu : kOpaque;
+    case 1: {
+        const auto& mono = monoExpansion();
+        int64_t whole = width / 8;
+        for (int64_t i = 0; i < whole; ++i) std::memcpy(out + 8 * i, mono.Pixels[row[i]], 32);
+        for (int64_t x = whole * 8; x < width; ++x) out[x] = mono.Pixels[row[x >> 3]][x & 7];
         break;
+    }
     case 4: {
-        const auto& pal = palettePixels();
-        for (int64_t x = 0; x < width; ++x) {
-            uint8_t b = row[x >> 1];
-            out[x] = pal[(x & 1) ? (b & 0x0F) : (b >> 4)];
-        }
+        // Every byte is two pixels: one table look-up gives both.
+        static const std::array<uint64_t, 256> pairs = [] {
+            std::array<uint64_t, 256> t{};
+            const auto& pal = palettePixels();
+            for (int v = 0; v < 256; ++v) t[v] = uint64_t(pal[v >> 4]) | (uint64_t(pal[v & 0x0F]) << 32);
+            return t;
+        }();
+        int64_t whole = width / 2;
+        for (int64_t i = 0; i < whole; ++i) std::memcpy(out + 2 * i, &pairs[row[i]], 8);
+        if (width & 1) out[width - 1] = palettePixels()[row[whole] >> 4];
         break;
     }
     case 8:
@@ -58,14 +122,26 @@ void convertRow(const uint8_t* row, int64_t depth, int64_t width, uint32_t* out)
         // The first byte of a pixel is its alpha, which is not shown.
         for (int64_t x = 0; x < width; ++x) out[x] = grey(row[2 * x + 1]);
         break;
-    case 24:
-        for (int64_t x = 0; x < width; ++x)
-            out[x] = kOpaque | (uint32_t(row[3 * x]) << 16) | (uint32_t(row[3 * x + 1]) << 8) | row[3 * x + 2];
+    case 24: {
+        int64_t done = 0;
+#if defined(__x86_64__) || defined(__i386__)
+        if (haveSsse3()) done = convertWordsSsse3(row, width, out, true);
+#endif
+        // Bytes red, green, blue (and the next pixel's red) read as one
+        // little-endian word; byte-swapped and shifted they are 0x00RRGGBB.
+        for (int64_t x = done; x < width; ++x) out[x] = kOpaque | (__builtin_bswap32(load32(row + 3 * x)) >> 8);
         break;
-    case 32:
-        for (int64_t x = 0; x < width; ++x)
-            out[x] = kOpaque | (uint32_t(row[4 * x + 1]) << 16) | (uint32_t(row[4 * x + 2]) << 8) | row[4 * x + 3];
+    }
+    case 32: {
+        int64_t done = 0;
+#if defined(__x86_64__) || defined(__i386__)
+        if (haveSsse3()) done = convertWordsSsse3(row, width, out, false);
+#endif
+        // Bytes alpha, red, green, blue byte-swapped are 0xAARRGGBB; the
+        // alpha is not shown.
+        for (int64_t x = done; x < width; ++x) out[x] = kOpaque | __builtin_bswap32(load32(row + 4 * x));
         break;
+    }
     default:
         break;
     }
@@ -92,9 +168,9 @@ bool t_RenderBlock(int64_t memoryStart, int64_t bitDepth, int64_t width, int64_t
     if (memoryStart < 0 || rowBytes > t_MemorySize || height > t_MemorySize / rowBytes ||
         memoryStart + rowBytes * height > t_MemorySize)
         return false;
-    std::vector<uint8_t> row(static_cast<size_t>(rowBytes));
+    std::vector<uint8_t> row(static_cast<size_t>(rowBytes) + 4);
     for (int64_t y = 0; y < height; ++y) {
-        t_MemoryRead(memoryStart + y * rowBytes, row.data(), row.size());
+        t_MemoryRead(memoryStart + y * rowBytes, row.data(), static_cast<size_t>(rowBytes));
         convertRow(row.data(), bitDepth, width, pixels + y * width);
     }
     return true;

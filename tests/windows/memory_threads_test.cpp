@@ -11,6 +11,15 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
+PlatformMenuItem menuItem(const std::string& title, int64_t tag, bool separator = false)
+{
+    PlatformMenuItem item;
+    item.Title = title;
+    item.Tag = tag;
+    item.Separator = separator;
+    return item;
+}
+
 TEST_F(RuntimeTest, InitMemoryBuildsEverythingOnceAndTrimsTheMenus)
 {
     LogCapture log;
@@ -73,7 +82,7 @@ TEST_F(RuntimeTest, MenuActionTableHasTheRuntimeTags)
 TEST_F(RuntimeTest, MenuOperationsReportMissingMenusAndPositions)
 {
     ready();
-    hp.setMenuBar({{"Leer", {}}, {"Ablage", {PlatformMenuItem{"Neu", 7}, PlatformMenuItem{"", 0, "", 0, true}}}});
+    hp.setMenuBar({{"Leer", {}}, {"Ablage", {menuItem("Neu", 7), menuItem("", 0, true)}}});
     struct Case {
         std::function<void()> call;
         std::string line;
@@ -107,8 +116,8 @@ TEST_F(RuntimeTest, MenuOperationsReportMissingMenusAndPositions)
 
 TEST_F(RuntimeTest, EnglishMenuBarReportsTheGermanLookUps)
 {
-    hp.setMenuBar({{"Edit", {PlatformMenuItem{"Copy", 110}, PlatformMenuItem{"Special Characters\u2026", 0}}},
-                   {"Window", {PlatformMenuItem{"Tile Window to Left of Screen", 0}}}});
+    hp.setMenuBar({{"Edit", {menuItem("Copy", 110), menuItem("Special Characters\u2026", 0)}},
+                   {"Window", {menuItem("Tile Window to Left of Screen", 0)}}});
     LogCapture log;
     t_MemoryReady();
     const std::string notFound = "t_MenuItemIndex: Menu not found.";
