@@ -57,9 +57,10 @@ void setModifierFlags(uint64_t flags)
     t_FnDown = (flags & kPlatformModFunction) != 0;
 }
 
-// The modifier state after a press or release of a modifier key. X11
-// reports the state before the event, so a released key's own modifier is
-// taken away here.
+// The modifier state after a press or release of a modifier key. Qt turns
+// the state before the event, which X11 reports, into the state after it;
+// a released key's own modifier is taken away once more for platforms that
+// report the state after the event already.
 uint64_t modifiersAfter(const QKeyEvent* e, bool released)
 {
     Qt::KeyboardModifiers m = e->modifiers();

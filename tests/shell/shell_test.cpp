@@ -11,7 +11,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QTemporaryDir>
-#include <QTest>
+#include <QMouseEvent>
 #include <QUrl>
 #include <chrono>
 #include <thread>
@@ -77,6 +77,13 @@ public:
 };
 
 const ::testing::Environment* const environment = ::testing::AddGlobalTestEnvironment(new ShellEnvironment);
+
+void sendMouse(QWidget* w, QEvent::Type type, Qt::MouseButton button, QPoint at)
+{
+    const Qt::MouseButtons buttons = type == QEvent::MouseButtonPress ? Qt::MouseButtons(button) : Qt::NoButton;
+    QMouseEvent e(type, QPointF(at), w->mapToGlobal(QPointF(at)), button, buttons, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &e);
+}
 
 template <class Q>
 auto lastOf(Q& queue)
@@ -157,7 +164,9 @@ TEST(ShellKeys, EachRowClassOfTheKeyTableReachesTheQueueWithItsValue)
     }
     // A modifier key alone changes the flags and queues nothing.
     t_EventQueue.clear();
-    QKeyEvent shiftDown(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
+    // As X11 reports them: the state before the event, which Qt turns into
+    // the state after it for modifier keys.
+    QKeyEvent shiftDown(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier);
     QCoreApplication::sendEvent(view, &shiftDown);
     EXPECT_TRUE(t_ShiftDown.load());
     QKeyEvent shiftUp(QEvent::KeyRelease, Qt::Key_Shift, Qt::ShiftModifier);
@@ -173,21 +182,21 @@ TEST(ShellMouse, AClickGivesItsPixelInTheWindow)
     ASSERT_TRUE(waitFor([view] { return view->isVisible(); }));
     ASSERT_EQ(view->size(), QSize(64, 48));
     t_MouseEventQueue.clear();
-    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, QPoint(10, 5));
+    sendMouse(view, QEvent::MouseButtonPress, Qt::LeftButton, QPoint(10, 5));
     const t_Event e = lastOf(t_MouseEventQueue);
     EXPECT_EQ(e.ClickX, 10);
     EXPECT_EQ(e.ClickY, 5);
     EXPECT_EQ(e.Index, 1);
     EXPECT_TRUE(t_LeftMouseDown.load());
     EXPECT_FALSE(t_RightMouseDown.load());
-    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, QPoint(10, 5));
+    sendMouse(view, QEvent::MouseButtonRelease, Qt::LeftButton, QPoint(10, 5));
     EXPECT_FALSE(t_LeftMouseDown.load());
-    QTest::mousePress(view, Qt::RightButton, Qt::NoModifier, QPoint(63, 47));
+    sendMouse(view, QEvent::MouseButtonPress, Qt::RightButton, QPoint(63, 47));
     const t_Event r = lastOf(t_MouseEventQueue);
     EXPECT_EQ(r.ClickX, 63);
     EXPECT_EQ(r.ClickY, 47);
     EXPECT_TRUE(t_RightMouseDown.load());
-    QTest::mouseRelease(view, Qt::RightButton, Qt::NoModifier, QPoint(63, 47));
+    sendMouse(view, QEvent::MouseButtonRelease, Qt::RightButton, QPoint(63, 47));
 }
 
 TEST(ShellMenus, AnItemSendsItsTagAndTitlesAndEveryWindowSharesTheMenus)
@@ -253,18 +262,31 @@ TEST(ShellViews, TheViewShowsTheWindowImage)
         uint8_t* memory = t_MemoryBase() + t_Load(record.MemoryStart);
         ASSERT_NE(t_MemoryBase(), nullptr);
         for (int i = 0; i < 40; ++i) memory[i] = static_cast<uint8_t>(37 * i + 11);
+        // A view twice the picture's size shows every pixel as a 2 x 2 square.
+        const std::optional<PlatformPicture> before = t_WindowImage(n);
+        ASSERT_TRUE(before.has_value());
+        QtPlatform& p = shell->platformObject();
+        const PlatformRect frame = p.viewFrame(p.programView(n));
+        p.setViewSize(p.programView(n), double(before->Width * 2), double(before->Height * 2));
         const QImage shown = view->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        p.setViewSize(p.programView(n), frame.Width, frame.Height);
         const std::optional<PlatformPicture> picture = t_WindowImage(n);
         ASSERT_TRUE(picture.has_value());
-        ASSERT_EQ(shown.width(), picture->Width);
-        ASSERT_EQ(shown.height(), picture->Height);
+        ASSERT_GT(picture->Width, 0);
+        ASSERT_GT(picture->Height, 0);
+        // The picture is scaled to the view: the centre of every picture
+        // pixel's square in the view shows that pixel.
+        const double sx = double(shown.width()) / double(picture->Width);
+        const double sy = double(shown.height()) / double(picture->Height);
         int differing = 0;
-        for (int y = 0; y < shown.height(); ++y) {
-            for (int x = 0; x < shown.width(); ++x) {
-                differing += shown.pixel(x, y) != picture->Pixels[static_cast<size_t>(y * picture->Width + x)];
+        for (int64_t y = 0; y < picture->Height; ++y) {
+            for (int64_t x = 0; x < picture->Width; ++x) {
+                const QRgb at = shown.pixel(int((x + 0.5) * sx), int((y + 0.5) * sy));
+                differing += at != picture->Pixels[static_cast<size_t>(y * picture->Width + x)];
             }
         }
-        EXPECT_EQ(differing, 0);
+        EXPECT_EQ(differing, 0) << shown.width() << "x" << shown.height() << " showing " << picture->Width << "x"
+                                << picture->Height;
     }
 }
 
@@ -291,6 +313,9 @@ TEST(ShellFiles, ACommandLineFileADropAndASecondLaunchBecomeFileEvents)
     QMimeData mime;
     mime.setUrls({QUrl::fromLocalFile(path)});
     ShellWindow* w = shell->window(0);
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &enter);
+    EXPECT_TRUE(enter.isAccepted());
     QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(w, &drop);
     ASSERT_EQ(t_FileEventQueue.size(), 1u);
