@@ -142,6 +142,8 @@ void ShellWindow::relayout()
     bar_->setGeometry(0, 0, width(), barHeight);
     content_->setGeometry(0, barHeight, width(), std::max(0, height() - barHeight));
     content_->reanchor();
+    // The delegate's resize callback: the text windows keep their margins.
+    shell_->windowResized(this);
 }
 
 void ShellWindow::closeEvent(QCloseEvent* event)
@@ -155,7 +157,6 @@ void ShellWindow::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     relayout();
-    shell_->windowResized(this);
 }
 
 void ShellWindow::changeEvent(QEvent* event)

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <thread>
 
+#include "app/rasterbench.h"
 #include "events/queues.h"
 #include "shell/shell.h"
 #include "text/font.h"
@@ -232,6 +233,44 @@ TEST(ShellMenus, AnItemSendsItsTagAndTitlesAndEveryWindowSharesTheMenus)
         EXPECT_NE(std::find(tags.begin(), tags.end(), tag), tags.end()) << tag;
     }
     for (int64_t tag = 213; tag <= 228; ++tag) EXPECT_NE(std::find(tags.begin(), tags.end(), tag), tags.end()) << tag;
+}
+
+TEST(ShellMenus, EveryProgramItemIsOneTheProgramDispatches)
+{
+    QtPlatform& p = shell->platformObject();
+    int programItems = 0;
+    for (const std::string& menu :
+         {"Ablage", "Bearbeiten", "Transformieren", "Komprimieren", "Informationen", "Fenstergröße"}) {
+        ASSERT_TRUE(p.hasMenu(menu)) << menu;
+        for (const PlatformMenuItem& item : p.menuItems(menu)) {
+            // Runtime commands carry the tags 110 ... 231, the program's
+            // items tags from 1000 on; Quit and separators carry none.
+            if (item.Tag < 1000) continue;
+            ++programItems;
+            EXPECT_TRUE(RasterbenchMenuItemExists(menu, item.Title)) << menu << " / " << item.Title;
+        }
+    }
+    EXPECT_GT(programItems, 50);
+}
+
+TEST(ShellWindows, TextWindowsKeepTheirArrangementWhenResized)
+{
+    QtPlatform& p = shell->platformObject();
+    const int64_t t = t_param_titleBarHeight.load();
+    p.setWindowFrame(p.namedWindow(PlatformNamedWindow::Pasteboard), PlatformRect{100, 100, 500, 400}, false);
+    EXPECT_EQ(p.scrollViewFrame(PlatformTextWindow::Pasteboard), (PlatformRect{10, 10, 480, double(380 - t)}));
+    for (PlatformTextWindow which : {PlatformTextWindow::VirtualPrinter, PlatformTextWindow::SystemConsole}) {
+        const PlatformWindow w = p.namedWindow(static_cast<PlatformNamedWindow>(static_cast<int>(which)));
+        p.setWindowFrame(w, PlatformRect{100, 100, 600, 500}, false);
+        EXPECT_EQ(p.scrollViewFrame(which), (PlatformRect{20, 20, 560, double(500 - t - 55)}));
+        const PlatformRect ruler = p.rulerFrame(which);
+        EXPECT_EQ(ruler.Width, 552);
+        EXPECT_EQ(ruler.Height, 19);
+        // The ruler stays above the text when the window grows.
+        p.setWindowFrame(w, PlatformRect{100, 100, 600, 700}, false);
+        EXPECT_EQ(p.rulerFrame(which).Y, ruler.Y + 200);
+        EXPECT_GT(p.rulerFrame(which).Y, p.scrollViewFrame(which).Y + p.scrollViewFrame(which).Height);
+    }
 }
 
 TEST(ShellWindows, TheCloseBoxHidesAndTheWindowCanBeShownAgain)
