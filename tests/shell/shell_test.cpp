@@ -372,3 +372,43 @@ TEST(ShellFiles, ACommandLineFileADropAndASecondLaunchBecomeFileEvents)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ShellPlatform, PasteboardKeepsTextAndPictures)
+{
+    QtPlatform& p = shell->platformObject();
+    p.setPasteboardText("Größe = 1.024");
+    EXPECT_EQ(p.pasteboardText(), "Größe = 1.024");
+    PlatformPicture picture;
+    picture.Width = 3;
+    picture.Height = 2;
+    picture.Pixels = {0xFF000000u, 0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu, 0xFF808080u};
+    p.setPasteboardPicture(picture);
+    const std::optional<PlatformPicture> back = p.pasteboardPicture();
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(back->Width, 3);
+    EXPECT_EQ(back->Height, 2);
+    EXPECT_EQ(back->Pixels, picture.Pixels);
+    p.clearPasteboard();
+    EXPECT_EQ(p.pasteboardText(), "");
+    // A record whose pixels do not fill it is not put on the pasteboard.
+    picture.Pixels.pop_back();
+    p.setPasteboardPicture(picture);
+    EXPECT_FALSE(p.pasteboardPicture().has_value());
+}
+
+TEST(ShellPlatform, TheBeepSoundLoadsAndFinishesPlaying)
+{
+    QtPlatform& p = shell->platformObject();
+    EXPECT_FALSE(p.loadSound("../interface.json"));
+    EXPECT_FALSE(p.loadSound("no such sound.aif"));
+    const PlatformSound sound = p.loadSound("sysbeep.aif");
+    ASSERT_TRUE(sound);
+    p.playSound(sound);
+    // Without an audio device the desktop beep stands in; either way the
+    // sound is over within a few seconds.
+    EXPECT_TRUE(waitFor([&] { return !p.soundIsPlaying(sound); }));
+}
+
+}  // namespace
