@@ -16,6 +16,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QStandardPaths>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <unistd.h>
@@ -563,7 +564,17 @@ bool Shell::openDocument(const std::string& path)
 
 // --- Files of later launches ----------------------------------------------------------------
 
-QString Shell::serverName() { return QString("rasterbench-%1").arg(static_cast<qulonglong>(getuid())); }
+QString Shell::serverName()
+{
+    // The socket lies in the user's runtime folder (mode 0700, which Qt
+    // creates when the session has none), so no other user can connect to
+    // it or put a socket of their own in its place; the user id in the name
+    // keeps users apart where no such folder can be had.
+    const QString name = QString("rasterbench-%1").arg(static_cast<qulonglong>(getuid()));
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (runtime.isEmpty() || !QFileInfo(runtime).isDir()) return name;
+    return runtime + "/" + name;
+}
 
 namespace {
 // A hand-over is a handful of paths; a client that sends more than this is
