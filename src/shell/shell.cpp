@@ -595,6 +595,14 @@ bool Shell::listen(const QString& name)
         if (!server_->listen(name)) return false;
     }
     connect(server_, &QLocalServer::newConnection, this, [this] {
+        // A second launch means the user wants the workbench: its front
+        // window comes forward.
+        if (QtPlatform* p = qtPlatform()) {
+            if (QWidget* front = p->windowOfId(p->mainWindow().Id); front != nullptr && front->isVisible()) {
+                front->raise();
+                front->activateWindow();
+            }
+        }
         while (QLocalSocket* socket = server_->nextPendingConnection()) {
             socket->setProperty("kpBuffer", QByteArray());
             connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readClient(socket); });
