@@ -2,7 +2,7 @@
 # Imports a 4096 x 4096 PNG and JPEG into an aRGB graphic (kp_import_cli)
 # beside ImageMagick decoding the same files to raw RGBA (`convert FILE
 # rgba:-`), both writing all pixel bytes to /dev/null, in one hyperfine run.
-# Usage: bash bench/import_peer.sh [build dir]   (default build-bench)
+# Usage: [RUNS=n] bash bench/import_peer.sh [build dir]   (default build-bench)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build-bench}"
@@ -17,7 +17,7 @@ convert "$work/base.ppm" -quality 92 "$work/picture.jpg"
 convert "$work/base.ppm" -define png:compression-level=6 "$work/picture.png"
 ls -l "$work"/picture.*
 for f in picture.png picture.jpg; do
-  hyperfine --warmup 2 --runs 10 --export-markdown "$work/$f.md" \
+  hyperfine --warmup 1 --runs "${RUNS:-10}" --export-markdown "$work/$f.md" \
     -n "kp_import_cli $f" "$cli $work/$f --out > /dev/null" \
     -n "convert $f rgba:-" "convert $work/$f rgba:- > /dev/null"
   cat "$work/$f.md"

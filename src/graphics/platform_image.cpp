@@ -1,6 +1,7 @@
 #include "graphics/platform_image.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "graphics/compression.h"
 #include "graphics/palette.h"
@@ -49,12 +50,14 @@ g_Graphic g_NSImageToGraphic(const std::optional<PlatformPicture>& picture)
     g.ScaleHeight = 1;
     g.Reserved = 0;
     g.Data.resize(count * 4);
+    // 0xAARRGGBB becomes the bytes A, R, G, B: the word in big-endian
+    // order, one byte swap a pixel (the compiler vectorises the loop).
     uint8_t* out = g.Data.data();
-    for (uint32_t p : picture->Pixels) {
-        *out++ = static_cast<uint8_t>(p >> 24);
-        *out++ = static_cast<uint8_t>(p >> 16);
-        *out++ = static_cast<uint8_t>(p >> 8);
-        *out++ = static_cast<uint8_t>(p);
+    const uint32_t* in = picture->Pixels.data();
+    for (size_t i = 0; i < count; ++i) {
+        const uint32_t p = in[i];
+        const uint32_t bigEndian = (p >> 24) | ((p >> 8) & 0xFF00u) | ((p << 8) & 0xFF0000u) | (p << 24);
+        std::memcpy(out + 4 * i, &bigEndian, 4);
     }
     return g;
 }

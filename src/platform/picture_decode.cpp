@@ -136,8 +136,10 @@ std::optional<PlatformPicture> decodeqt(const ByteArray& bytes)
     // rest of the system reads every pixel.
     const QColorSpace space = image.colorSpace();
     if (space.isValid() && space != QColorSpace(QColorSpace::SRgb)) image.convertToColorSpace(QColorSpace::SRgb);
-    image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    if (image.isNull()) return std::nullopt;
+    // In place: from Qt's usual decoder output (RGB32, ARGB32) this is a
+    // relabelling or one pass over the pixels, not a second picture.
+    if (image.format() != QImage::Format_ARGB32_Premultiplied) image.convertTo(QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull() || image.format() != QImage::Format_ARGB32_Premultiplied) return std::nullopt;
     PlatformPicture picture;
     picture.Width = image.width();
     picture.Height = image.height();
