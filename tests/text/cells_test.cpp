@@ -117,7 +117,7 @@ TEST_F(Cells, RedirectionToStandardOutputAndDiscarding)
         t_PrintSymbol(0, 'A', 0xC0, 1, 1);
         t_PrintSymbol(0, 0xE4, 0xC0, 2, 1);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "A\xC3\xA4");
-        EXPECT_TRUE(log.lines().empty());
+        EXPECT_TRUE(ownLines(log).empty());
     }
     openText(1, 24, 10, 4);
     const std::vector<uint8_t> before = block(1);
@@ -127,7 +127,7 @@ TEST_F(Cells, RedirectionToStandardOutputAndDiscarding)
         testing::internal::CaptureStdout();
         t_PrintSymbol(1, 'B', 0xC0, 3, 1);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), mode == 2 ? "B" : "");
-        EXPECT_TRUE(log.lines().empty());
+        EXPECT_TRUE(ownLines(log).empty());
         EXPECT_EQ(block(1), before);
         EXPECT_EQ(charAt(1, 3, 1), ' ');
     }
@@ -143,7 +143,7 @@ TEST_F(Cells, CodeOutsideTheFontIsRecordedButNotDrawn)
     t_PrintSymbol(0, 101, 0xC0, 1, 1);
     EXPECT_EQ(block(0), before);
     EXPECT_EQ(charAt(0, 1, 1), 101);
-    EXPECT_TRUE(log.lines().empty());
+    EXPECT_TRUE(ownLines(log).empty());
 }
 
 TEST_F(Cells, ShortGlyphDataIsNeverRead)
@@ -181,14 +181,14 @@ TEST_F(Cells, Refusals)
     for (const Case& c : cases) {
         LogCapture log;
         t_PrintSymbol(c.window, 'A', 0xC0, c.column, c.line);
-        EXPECT_EQ(log.lines(), c.log) << c.column << "," << c.line;
+        EXPECT_EQ(ownLines(log), c.log) << c.column << "," << c.line;
     }
     EXPECT_EQ(charAt(0, 80, 4), 'A');
     // A window without glyph data.
     win(0).Font.Data.clear();
     LogCapture log;
     t_PrintSymbol(0, 'A', 0xC0, 1, 1);
-    EXPECT_EQ(log.lines(), std::vector<std::string>{"t_PrintSymbol: Window #0 not initialized."});
+    EXPECT_EQ(ownLines(log), std::vector<std::string>{"t_PrintSymbol: Window #0 not initialized."});
 }
 
 TEST_F(Cells, FontsOfAnotherFormatAreRecordedWithAMessage)
@@ -211,7 +211,7 @@ TEST_F(Cells, FontsOfAnotherFormatAreRecordedWithAMessage)
         LogCapture log;
         t_PrintSymbol(0, 'x', 0xC0, 1, 1);
         t_PrintSymbol(0, 'y', 0xC0, 2, 1);
-        EXPECT_EQ(log.lines(), (std::vector<std::string>{c.message, c.message}));
+        EXPECT_EQ(ownLines(log), (std::vector<std::string>{c.message, c.message}));
         EXPECT_EQ(charAt(0, 1, 1), 'x');
         EXPECT_EQ(charAt(0, 2, 1), 'y');
         EXPECT_EQ(block(0), before);
@@ -226,7 +226,7 @@ TEST_F(Cells, CellsBeyondTheGridAreDrawnButNotRecorded)
     win(0).Font = testFont(4, 8);
     LogCapture log;
     t_PrintSymbol(0, 'Z', 0xC0, 5, 1);
-    EXPECT_TRUE(log.lines().empty());
+    EXPECT_TRUE(ownLines(log).empty());
     EXPECT_EQ(lineText(0, 2), "    ");
     EXPECT_EQ(lineText(0, 1), "    ");
 }

@@ -251,7 +251,7 @@ TEST_F(Input, ValidationMessages)
     EXPECT_EQ(t_InputForm(3, "p", "d", true, 0, 5), "");
     t_InputEdit(9, 13);
     t_InputInsert(3, 'a');
-    EXPECT_EQ(log.lines(), (std::vector<std::string>{"t_InputForm: Window #3 not initialized.",
+    EXPECT_EQ(ownLines(log), (std::vector<std::string>{"t_InputForm: Window #3 not initialized.",
                                                      "t_InputEdit: Window is not a graphic window.",
                                                      "t_InputInsert: Window #3 not initialized."}));
 }

@@ -397,7 +397,7 @@ TEST_F(Output, ScrollLockStopsScrolling)
     t_ScrollDown(0);
     EXPECT_EQ(block(0), before);
     EXPECT_EQ(lineText(0, 1), "line1     ");
-    EXPECT_TRUE(log.lines().empty());
+    EXPECT_TRUE(ownLines(log).empty());
 }
 
 TEST_F(Output, RedirectedOutputStillMovesTheCursor)
@@ -423,7 +423,7 @@ TEST_F(Output, RedirectedOutputStillMovesTheCursor)
     LogCapture log;
     t_Print(0, std::string("quiet\r"));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    EXPECT_TRUE(log.lines().empty());
+    EXPECT_TRUE(ownLines(log).empty());
     EXPECT_EQ(cursor(win(0)), (Pos{6, 4}));
 }
 
@@ -456,7 +456,7 @@ TEST_F(Output, ValidationMessages)
     for (const Case& c : cases) {
         LogCapture log;
         c.call();
-        EXPECT_EQ(log.lines(), c.log);
+        EXPECT_EQ(ownLines(log), c.log);
     }
     LogCapture log;
     const t_DisplayModeResult r = t_ApplyDisplayMode(9, 65);
@@ -467,7 +467,7 @@ TEST_F(Output, ValidationMessages)
     win(1).Font.Data.clear();
     log.clear();
     t_Print(1, std::string("x"));
-    EXPECT_EQ(log.lines(), std::vector<std::string>{"t_Print: Window #1 has no text font."});
+    EXPECT_EQ(ownLines(log), std::vector<std::string>{"t_Print: Window #1 has no text font."});
 }
 
 TEST_F(Output, WindowFontChangesOnlyTheFont)

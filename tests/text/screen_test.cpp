@@ -115,7 +115,7 @@ TEST_F(Screen, GetScreen)
     EXPECT_EQ(t_GetScreen(0, "\r\xFF").substr(0, 5), "AB\r\xC3\xBF");
     LogCapture log;
     EXPECT_EQ(t_GetScreen(8, "\r"), "");
-    EXPECT_EQ(log.lines(), std::vector<std::string>{"t_GetScreen: Window is not a graphic window."});
+    EXPECT_EQ(ownLines(log), std::vector<std::string>{"t_GetScreen: Window is not a graphic window."});
 }
 
 class Banner : public TextWindowTest {

@@ -74,6 +74,17 @@ protected:
     }
     t_Window& win(uint8_t n) { return t_WindowRecord(n); }
 
+    // The captured lines without those of the window update process, which
+    // the first window set-up starts on a thread of its own and which may
+    // log at any moment.
+    static std::vector<std::string> ownLines(const LogCapture& log)
+    {
+        std::vector<std::string> out;
+        for (const std::string& l : log.lines())
+            if (l.rfind("t_WindowAutoUpdateProcess:", 0) != 0) out.push_back(l);
+        return out;
+    }
+
     std::vector<uint8_t> block(uint8_t n)
     {
         const t_Window& w = t_WindowRecord(n);
