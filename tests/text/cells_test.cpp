@@ -120,6 +120,7 @@ TEST_F(Cells, RedirectionToStandardOutputAndDiscarding)
         EXPECT_TRUE(ownLines(log).empty());
     }
     openText(1, 24, 10, 4);
+    LogCapture updateProcess;  // keeps log lines of other threads off standard output
     const std::vector<uint8_t> before = block(1);
     for (int64_t mode : {0, 2}) {
         t_Store(win(1).TextRedirectOutput, mode);

@@ -403,6 +403,7 @@ TEST_F(Output, ScrollLockStopsScrolling)
 TEST_F(Output, RedirectedOutputStillMovesTheCursor)
 {
     openText(0, 24, 80, 4);
+    LogCapture updateProcess;  // keeps log lines of other threads off standard output
     t_RedirectOutput(0, 2);
     testing::internal::CaptureStdout();
     t_Vtab(0, 4);

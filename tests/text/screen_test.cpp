@@ -83,6 +83,7 @@ TEST_F(Screen, InvertRect)
 TEST_F(Screen, RedirectedOutputShowsNoCursor)
 {
     openText(0, 24, 10, 4);
+    LogCapture updateProcess;  // keeps log lines of other threads off standard output
     t_RedirectOutput(0, 2);
     testing::internal::CaptureStdout();
     t_CursorOn(0);
