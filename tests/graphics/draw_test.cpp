@@ -31,7 +31,7 @@ g_Graphic makeGraphic(int64_t format, int64_t w, int64_t h, ByteArray data, int6
     g.Format = format;
     g.Width = w;
     g.Height = h;
-    g.Size = w * h;
+    g.Size = (w > 0 && h > 0 && w < (1 << 20) && h < (1 << 20)) ? w * h : 0;  // absurd sizes stay unmultiplied
     g.ScaleWidth = sw;
     g.ScaleHeight = sh;
     g.Data = std::move(data);
