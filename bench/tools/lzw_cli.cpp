@@ -10,6 +10,17 @@ static bool readAll(const char* path, ByteArray& out)
 {
     FILE* f = std::fopen(path, "rb");
     if (f == nullptr) return false;
+    // Read in one piece when the size is known: growing the array 64 KiB at
+    // a time copied the input over and over.
+    if (std::fseek(f, 0, SEEK_END) == 0) {
+        const long size = std::ftell(f);
+        if (size > 0 && std::fseek(f, 0, SEEK_SET) == 0) {
+            out.resize(size_t(size));
+            out.resize(std::fread(out.data(), 1, out.size(), f));
+        } else {
+            std::rewind(f);
+        }
+    }
     unsigned char buf[1 << 16];
     size_t n;
     while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.insert(out.end(), buf, buf + n);

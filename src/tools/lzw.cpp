@@ -2,12 +2,19 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <string>
+#include <utility>
 
 #include "tools/log.h"
 #include "tools/numbers.h"
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 namespace {
 
@@ -97,6 +104,68 @@ private:
     int shift_ = 64;
 };
 
+// A zero-filled array of 64-bit words. Large ones come straight from the
+// kernel, already zero, on 2 MiB pages where the system allows: a table of
+// tens of MiB written at random positions otherwise costs one page fault
+// per 4 KiB page, which took longer than the look-ups themselves.
+class ZeroWords {
+public:
+    ZeroWords() = default;
+    explicit ZeroWords(size_t count) : count_(count)
+    {
+        const size_t bytes = count * sizeof(uint64_t);
+#ifdef __linux__
+        if (bytes >= kHuge) {
+            bytes_ = (bytes + kHuge - 1) & ~(kHuge - 1);
+            void* p = mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (p != MAP_FAILED) {
+#ifdef MADV_HUGEPAGE
+                madvise(p, bytes_, MADV_HUGEPAGE);
+#endif
+                p_ = static_cast<uint64_t*>(p);
+                return;
+            }
+            bytes_ = 0;
+        }
+#endif
+        p_ = static_cast<uint64_t*>(std::calloc(count == 0 ? 1 : count, sizeof(uint64_t)));
+        if (p_ == nullptr) throw std::bad_alloc();
+    }
+    ZeroWords(const ZeroWords&) = delete;
+    ZeroWords& operator=(const ZeroWords&) = delete;
+    ZeroWords(ZeroWords&& o) noexcept { *this = std::move(o); }
+    ZeroWords& operator=(ZeroWords&& o) noexcept
+    {
+        std::swap(p_, o.p_);
+        std::swap(count_, o.count_);
+        std::swap(bytes_, o.bytes_);
+        return *this;
+    }
+    ~ZeroWords() { release(); }
+    uint64_t& operator[](size_t i) { return p_[i]; }
+    const uint64_t& operator[](size_t i) const { return p_[i]; }
+    size_t size() const { return count_; }
+
+private:
+    static constexpr size_t kHuge = size_t(2) << 20;
+    void release()
+    {
+        if (p_ == nullptr) return;
+#ifdef __linux__
+        if (bytes_ != 0) {
+            munmap(p_, bytes_);
+            p_ = nullptr;
+            return;
+        }
+#endif
+        std::free(p_);
+        p_ = nullptr;
+    }
+    uint64_t* p_ = nullptr;
+    size_t count_ = 0;
+    size_t bytes_ = 0;  // mapped length, 0 when from calloc
+};
+
 // The same dictionary for inputs whose codes stay below 2^24 (inputs below
 // 16 MiB): each slot packs the code (bits 40 to 63) and its key (bits 0 to
 // 39) into one 64-bit word, so a look-up touches one cache line, and a slot
@@ -153,30 +222,35 @@ private:
     }
     void resize(size_t capacity)
     {
-        std::vector<uint64_t> old(capacity, 0);
-        old.swap(slots_);
+        ZeroWords old(capacity);
+        std::swap(old, slots_);
         mask_ = capacity - 1;
         shift_ = 64 - __builtin_ctzll(capacity);
-        for (uint64_t slot : old) {
-            if (slot != 0) place(slot);
+        for (size_t i = 0; i < old.size(); ++i) {
+            if (old[i] != 0) place(old[i]);
         }
     }
 
     std::vector<Code> pairs_;
-    std::vector<uint64_t> slots_;
+    ZeroWords slots_;
     Code next_ = 256;
     size_t used_ = 0;
     size_t mask_ = 0;
     int shift_ = 64;
 };
 
-template <class Dict>
-LzwCodes compress(const ByteArray& bytes)
+// Appends the codes of bytes to out (elements wide enough for every code)
+// and gives the width.
+template <class Dict, class Out>
+int64_t compress(const ByteArray& bytes, std::vector<Out>& out)
 {
     using Code = typename Dict::Code;
-    LzwCodes result;
+    struct {
+        std::vector<Out>& Codes;
+        int64_t Width = 8;
+    } result{out};
     const size_t length = bytes.size();
-    if (length == 0) return result;
+    if (length == 0) return result.Width;
     const uint8_t* p = bytes.data();
     // Typical pictures need between a fifth and half as many codes as
     // bytes; reserving a quarter avoids most regrowth without overcommitting
@@ -216,18 +290,26 @@ LzwCodes compress(const ByteArray& bytes)
                 w = found;
                 continue;
             }
-            result.Codes.push_back(int64_t(w));
+            result.Codes.push_back(Out(w));
             largest = std::max(largest, w);
             dict.add(w, c);
             w = c;
         }
         if (i < length) progress(i);
     }
-    result.Codes.push_back(int64_t(w));
+    result.Codes.push_back(Out(w));
     largest = std::max(largest, w);
 
     result.Width = 8;
     while (result.Width < 64 && (uint64_t(1) << result.Width) <= uint64_t(largest)) ++result.Width;
+    return result.Width;
+}
+
+template <class Dict>
+LzwCodes compress(const ByteArray& bytes)
+{
+    LzwCodes result;
+    result.Width = compress<Dict>(bytes, result.Codes);
     return result;
 }
 
@@ -259,7 +341,10 @@ DecodeEnd decodeCodes(NextCode next, size_t codeCount, size_t limit, ByteArray& 
     // ever be needed, whatever the stream claims.
     std::vector<Entry<Off>> entries;
     entries.reserve(std::min(codeCount, limit));
-    size_t capacity = std::min(limit, std::max<size_t>(codeCount * 2, 4096));
+    // Noisy pictures decode to about three bytes per code; four per code
+    // avoids regrowing (a copy plus fresh page faults) for them, and
+    // smoother data doubles from there.
+    size_t capacity = std::min(limit, std::max<size_t>(codeCount * 4, 4096));
     ByteArray buffer(capacity + kSlack);
     uint8_t* o = buffer.data();
 
@@ -463,6 +548,31 @@ ByteArray lzwunpackedtotextlimited(const std::vector<int64_t>& codes, size_t lim
 
 ByteArray lzwcompress(const ByteArray& bytes)
 {
+    if (bytes.size() < PackedDictionary::kMaxInput) {
+        // Codes below 2^24 are kept as 4 bytes each and packed straight
+        // after the width byte; no 8-byte code array, no second copy.
+        std::vector<uint32_t> codes;
+        const int width = int(compress<PackedDictionary>(bytes, codes));
+        if (codes.empty()) return ByteArray{uint8_t(width)};
+        const uint64_t totalBits = uint64_t(codes.size()) * uint64_t(width);
+        ByteArray out(1 + size_t((totalBits + 7) / 8));
+        out[0] = uint8_t(width);
+        uint8_t* o = out.data() + 1;
+        // width <= 24 here, so the accumulator (fewer than 8 bits left
+        // over plus one code) never exceeds 32 bits.
+        uint64_t acc = 0;
+        int have = 0;
+        for (uint32_t code : codes) {
+            acc = (acc << width) | code;
+            have += width;
+            while (have >= 8) {
+                have -= 8;
+                *o++ = uint8_t(acc >> have);
+            }
+        }
+        if (have > 0) *o++ = uint8_t(acc << (8 - have));
+        return out;
+    }
     const LzwCodes codes = texttolzwunpacked(bytes);
     ByteArray packed = lzwunpackedtopacked(codes.Codes, codes.Width);
     ByteArray out;
