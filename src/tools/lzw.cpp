@@ -104,6 +104,22 @@ private:
     int shift_ = 64;
 };
 
+// Asks for 2 MiB pages over the whole 2 MiB blocks inside [p, p + bytes),
+// before the memory is first written: large arrays written once then cost
+// one page fault per 2 MiB instead of per 4 KiB.
+void preferHugePages(const void* p, size_t bytes)
+{
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr uintptr_t kHuge = uintptr_t(2) << 20;
+    const uintptr_t begin = (uintptr_t(p) + kHuge - 1) & ~(kHuge - 1);
+    const uintptr_t end = (uintptr_t(p) + bytes) & ~(kHuge - 1);
+    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    (void)p;
+    (void)bytes;
+#endif
+}
+
 // A zero-filled array of 64-bit words. Large ones come straight from the
 // kernel, already zero, on 2 MiB pages where the system allows: a table of
 // tens of MiB written at random positions otherwise costs one page fault
@@ -341,11 +357,15 @@ DecodeEnd decodeCodes(NextCode next, size_t codeCount, size_t limit, ByteArray& 
     // ever be needed, whatever the stream claims.
     std::vector<Entry<Off>> entries;
     entries.reserve(std::min(codeCount, limit));
+    preferHugePages(entries.data(), entries.capacity() * sizeof(Entry<Off>));
     // Noisy pictures decode to about three bytes per code; four per code
     // avoids regrowing (a copy plus fresh page faults) for them, and
     // smoother data doubles from there.
     size_t capacity = std::min(limit, std::max<size_t>(codeCount * 4, 4096));
-    ByteArray buffer(capacity + kSlack);
+    ByteArray buffer;
+    buffer.reserve(capacity + kSlack);
+    preferHugePages(buffer.data(), buffer.capacity());
+    buffer.resize(capacity + kSlack);
     uint8_t* o = buffer.data();
 
     // The first code stands for its low eight bits.
