@@ -271,7 +271,7 @@ int64_t compress(const ByteArray& bytes, std::vector<Out>& out)
     // Typical pictures need between a fifth and half as many codes as
     // bytes; reserving a quarter avoids most regrowth without overcommitting
     // for flat data.
-    result.Codes.reserve(length / 4 + 16);
+    if (result.Codes.capacity() < length / 4 + 16) result.Codes.reserve(length / 4 + 16);
     Dict dict(length);
 
     int64_t lastProgress = nowMilliseconds();
@@ -571,11 +571,19 @@ ByteArray lzwcompress(const ByteArray& bytes)
     if (bytes.size() < PackedDictionary::kMaxInput) {
         // Codes below 2^24 are kept as 4 bytes each and packed straight
         // after the width byte; no 8-byte code array, no second copy.
+        // Noisy pictures emit about one code per three bytes; half as many
+        // codes as bytes (2 bytes of memory per byte) never regrows for
+        // them.
         std::vector<uint32_t> codes;
+        codes.reserve(bytes.size() / 2 + 16);
+        preferHugePages(codes.data(), codes.capacity() * sizeof(uint32_t));
         const int width = int(compress<PackedDictionary>(bytes, codes));
         if (codes.empty()) return ByteArray{uint8_t(width)};
         const uint64_t totalBits = uint64_t(codes.size()) * uint64_t(width);
-        ByteArray out(1 + size_t((totalBits + 7) / 8));
+        ByteArray out;
+        out.reserve(1 + size_t((totalBits + 7) / 8));
+        preferHugePages(out.data(), out.capacity());
+        out.resize(1 + size_t((totalBits + 7) / 8));
         out[0] = uint8_t(width);
         uint8_t* o = out.data() + 1;
         // width <= 24 here, so the accumulator (fewer than 8 bits left
