@@ -389,7 +389,14 @@ DecodeEnd decodeCodes(NextCode next, size_t codeCount, size_t limit, ByteArray& 
         if (length > limit - size) return DecodeEnd::Overflow;
         if (size + length > capacity) {
             capacity = std::min(limit, std::max(capacity * 2, size + length));
-            buffer.resize(capacity + kSlack);
+            // A fresh array on 2 MiB pages, so that the copy does not fault
+            // every 4 KiB; smooth pictures regrow several times.
+            ByteArray bigger;
+            bigger.reserve(capacity + kSlack);
+            preferHugePages(bigger.data(), bigger.capacity());
+            bigger.resize(capacity + kSlack);
+            std::memcpy(bigger.data(), o, size);
+            buffer.swap(bigger);
             o = buffer.data();
         }
         uint8_t* dst = o + size;
