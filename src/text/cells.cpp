@@ -12,6 +12,7 @@
 #include "tools/log.h"
 #include "tools/utf8.h"
 #include "windows/memory.h"
+#include "windows/window_init.h"
 
 namespace {
 
@@ -52,21 +53,6 @@ const BlendTable& blendTable(uint8_t ink, uint8_t paper)
     }
     slot = std::move(t);
     return *slot;
-}
-
-// Bytes of one pixel row of the window's graphic block; 0 for a depth that
-// is not drawn.
-int64_t rowBytesOf(int64_t depth, int64_t width)
-{
-    switch (depth) {
-    case 1: return width / 8;
-    case 4: return width / 2;
-    case 8: return width;
-    case 16: return 2 * width;
-    case 24: return 3 * width;
-    case 32: return 4 * width;
-    default: return 0;
-    }
 }
 
 // Writes one row span into the emulated memory. The memory is shared with
@@ -153,7 +139,7 @@ void drawGlyph(const t_Window& w, const uint8_t* glyph, int64_t fw, int64_t fh, 
                const BlendTable& t)
 {
     const int64_t depth = w.BitDepth;
-    const int64_t rowBytes = rowBytesOf(depth, w.Width);
+    const int64_t rowBytes = t_RowBytes(depth, w.Width);
     int64_t first = 0, end = 0;
     spanBytes(depth, x0, fw, first, end);
     const size_t spanLength = static_cast<size_t>(end - first);
@@ -227,7 +213,7 @@ void drawGlyph(const t_Window& w, const uint8_t* glyph, int64_t fw, int64_t fh, 
 bool cellFits(const t_Window& w, int64_t x0, int64_t y0, int64_t fw, int64_t fh)
 {
     const int64_t depth = w.BitDepth;
-    const int64_t rowBytes = rowBytesOf(depth, w.Width);
+    const int64_t rowBytes = t_RowBytes(depth, w.Width);
     if (rowBytes <= 0 || w.MemoryStart < 0 || w.MemoryEnd >= t_MemorySize || w.MemoryEnd < w.MemoryStart)
         return false;
     // Windows are at most 8192 x 8192 pixels; larger sizes are a damaged

@@ -7,6 +7,7 @@
 #include "text/output.h"
 #include "windows/memory.h"
 #include "windows/window.h"
+#include "windows/window_init.h"
 
 namespace {
 
@@ -46,19 +47,6 @@ bool inside(int64_t a, int64_t b, int64_t count, int64_t low, int64_t high)
     return count >= 0 && std::min(a, b) >= low && std::max(a, b) + count - 1 <= high && high < t_MemorySize;
 }
 
-int64_t rowBytesOf(int64_t depth, int64_t width)
-{
-    switch (depth) {
-    case 1: return width / 8;
-    case 4: return width / 2;
-    case 8: return width;
-    case 16: return 2 * width;
-    case 24: return 3 * width;
-    case 32: return 4 * width;
-    default: return 0;
-    }
-}
-
 // Full-width scroll by block moves: lines `first` .. `last` - 1 of the cell
 // grid take the content of the lines one below (up) or above (down). The
 // three moves (both planes and the pixels) are each checked against their
@@ -89,7 +77,7 @@ void moveLines(t_Window& w, bool up)
     // The pixels: from the first pixel row of the upper line to the end of
     // the last cell of the lower line (x = Font.Width x TextLastColumn of its
     // last pixel row, exclusive).
-    const int64_t rowBytes = rowBytesOf(w.BitDepth, w.Width);
+    const int64_t rowBytes = t_RowBytes(w.BitDepth, w.Width);
     const int64_t fw = w.Font.Width, fh = w.Font.Height;
     if (rowBytes <= 0 || fw <= 0 || fh <= 0 || w.MemoryStart < 0) return;
     if (fh * last > w.Height || fw * w.TextLastColumn > w.Width) return;
