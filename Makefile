@@ -4,6 +4,9 @@
 JOBS ?= $(shell nproc)
 CMAKE_GEN = -G Ninja
 CTEST = ctest --output-on-failure -j $(JOBS)
+# Line tables only (-g1): enough for sanitizer reports and profiles, and
+# noticeably quicker to compile and link than full debug information.
+OPT_FLAGS = -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1"
 
 .PHONY: run test deps build build-asan build-tsan test-release test-asan test-tsan bench fuzz clean
 
@@ -11,7 +14,7 @@ deps:
 	bash scripts/install-deps.sh
 
 build: deps
-	cmake -S . -B build $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B build $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(OPT_FLAGS)
 	cmake --build build -j $(JOBS)
 
 run: build
@@ -21,7 +24,7 @@ test-release: build
 	cd build && QT_QPA_PLATFORM=offscreen $(CTEST)
 
 build-asan: deps
-	cmake -S . -B build-asan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug \
+	cmake -S . -B build-asan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug $(OPT_FLAGS) \
 	  -DKP_SANITIZE=address,undefined -DKP_WITH_DESKTOP=OFF -DKP_WITH_BENCH=OFF
 	cmake --build build-asan -j $(JOBS)
 
@@ -29,7 +32,7 @@ test-asan: build-asan
 	cd build-asan && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 $(CTEST)
 
 build-tsan: deps
-	cmake -S . -B build-tsan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	cmake -S . -B build-tsan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(OPT_FLAGS) \
 	  -DKP_SANITIZE=thread -DKP_WITH_DESKTOP=OFF -DKP_WITH_BENCH=OFF -DKP_THREAD_TESTS_ONLY=ON
 	cmake --build build-tsan -j $(JOBS)
 
