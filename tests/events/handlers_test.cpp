@@ -23,6 +23,7 @@
 #include "windows/window.h"
 #include "windows/window_geometry.h"
 #include "windows/window_init.h"
+#include "windows/window_update.h"
 
 namespace {
 
@@ -65,6 +66,10 @@ protected:
         LogCapture quiet;
         t_InitWindow(n, 8, false, width, height, border, border, font, true);
         ASSERT_TRUE(t_WindowRecord(n).Initialized);
+        // The update process starts on a thread of its own; let it log its
+        // start into the quiet capture rather than into a test's capture.
+        for (int i = 0; i < 2000 && !t_param_autoUpdateRunning.load(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     // The handlers run on the main thread, as the platform calls them.
     void key(uint8_t window, int64_t code, const std::string& chars, uint64_t mods = 0)

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 #include "platform/headless/headless_platform.h"
@@ -13,6 +15,7 @@
 #include "tools/log.h"
 #include "windows/memory.h"
 #include "windows/window.h"
+#include "windows/window_update.h"
 #include "windows/window_init.h"
 
 class GraphicWindowTest : public ::testing::Test {
@@ -36,6 +39,11 @@ protected:
         LogCapture quiet;
         t_InitWindow(n, depth, false, width, height, 0, 0, t_EmptyFont(), true);
         ASSERT_TRUE(t_WindowRecord(n).Initialized);
+        // The first set-up starts the update process on a thread of its own;
+        // wait (bounded) until it has logged its start into the quiet
+        // capture, so the line cannot land in a test's own capture later.
+        for (int i = 0; i < 2000 && !t_param_autoUpdateRunning.load(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     t_Window& win(uint8_t n) { return t_WindowRecord(n); }
     // The bytes of the window's graphic block (Height rows).

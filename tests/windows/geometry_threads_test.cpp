@@ -170,7 +170,10 @@ TEST_F(GeometryTest, BorderColourUsesTheLowFourBits)
     EXPECT_EQ(c.Green, 0x54);
     EXPECT_EQ(c.Alpha, 255);
     t_ColorBorder(3, 9);
-    auto bg = hp.windowStateOf(3).Background;
+    // Keep the state alive: its colour is an array, and a copy of the
+    // member alone would only be a pointer into the temporary.
+    const auto state = hp.windowStateOf(3);
+    const double* bg = state.Background;
     EXPECT_DOUBLE_EQ(bg[0], 1.0);
     EXPECT_DOUBLE_EQ(bg[1], 0x80 / 255.0);
     EXPECT_DOUBLE_EQ(bg[2], 0.0);
