@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "events/event.h"
 #include "platform/platform.h"
 
 // A press of the left or right button in window `window`; x and y are the
@@ -35,3 +36,8 @@ void t_MouseEventPostCloseBoxClick(uint8_t window);
 // The screen text of a graphic window as the copy command puts it on the
 // pasteboard: the characters 127 ... 160 replaced by plain lookalikes.
 std::string t_ReplaceSpecialCharacters(const std::string& text);
+
+// Fills the fields that key and mouse events share: the window, the time
+// stamp in milliseconds, the modifier word (the platform's flags shifted
+// down by 16 bits) and the Boolean of each modifier key.
+void t_EventSetOrigin(t_Event& e, uint8_t window, int64_t now, uint64_t mods);

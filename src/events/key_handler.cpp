@@ -177,16 +177,7 @@ void t_KeyEventHandler(uint8_t window, const PlatformKeyEvent& event)
         e.Index = keyCode;
         e.Description = event.Characters;
         e.Value = value;
-        e.Mods = static_cast<int64_t>((mods >> 16) & 0xFFFF);
-        e.Window = window;
-        e.Time = now;
-        e.CapsLockPressed = mods & kPlatformModCapsLock;
-        e.ShiftPressed = mods & kPlatformModShift;
-        e.ControlPressed = mods & kPlatformModControl;
-        e.OptionPressed = mods & kPlatformModOption;
-        e.CommandPressed = mods & kPlatformModCommand;
-        e.NumericPadPressed = mods & kPlatformModNumericPad;
-        e.HelpPressed = mods & kPlatformModHelp;
+        t_EventSetOrigin(e, window, now, mods);
         e.FnPressed = mods & kPlatformModFunction;
         e.CursorKeyPressed = cursor;
         e.FunctionKeyPressed = function;

@@ -44,16 +44,7 @@ void t_MouseEventHandler(uint8_t window, const PlatformMouseEvent& event, double
         e.WindowY = Y;
         e.ClickX = dx < 0 ? -1 : (dx >= width ? -2 : dx);
         e.ClickY = dy < 0 ? -1 : (dy >= height ? -2 : dy);
-        e.Mods = static_cast<int64_t>((mods >> 16) & 0xFFFF);
-        e.Window = window;
-        e.Time = now;
-        e.CapsLockPressed = mods & kPlatformModCapsLock;
-        e.ShiftPressed = mods & kPlatformModShift;
-        e.ControlPressed = mods & kPlatformModControl;
-        e.OptionPressed = mods & kPlatformModOption;
-        e.CommandPressed = mods & kPlatformModCommand;
-        e.NumericPadPressed = mods & kPlatformModNumericPad;
-        e.HelpPressed = mods & kPlatformModHelp;
+        t_EventSetOrigin(e, window, now, mods);
         e.FunctionKeyPressed = mods & kPlatformModFunction;
         t_MouseEventQueue.append(e);
         kplog("t_MouseEventHandler: Graphic #" + std::to_string(window) + " window, X = " + std::to_string(e.ClickX) +
@@ -74,4 +65,18 @@ void t_MouseEventPostCloseBoxClick(uint8_t window)
 {
     t_WindowVisible(window, false);
     kplog("t_MouseEventPostCloseBoxClick: Window = " + std::to_string(window));
+}
+
+void t_EventSetOrigin(t_Event& e, uint8_t window, int64_t now, uint64_t mods)
+{
+    e.Mods = static_cast<int64_t>((mods >> 16) & 0xFFFF);
+    e.Window = window;
+    e.Time = now;
+    e.CapsLockPressed = mods & kPlatformModCapsLock;
+    e.ShiftPressed = mods & kPlatformModShift;
+    e.ControlPressed = mods & kPlatformModControl;
+    e.OptionPressed = mods & kPlatformModOption;
+    e.CommandPressed = mods & kPlatformModCommand;
+    e.NumericPadPressed = mods & kPlatformModNumericPad;
+    e.HelpPressed = mods & kPlatformModHelp;
 }
