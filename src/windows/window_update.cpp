@@ -29,7 +29,6 @@ void t_StartAutoUpdateProcess()
     if (launching.exchange(true)) return;
     pendingLaunches.fetch_add(1);
     startbackgroundprocess([] {
-        launching.store(false);
         t_WindowAutoUpdateProcess();
         pendingLaunches.fetch_sub(1);
     });
@@ -45,6 +44,10 @@ void t_WindowAutoUpdateProcess()
     kplog("t_WindowAutoUpdateProcess: Start.");
     if (currentthreadnumber() >= 3) setcurrentthreadname("t_WindowAutoUpdate");
     t_param_autoUpdateRunning.store(true);
+    // Only now may another set-up try a launch: it sees the running flag.
+    // Clearing the launch flag any earlier leaves a gap in which neither
+    // flag is set and a second process starts.
+    launching.store(false);
     if (t_IsReady()) {
         while (t_IsReady() && t_param_autoUpdateRunning.load()) {
             bool redrew = false;

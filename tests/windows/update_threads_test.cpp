@@ -44,10 +44,14 @@ TEST_F(UpdateTest, MarksOnlyWindowsThatAskForIt)
     open(2, true);
     t_Store(t_WindowRecord(1).RefreshRate, 0);  // every pass
     t_Store(t_WindowRecord(2).VerticalBlank, false);  // held back while "rendering"
+    // The process may already have marked window 2 once between its set-up
+    // and the store above; from here on it must leave it alone.
+    waitPasses(2);
+    int64_t heldBack = marks(2);
     waitPasses(50);
     EXPECT_EQ(marks(0), 0);
     EXPECT_GE(marks(1), 20);
-    EXPECT_EQ(marks(2), 0);
+    EXPECT_EQ(marks(2), heldBack);
     EXPECT_TRUE(t_param_autoUpdateRunning.load());
 
     // A window that does not update itself is still redrawn on demand.
@@ -59,8 +63,11 @@ TEST_F(UpdateTest, MarksOnlyWindowsThatAskForIt)
 
 TEST_F(UpdateTest, RateOfOneMarksOncePerSecond)
 {
-    open(3, true);
+    // The rate is set before the window asks for updates, so the process
+    // never sees the default rate of 30 for it.
+    open(3, false);
     t_Store(t_WindowRecord(3).RefreshRate, 1);
+    t_Store(t_WindowRecord(3).AutoUpdate, true);
     // The first mark comes at once (UpdateStarted is 0); the next is due a
     // second later, long after these passes.
     waitPasses(30);
