@@ -34,6 +34,26 @@ bool WriteFile(const std::string& path, const ByteArray& bytes)
     return !bytes.empty() && setbinarytofile(path, bytes) == 0;
 }
 
+// The graphic file holds Width and Height in 16 bits and Size in 32 bits,
+// and cuts larger values to their low bits. A picture imported from another
+// format may be wider or higher than 65535 pixels (up to the decoder's 2^28
+// pixels), and writing it would give a file that reads back as a different,
+// broken graphic. Such a graphic is not written; the save command reports
+// it like any other failed save, and the file that was there stays.
+bool FitsAGraphicFile(const g_Graphic& graphic)
+{
+    return graphic.Width >= 0 && graphic.Width <= 65535 && graphic.Height >= 0 && graphic.Height <= 65535 &&
+           graphic.Size >= 0 && graphic.Size <= 0xFFFFFFFFll;
+}
+
+// The bytes of a graphic file for the graphic; empty (nothing to write)
+// when its sizes do not fit the file's fields.
+ByteArray GraphicFileBytes(const g_Graphic& graphic)
+{
+    if (!FitsAGraphicFile(graphic)) return {};
+    return g_GraphicToFileBytes(graphic);
+}
+
 // Asks for the path to save to; empty when cancelled.
 std::string AskSave(const std::string& extension, const std::string& type, const std::string& title)
 {
@@ -68,7 +88,7 @@ void SaveGraphicAs()
     if (path.empty()) return;
     ClearText();
     const std::string name = filenamefrompath(path);
-    if (!Report(WriteFile(path, g_GraphicToFileBytes(s.colorGraphic)), name, "")) return;
+    if (!Report(WriteFile(path, GraphicFileBytes(s.colorGraphic)), name, "")) return;
     PrintGraphicInfo(s.colorGraphic, 0);
     Finish(name);
 }
@@ -84,7 +104,7 @@ void SaveMonochromeGraphicAs()
     // Colour formats (odd codes, with any layers) are written as the
     // monochrome graphic by threshold; monochrome and grey ones as they are.
     const g_Graphic written = s.monochromeGraphic.Format % 2 != 0 ? g_Convert(s.monochromeGraphic, 2) : s.monochromeGraphic;
-    if (!Report(WriteFile(path, g_GraphicToFileBytes(written)), name, " (Monochrome)")) return;
+    if (!Report(WriteFile(path, GraphicFileBytes(written)), name, " (Monochrome)")) return;
     PrintGraphicInfo(s.monochromeGraphic, 0);
     Finish(name);
 }

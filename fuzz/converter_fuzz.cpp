@@ -1,0 +1,141 @@
+// The whole converter on the headless platform: the first byte of an input
+// picks the kind of file, the rest is the file. It is written to a
+// temporary file and opened as the desktop would open it (a file event, or
+// the open panel of the command that reads that kind), then every menu
+// command runs on what was loaded. Panels get no answer (they are
+// cancelled) and line inputs get Escape, so no file is written and no
+// command waits. The program is started once per process and reused for
+// every input; "Ablage/Neu" empties its data between inputs.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/batch.h"
+#include "app/rasterbench.h"
+#include "graphics/graphic_file.h"
+#include "platform/picture_decode.h"
+#include "text/font_file.h"
+#include "tools/files.h"
+#include "tools/log.h"
+
+namespace {
+
+struct Kind {
+    const char* extension;
+    // The menu item that opens this kind through its open panel; empty: a
+    // file event opens it.
+    const char* openItem;
+};
+
+const Kind kKinds[] = {
+    {".gr", ""},    {".font", ""}, {".bmp", ""}, {".png", ""},
+    {".jpg", ""},   {".gif", ""},  {".tif", ""}, {".fnt", ""},
+    {".hr", "Ablage/Apple II Grafik konvertieren…"},
+    {".psd", "Ablage/Bild konvertieren…"},
+    {".bmp", "Ablage/Bitmap 1 und 4 Bit konvertieren…"},
+};
+
+// Every command of the menus except those that only write files (their
+// panels would be cancelled anyway) and the window sizes beyond one: each
+// size item sets a window up anew, which is the same code for every size.
+const char* const kCommands[] = {
+    "Transformieren/Vergrößern",
+    "Transformieren/Verkleinern",
+    "Transformieren/Horizontal spiegeln",
+    "Transformieren/Vertikal spiegeln",
+    "Transformieren/Invertieren",
+    "Informationen/Grafik Analysieren",
+    "Informationen/Bildschirm aktualisieren",
+    "Komprimieren/Grafik Packen",
+    "Komprimieren/Grafik RLE komprimieren",
+    "Komprimieren/Grafik LZW komprimieren",
+    "Komprimieren/Grafik LZW dekomprimieren",
+    "Komprimieren/Grafik RLE dekomprimieren",
+    "Komprimieren/Grafik Entpacken",
+    "Komprimieren/Font LZW komprimieren",
+    "Komprimieren/Font LZW dekomprimieren",
+    "Komprimieren/Alle entfernen",
+    "Komprimieren/Optimieren",
+    "Ablage/7 Bit x 96 Font aus Grafik erzeugen",
+    "Ablage/7 Bit x 128 Font aus Grafik erzeugen",
+    "Ablage/8 Bit x 256 Font aus Grafik erzeugen",
+    "Bearbeiten/Kopieren",
+    "Bearbeiten/Einsetzen",
+    "Transformieren/Bildausschnitt freistellen",
+    "Transformieren/Monochrom (weiß)",
+    "Transformieren/Monochrom (schwarz)",
+    "Transformieren/Monochrom (Schwellwert)",
+    "Transformieren/16 Farben",
+    "Transformieren/Graustufen",
+    "Transformieren/aGraustufen",
+    "Transformieren/RGB Farben",
+    "Transformieren/Grün/Grau --> aGraustufen",
+    "Transformieren/aRGB Farben",
+    "Ablage/Grafik sichern unter…",
+    "Fenstergröße/aRGB Fenster 560 x 384",
+    "Ablage/Neu",
+};
+
+// Pictures that decode to many pixels are legitimate, but every command on
+// them costs time in proportion; the harness leaves such inputs alone so
+// that it keeps making progress. The readers' refusals of absurd sizes are
+// what the other harnesses and the tests check.
+constexpr int64_t kMostPixels = int64_t{1} << 18;
+
+bool tooLarge(const Kind& kind, const ByteArray& file)
+{
+    const std::string ext = kind.extension;
+    if (ext == ".gr") {
+        const g_Graphic g = g_GraphicFromFileBytes(file);
+        return g.Width * g.Height > kMostPixels || g.Size > kMostPixels;
+    }
+    if (ext == ".font") {
+        const t_Font f = t_FontFromFileBytes(file);
+        return f.Width * f.Height * 256 > kMostPixels;
+    }
+    if (ext == ".hr" || ext == ".fnt") return false;
+    // The platform decoder gives the size; a picture it cannot decode costs
+    // nothing more.
+    const auto picture = platformdecodepicture(file);
+    return picture && picture->Width * picture->Height > kMostPixels;
+}
+
+std::string workFolder()
+{
+    static const std::string folder = [] {
+        char pattern[] = "/tmp/converter_fuzz.XXXXXX";
+        const char* made = mkdtemp(pattern);
+        return std::string(made != nullptr ? made : "/tmp");
+    }();
+    return folder;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 1) return 0;
+    const Kind& kind = kKinds[data[0] % (sizeof(kKinds) / sizeof(kKinds[0]))];
+    const ByteArray file(data + 1, data + size);
+    LogCapture quiet;
+    if (tooLarge(kind, file)) return 0;
+    StartBatchProgram();
+
+    const std::string path = workFolder() + "/input" + kind.extension;
+    if (setbinarytofile(path, file) != 0) return 0;
+    BatchOptions options;
+    if (kind.openItem[0] == '\0') {
+        options.Steps.push_back({BatchStep::Kind::Open, path});
+    } else {
+        options.Steps.push_back({BatchStep::Kind::Answer, path});
+        options.Steps.push_back({BatchStep::Kind::Menu, kind.openItem});
+    }
+    for (const char* command : kCommands) options.Steps.push_back({BatchStep::Kind::Menu, command});
+    RunBatch(options);
+    std::remove(path.c_str());
+    return 0;
+}
