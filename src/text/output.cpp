@@ -229,9 +229,13 @@ void t_PauseCheck()
     if (!t_EventsPending.load(std::memory_order_acquire)) return;
     const std::vector<t_Event> queued = t_EventQueue.snapshot();
     if (queued.empty() || queued.back().Value != 19) return;
-    t_EventQueue.clear();
-    const size_t keys = t_EventQueue.size();
+    // The menu count is taken before the keys are emptied and the key count
+    // is 0 by construction: counting the keys after the emptying would take
+    // in a key that arrives in between, and the pause would ignore that key
+    // and wait for another one.
     const size_t menus = t_MenuEventQueue.size();
+    t_EventQueue.clear();
+    const size_t keys = 0;
     while (t_EventQueue.size() == keys && t_MenuEventQueue.size() == menus)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     // The key that resumed the output is consumed; a menu event stays queued

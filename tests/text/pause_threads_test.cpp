@@ -17,19 +17,31 @@ using PauseAndWait = TextWindowTest;
 
 void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
+// Waits (bounded by 20 s, far beyond any sane pause) until the printing
+// thread has begun its pause: the pause empties the key queue, and nothing
+// else takes keys out in these tests. A key that came earlier would not
+// resume the pause but decide whether there is one at all.
+bool waitForPause()
+{
+    for (int i = 0; i < 20000 && t_EventQueue.size() != 0; ++i) sleepMs(1);
+    return t_EventQueue.size() == 0;
+}
+
 TEST_F(PauseAndWait, CtrlSHoldsPrintingUntilTheNextKeyWhichIsConsumed)
 {
     openText(0, 24, 10, 4);
     queueKeys({'a', 19});
     std::atomic<bool> posted{false};
+    std::atomic<bool> paused{false};
     std::thread user([&] {
-        sleepMs(60);
+        paused = waitForPause();
         posted = true;
         queueKeys({'k'});
     });
     t_Print(0, std::string("x"));
     EXPECT_TRUE(posted.load());
     user.join();
+    EXPECT_TRUE(paused.load());
     EXPECT_EQ(t_EventQueue.size(), 0u);
     EXPECT_FALSE(t_EventsPending.load());
     EXPECT_EQ(t_CurrentEvent.Value, 'k');
@@ -40,8 +52,9 @@ TEST_F(PauseAndWait, AMenuChoiceResumesAndStaysQueued)
 {
     openText(0, 24, 10, 4);
     queueKeys({19});
-    std::thread user([] {
-        sleepMs(30);
+    std::atomic<bool> paused{false};
+    std::thread user([&] {
+        paused = waitForPause();
         t_MenuEvent m;
         m.Kind = t_MenuEventKind;
         m.ItemTitle = "Grafik öffnen…";
@@ -49,6 +62,7 @@ TEST_F(PauseAndWait, AMenuChoiceResumesAndStaysQueued)
     });
     t_Print(0, std::string(""));  // an empty text runs the pause check too
     user.join();
+    EXPECT_TRUE(paused.load());
     EXPECT_EQ(t_MenuEventQueue.size(), 1u);
     EXPECT_EQ(t_EventQueue.size(), 0u);
     t_MenuEventQueue.clear();
@@ -75,7 +89,8 @@ TEST_F(PauseAndWait, WaitKeyShowsTheCursorWhileWaiting)
     std::thread user([&] {
         // The colour plane is written through the memory's atomic accessors,
         // so it may be watched from here.
-        for (int i = 0; i < 500 && !sawCursor; ++i) {
+        // Bounded by 20 s: a loaded machine may take long to reach the wait.
+        for (int i = 0; i < 10000 && !sawCursor; ++i) {
             if (t_MemoryLoad(colourAddress) == 0x0C) sawCursor = true;
             sleepMs(2);
         }
