@@ -227,7 +227,9 @@ bool t_ClearConsole() { return clearTextWindow(kConsole, t_ConsoleText); }
 void p_StopPrinterForTesting()
 {
     p_PrinterProcessRunning.store(false);
-    for (int i = 0; i < 1000 && processActive.load(); ++i) sleepMs(2);
+    // Bounded by 20 s: a process that was started but has not yet begun may
+    // be held back long on a loaded machine.
+    for (int i = 0; i < 10000 && processActive.load(); ++i) sleepMs(2);
     p_PrinterText.clear();
     p_PrinterLastUpdate.store(0);
 }

@@ -29,14 +29,25 @@ protected:
         p_StopPrinterForTesting();
         installPlatform(nullptr);
     }
-    // Waits (up to 3 s) until the printer's view shows the text.
+    // Waits (up to 20 s: a loaded machine may hold the update process back
+    // for long) until the printer's view shows the text.
     bool waitForView(const std::string& text)
     {
-        for (int i = 0; i < 300; ++i) {
+        for (int i = 0; i < 2000; ++i) {
             if (hp_.textViewState(kPrinter).Text == text) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         return false;
+    }
+    // The process notes the time of an update just after it has shown the
+    // text, so a test that has seen the text may still read the note of the
+    // update before. Waits (up to 20 s) until the note differs from before
+    // and returns it.
+    static int64_t waitForTimeNoteAfter(int64_t before)
+    {
+        for (int i = 0; i < 2000 && p_PrinterLastUpdate.load() == before; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return p_PrinterLastUpdate.load();
     }
     HeadlessPlatform hp_;
 };
@@ -63,11 +74,16 @@ TEST_F(PrinterTest, InitPreparesViewAndStartsOneProcess)
     p_SetPrinter("something");
     p_InitPrinter();  // again: empties the view, starts nothing
     EXPECT_EQ(p_GetPrinter(), "");
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    int starts = 0;
-    for (const std::string& line : log.lines())
-        if (startsWith(line, "p_PrinterAutoUpdateProcess: Start as thread #")) ++starts;
-    EXPECT_EQ(starts, 1);
+    // The process logs its start on its own thread, at a moment no sleep can
+    // promise; wait (bounded) for that line instead.
+    auto starts = [&log] {
+        int count = 0;
+        for (const std::string& line : log.lines())
+            if (startsWith(line, "p_PrinterAutoUpdateProcess: Start as thread #")) ++count;
+        return count;
+    };
+    for (int i = 0; i < 2000 && starts() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(starts(), 1);
     EXPECT_TRUE(p_PrinterProcessRunning.load());
 }
 
@@ -77,10 +93,11 @@ TEST_F(PrinterTest, PrintedTextReachesTheViewAtMostEvery101Ms)
     p_InitPrinter();
     p_Print("Hallo ");
     ASSERT_TRUE(waitForView("Hallo "));
-    const int64_t first = p_PrinterLastUpdate.load();
+    const int64_t first = waitForTimeNoteAfter(0);
+    ASSERT_NE(first, 0);
     p_Print("Welt\n");
     ASSERT_TRUE(waitForView("Hallo Welt\n"));
-    EXPECT_GE(p_PrinterLastUpdate.load() - first, 101);
+    EXPECT_GE(waitForTimeNoteAfter(first) - first, 101);
     EXPECT_FALSE(p_PrinterText.pending());
 }
 
