@@ -228,10 +228,13 @@ void t_MemoryFill(int64_t address, uint8_t value, size_t count)
 
 void t_ResetRuntimeForTesting()
 {
-    // Stop the update process and wait (bounded) until it has said so.
+    // Stop the update process and wait (bounded) until it has said so. The
+    // bound is generous (20 s): a process that was launched but has not yet
+    // begun may be held back long on a loaded machine, and one that outlives
+    // this wait would run on into the next test's runtime.
     t_param_autoUpdateRunning.store(false);
     memoryReady.store(false, std::memory_order_release);
-    for (int i = 0; i < 500 && t_AutoUpdateProcessActive(); ++i) sleepMilliseconds(2);
+    for (int i = 0; i < 10000 && t_AutoUpdateProcessActive(); ++i) sleepMilliseconds(2);
     t_MenuActionTable.clear();
     t_EventQueue.clear();
     t_MouseEventQueue.clear();

@@ -42,7 +42,8 @@ protected:
         // The first set-up starts the update process on a thread of its own;
         // wait (bounded) until it has logged its start into the quiet
         // capture, so the line cannot land in a test's own capture later.
-        for (int i = 0; i < 2000 && !t_param_autoUpdateRunning.load(); ++i)
+        // The bound (20 s) leaves room for a loaded machine.
+        for (int i = 0; i < 20000 && !t_param_autoUpdateRunning.load(); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     t_Window& win(uint8_t n) { return t_WindowRecord(n); }

@@ -42,11 +42,12 @@ protected:
         LogCapture quiet;
         t_MemoryReady();
     }
-    // Waits (bounded) until the update process that a set-up started has
-    // logged its start, so its line lands in the caller's capture.
+    // Waits (bounded by 20 s, for loaded machines) until the update process
+    // that a set-up started has logged its start, so its line lands in the
+    // caller's capture.
     static void settleUpdateProcess()
     {
-        for (int i = 0; i < 2000 && !t_param_autoUpdateRunning.load(); ++i)
+        for (int i = 0; i < 20000 && !t_param_autoUpdateRunning.load(); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     // The lines of a capture without those of the update process, which

@@ -4,7 +4,9 @@
 #include "windows/runtime_fixture.h"
 
 #include <chrono>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 #include "windows/window_init.h"
 #include "windows/window_update.h"
@@ -13,10 +15,12 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
+// Waits for the passes, bounded by 20 s: a loaded machine may hold the
+// process back for long, and the bound costs nothing when it passes.
 void waitPasses(int64_t passes)
 {
     int64_t target = t_AutoUpdatePassCount() + passes;
-    for (int i = 0; i < 5000 && t_AutoUpdatePassCount() < target; ++i)
+    for (int i = 0; i < 20000 && t_AutoUpdatePassCount() < target; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
@@ -63,17 +67,33 @@ TEST_F(UpdateTest, MarksOnlyWindowsThatAskForIt)
 
 TEST_F(UpdateTest, RateOfOneMarksOncePerSecond)
 {
+    // Every mark of window 3 notes the request time the process stored just
+    // before it (the hook runs inside the process's hand-over to the main
+    // thread). How many marks 30 passes make depends on how fast the machine
+    // runs them; the gaps between the marks do not.
+    std::mutex stampsMutex;
+    std::vector<int64_t> stamps;
+    hp.setDisplayHook([&](int n, bool now) {
+        if (n != 3 || now) return;
+        std::lock_guard<std::mutex> lock(stampsMutex);
+        stamps.push_back(t_Load(t_WindowRecord(3).UpdateStarted));
+    });
     // The rate is set before the window asks for updates, so the process
     // never sees the default rate of 30 for it.
     open(3, false);
     t_Store(t_WindowRecord(3).RefreshRate, 1);
     t_Store(t_WindowRecord(3).AutoUpdate, true);
     // The first mark comes at once (UpdateStarted is 0); the next is due a
-    // second later, long after these passes.
+    // second later.
     waitPasses(30);
     int64_t started = t_WindowRecord(3).UpdateStarted;
     EXPECT_GT(started, 0);
-    EXPECT_EQ(marks(3), 1);
+    hp.setDisplayHook(nullptr);
+    hp.drainMainQueue();  // a hook call under way has ended
+    std::lock_guard<std::mutex> lock(stampsMutex);
+    ASSERT_GE(stamps.size(), 1u);
+    EXPECT_GT(stamps.front(), 0);
+    for (size_t i = 1; i < stamps.size(); ++i) EXPECT_GE(stamps[i] - stamps[i - 1], 1000) << i;
 }
 
 TEST_F(UpdateTest, OneProcessForManySetUps)
@@ -91,7 +111,7 @@ TEST_F(UpdateTest, ClearingTheFlagEndsTheProcess)
     open(0, true);
     waitPasses(3);
     t_param_autoUpdateRunning.store(false);
-    for (int i = 0; i < 2000 && t_AutoUpdateProcessActive(); ++i)
+    for (int i = 0; i < 20000 && t_AutoUpdateProcessActive(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_FALSE(t_AutoUpdateProcessActive());
     auto lines = log.lines();

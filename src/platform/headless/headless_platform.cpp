@@ -107,8 +107,9 @@ HeadlessPlatform::~HeadlessPlatform()
     if (main_.joinable()) main_.join();
     // Background tasks that are still running would touch a destroyed
     // object; give short ones (an event procedure, a panel hand-off) time to
-    // end. Endless ones must have been stopped by the test before.
-    for (int i = 0; i < 2000 && backgroundRunning_.load() > 0; ++i)
+    // end. Endless ones must have been stopped by the test before. The bound
+    // (20 s) leaves room for a loaded machine that holds such a task back.
+    for (int i = 0; i < 20000 && backgroundRunning_.load() > 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
