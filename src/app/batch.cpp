@@ -90,21 +90,30 @@ std::string AbsolutePath(const std::string& path)
 // first had ended, so it found them empty with the work done.
 //
 // A program that waits for a key of a line input while no key is left would
-// wait for ever; after 200 ms of such waiting the runner types Escape, which
-// ends every line input of the program, and says so in the log.
+// wait for ever; after 20 of its own 10 ms key-wait steps (200 ms) without a
+// key the runner types Escape, which ends every line input of the program,
+// and says so in the log. The steps are the program's, not the clock's: on a
+// loaded machine the program may be held back for long between taking the
+// last key and hiding its cursor, and an Escape typed then would reach the
+// next line input instead.
 void WaitUntilIdle()
 {
     const int64_t start = RasterbenchIdlePasses();
-    int starving = 0;
+    int64_t waitBegan = -1;  // key-wait steps when the starving was first seen
     while (RasterbenchIdlePasses() < start + 2) {
         Sleep10();
         const bool waitingForKey = t_IsReady() && t_Load(t_WindowRecord(rb::kTextWindow).TextCursorLevel) > 0 &&
                                    !t_EventsPending.load(std::memory_order_acquire);
-        starving = waitingForKey ? starving + 1 : 0;
-        if (starving >= 20) {
+        if (!waitingForKey) {
+            waitBegan = -1;
+            continue;
+        }
+        const int64_t steps = t_KeyWaitSteps();
+        if (waitBegan < 0) waitBegan = steps;
+        if (steps - waitBegan >= 20) {
             kplog("RasterbenchBatchMain: No keys left for the line input; Escape typed.");
             t_PostText("\x1b");
-            starving = 0;
+            waitBegan = -1;
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "text/screen.h"
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -17,6 +18,8 @@
 namespace {
 
 t_Window& rec(uint8_t n) { return t_WindowRecord(n); }
+
+std::atomic<int64_t> keyWaitSteps{0};
 
 // True when the bytes are well-formed UTF-8 (the decoder marks every byte
 // that starts no well-formed sequence as a one-byte U+FFFD).
@@ -37,8 +40,10 @@ void t_CursorOn(uint8_t window)
 {
     if (!textcells::checkTextWindow("t_CursorOn", window)) return;
     t_Window& w = rec(window);
-    const int64_t before = w.TextCursorLevel;
-    w.TextCursorLevel = before + 1;
+    // The level is read by other threads (a batch runner looks whether the
+    // program waits for a key), so it is stored as a whole value.
+    const int64_t before = t_Load(w.TextCursorLevel);
+    t_Store(w.TextCursorLevel, before + 1);
     if (before == 0) t_CursorDraw(window);
 }
 
@@ -46,8 +51,8 @@ void t_CursorOff(uint8_t window)
 {
     if (!textcells::checkTextWindow("t_CursorOff", window)) return;
     t_Window& w = rec(window);
-    const int64_t before = w.TextCursorLevel;
-    w.TextCursorLevel = before - 1;
+    const int64_t before = t_Load(w.TextCursorLevel);
+    t_Store(w.TextCursorLevel, before - 1);
     if (before == 1) t_CursorDraw(window);
 }
 
@@ -97,14 +102,18 @@ std::string t_GetScreen(uint8_t window, const std::string& separator)
     return validUtf8(result) ? result : texttostring(joined);
 }
 
+int64_t t_KeyWaitSteps() { return keyWaitSteps.load(std::memory_order_relaxed); }
+
 std::string t_WaitKey(uint8_t window)
 {
     if (!textcells::checkTextWindow("t_WaitKey", window)) return "";
     for (;;) {
         if (!t_EventsPending.load(std::memory_order_acquire)) {
             t_CursorOn(window);
-            while (!t_EventsPending.load(std::memory_order_acquire))
+            while (!t_EventsPending.load(std::memory_order_acquire)) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                keyWaitSteps.fetch_add(1, std::memory_order_relaxed);
+            }
             t_CursorOff(window);
         }
         if (!t_EventQueue.takeInto(t_CurrentEvent)) continue;

@@ -21,6 +21,10 @@ std::string t_GetScreen(uint8_t window, const std::string& separator);
 // Waits (10 ms steps, cursor shown) for the next key event and returns its
 // character.
 std::string t_WaitKey(uint8_t window);
+// How many 10 ms steps t_WaitKey has slept for a key since the process
+// began. A runner that drives the program from outside looks at it to see
+// that the program really sits in a key wait, however slowly it runs.
+int64_t t_KeyWaitSteps();
 // The banner from the program's name, version, title and notice.
 void t_Banner(uint8_t window);
 // A framed box of asterisks with two centred texts, optionally inverse.
