@@ -61,7 +61,9 @@ TEST(HandlersThreads, KeysAndMenuChoicesReachTheProgramThreadInOrder)
     ASSERT_EQ(values.size(), static_cast<size_t>(kKeys));
     for (int i = 0; i < kKeys; ++i) ASSERT_EQ(values[static_cast<size_t>(i)], 'a' + i % 26) << i;
     EXPECT_EQ(menuTags.size(), 10u);
-    for (int i = 0; i < 300 && menuCalls.load() < 10; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // The procedures run on threads of their own, which a loaded machine may
+    // start late; the bound (20 s) costs nothing when they are quick.
+    for (int i = 0; i < 4000 && menuCalls.load() < 10; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_EQ(menuCalls.load(), 10);
     t_ProgramMenuHandler = [] {};
     LogCapture quiet;
