@@ -3,9 +3,10 @@
 // temporary file and opened as the desktop would open it (a file event, or
 // the open panel of the command that reads that kind), then every menu
 // command runs on what was loaded. Panels get no answer (they are
-// cancelled) and line inputs get Escape, so no file is written and no
-// command waits. The program is started once per process and reused for
-// every input; "Ablage/Neu" empties its data between inputs.
+// cancelled), so no file is written. The program is started once per process and reused for
+// every input; "Ablage/Neu" empties its data between inputs. The commands
+// are dispatched on the program thread in one go, as its event loop would
+// dispatch their menu events.
 #include <unistd.h>
 
 #include <cstddef>
@@ -39,9 +40,10 @@ const Kind kKinds[] = {
     {".bmp", "Ablage/Bitmap 1 und 4 Bit konvertieren…"},
 };
 
-// Every command of the menus except those that only write files (their
-// panels would be cancelled anyway) and the window sizes beyond one: each
-// size item sets a window up anew, which is the same code for every size.
+// Every command of the menus but two: cropping, which runs on its own below,
+// and all window sizes but one (each size item sets a window up anew, the
+// same code for every size). The save commands get no answer from their
+// panels and write nothing.
 const char* const kCommands[] = {
     "Transformieren/Vergrößern",
     "Transformieren/Verkleinern",
@@ -65,7 +67,6 @@ const char* const kCommands[] = {
     "Ablage/8 Bit x 256 Font aus Grafik erzeugen",
     "Bearbeiten/Kopieren",
     "Bearbeiten/Einsetzen",
-    "Transformieren/Bildausschnitt freistellen",
     "Transformieren/Monochrom (weiß)",
     "Transformieren/Monochrom (schwarz)",
     "Transformieren/Monochrom (Schwellwert)",
@@ -77,7 +78,6 @@ const char* const kCommands[] = {
     "Transformieren/aRGB Farben",
     "Ablage/Grafik sichern unter…",
     "Fenstergröße/aRGB Fenster 560 x 384",
-    "Ablage/Neu",
 };
 
 // Pictures that decode to many pixels are legitimate, but every command on
@@ -134,8 +134,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         options.Steps.push_back({BatchStep::Kind::Answer, path});
         options.Steps.push_back({BatchStep::Kind::Menu, kind.openItem});
     }
-    for (const char* command : kCommands) options.Steps.push_back({BatchStep::Kind::Menu, command});
     RunBatch(options);
+    // The commands run as one call on the program thread, one after the
+    // other, as the loop would dispatch their menu events; one wait for
+    // all of them instead of one per command keeps an input's cost low.
+    RasterbenchPostCall([] {
+        for (const char* command : kCommands) {
+            const std::string text = command;
+            const size_t slash = text.find('/');
+            RasterbenchDispatchMenu(text.substr(0, slash), text.substr(slash + 1));
+        }
+    });
+    WaitForBatchProgram();
+    // Cropping asks for its four corners on the text window (typed here as
+    // four Returns, the proposed values); it runs for the inputs whose
+    // first byte has its top bit set.
+    if ((data[0] & 0x80) != 0) {
+        BatchOptions crop;
+        crop.Steps.push_back({BatchStep::Kind::Keys, "\\r\\r\\r\\r"});
+        crop.Steps.push_back({BatchStep::Kind::Menu, "Transformieren/Bildausschnitt freistellen"});
+        RunBatch(crop);
+    }
+    RasterbenchPostCall([] { RasterbenchDispatchMenu("Ablage", "Neu"); });
+    WaitForBatchProgram();
     std::remove(path.c_str());
     return 0;
 }
