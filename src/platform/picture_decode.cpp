@@ -1,5 +1,7 @@
 #include "platform/picture_decode.h"
 
+#include "platform/picture_decode_direct.h"
+
 #include <QBuffer>
 #include <QByteArray>
 #include <QColorSpace>
@@ -175,11 +177,27 @@ ByteArray encode(const PlatformPicture& picture, const char* format)
 
 }  // namespace
 
-std::optional<PlatformPicture> platformdecodepicture(const ByteArray& bytes)
+std::optional<PlatformPicture> platformdecodepicturegeneral(const ByteArray& bytes)
 {
     if (bytes.empty()) return std::nullopt;
     if (ispsd(bytes)) return decodepsd(bytes);
     return decodeqt(bytes);
+}
+
+std::optional<PlatformPicture> platformdecodepicture(const ByteArray& bytes)
+{
+    // PNG and JPEG files whose colours are sRGB already are decoded
+    // directly; each direct decoder declines any other file, which then
+    // takes the general way.
+    for (auto* direct : {platformdecodepngdirect, platformdecodejpegdirect}) {
+        PlatformPicture picture;
+        switch (direct(bytes, picture)) {
+        case DirectDecode::Decoded: return picture;
+        case DirectDecode::Failed: return std::nullopt;
+        case DirectDecode::Declined: break;
+        }
+    }
+    return platformdecodepicturegeneral(bytes);
 }
 
 ByteArray platformencodepng(const PlatformPicture& picture) { return encode(picture, "png"); }

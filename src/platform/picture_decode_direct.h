@@ -1,0 +1,32 @@
+#pragma once
+// The direct decoders behind platformdecodepicture: PNG through libpng and
+// JPEG through libjpeg-turbo, straight into the platform picture's 32-bit
+// premultiplied pixels. They take the files whose colours need no
+// conversion and give exactly the pixels the general decoder (Qt's image
+// reader) gives for them, only faster and with less memory. Every other
+// file goes to the general decoder.
+
+#include <optional>
+
+#include "platform/picture_decode.h"
+
+enum class DirectDecode {
+    Decoded,  // the picture is filled in
+    Failed,   // the file is corrupt, truncated or too large: no picture
+    Declined  // the file is well-formed so far but needs the general decoder
+};
+
+// A PNG file goes the direct way unless it has an embedded ICC profile
+// (iCCP), or a gamma (gAMA) or chromaticity (cHRM) chunk without an sRGB
+// chunk: those describe a colour space that must be converted to sRGB.
+DirectDecode platformdecodepngdirect(const ByteArray& bytes, PlatformPicture& picture);
+
+// A JPEG file goes the direct way when it is greyscale or YCbCr/RGB colour
+// and carries no ICC profile (APP2 "ICC_PROFILE") and no Exif orientation
+// other than "as stored". CMYK and YCCK files take the general decoder.
+DirectDecode platformdecodejpegdirect(const ByteArray& bytes, PlatformPicture& picture);
+
+// The general decoder alone, as platformdecodepicture uses it for every
+// file the direct decoders decline; the tests compare both on the same
+// files.
+std::optional<PlatformPicture> platformdecodepicturegeneral(const ByteArray& bytes);

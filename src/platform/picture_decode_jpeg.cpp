@@ -1,0 +1,155 @@
+// JPEG files straight through libjpeg-turbo into 32-bit pixels: the
+// library's colour conversion writes B, G, R, A bytes (JCS_EXT_BGRA), which
+// on a little-endian machine are the words 0xAARRGGBB of the platform
+// picture, so no pass of our own touches the pixels.
+//
+// libjpeg reports errors through error_exit, which here jumps back with
+// longjmp. The functions that call libjpeg under a setjmp (jpegstart,
+// jpegrows) hold no objects with destructors; the decompressor and the
+// pixels belong to their caller, whose frame a longjmp never crosses.
+
+#include <cstdio>  // jpeglib.h needs FILE and size_t declared first
+#include <jpeglib.h>
+
+#include <bit>
+#include <csetjmp>
+#include <cstdint>
+#include <cstring>
+
+#include "platform/picture_decode_direct.h"
+#include "platform/picture_decode_pixels.h"
+
+namespace {
+
+struct JpegError {
+    jpeg_error_mgr manager;  // first: libjpeg hands out a pointer to it
+    jmp_buf jump;
+};
+
+struct JpegState {
+    jpeg_decompress_struct info;
+    JpegError error;
+    bool created;
+};
+
+// libjpeg's own working memory (coefficient buffers of progressive files,
+// colour and sampling rows) is limited to this. A progressive 16384 x 16384
+// colour picture sampled 4:2:0 needs 768 MiB of it; a file that asks for
+// more is refused rather than letting a small hostile file make the
+// library allocate without bound.
+constexpr long kJpegWorkingMemory = 1L << 30;
+
+[[noreturn]] void jpegfail(j_common_ptr info)
+{
+    std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1);
+}
+
+// Warnings (a damaged segment the library skipped) are not reported: the
+// system's diagnostics do not go to standard error.
+void jpegsilent(j_common_ptr) {}
+
+bool toomanypixels(uint64_t width, uint64_t height)
+{
+    return width == 0 || height == 0 ||
+           width > static_cast<uint64_t>(kPlatformLargestPicturePixels) / height;
+}
+
+bool hasiccprofile(const jpeg_decompress_struct& info)
+{
+    static const char kTag[] = "ICC_PROFILE";  // with its terminating zero: 12 bytes
+    for (jpeg_saved_marker_ptr m = info.marker_list; m != nullptr; m = m->next) {
+        if (m->marker == JPEG_APP0 + 2 && m->data_length >= sizeof kTag &&
+            std::memcmp(m->data, kTag, sizeof kTag) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Reads the header, decides whether the file goes the direct way and
+// starts the decompressor. Returns 1 to go on, 0 to leave the file to the
+// general decoder, -1 for a file that is no readable picture.
+int jpegstart(JpegState* state, const uint8_t* data, size_t size)
+{
+    if (setjmp(state->error.jump)) return -1;
+    jpeg_create_decompress(&state->info);
+    state->created = true;
+    state->info.mem->max_memory_to_use = kJpegWorkingMemory;
+    jpeg_mem_src(&state->info, data, static_cast<unsigned long>(size));
+    jpeg_save_markers(&state->info, JPEG_APP0 + 2, 0xFFFF);
+    if (jpeg_read_header(&state->info, TRUE) != JPEG_HEADER_OK) return -1;
+    if (toomanypixels(state->info.image_width, state->info.image_height)) return -1;
+    if (hasiccprofile(state->info)) return 0;
+    switch (state->info.jpeg_color_space) {
+    case JCS_GRAYSCALE:
+    case JCS_YCbCr:
+    case JCS_RGB: break;
+    default: return 0;  // CMYK and YCCK
+    }
+    state->info.out_color_space = JCS_EXT_BGRA;
+    jpeg_start_decompress(&state->info);
+    if (state->info.output_components != 4 || state->info.output_width != state->info.image_width ||
+        state->info.output_height != state->info.image_height) {
+        return -1;
+    }
+    return 1;
+}
+
+int jpegrows(JpegState* state, uint32_t* pixels)
+{
+    if (setjmp(state->error.jump)) return -1;
+    jpeg_decompress_struct& info = state->info;
+    const size_t width = info.output_width;
+    while (info.output_scanline < info.output_height) {
+        // A few rows a call: the library decodes a whole row of blocks
+        // (8 or 16 rows) at a time and hands them out in one piece.
+        JSAMPROW rows[16];
+        const JDIMENSION first = info.output_scanline;
+        JDIMENSION count = info.output_height - first;
+        if (count > 16) count = 16;
+        for (JDIMENSION i = 0; i < count; ++i) {
+            rows[i] = reinterpret_cast<JSAMPROW>(pixels + (static_cast<size_t>(first) + i) * width);
+        }
+        if (jpeg_read_scanlines(&info, rows, count) == 0) return -1;
+    }
+    jpeg_finish_decompress(&info);
+    return 1;
+}
+
+// Owns the decompressor for the caller of jpegstart and jpegrows.
+struct JpegDecoder {
+    JpegState state{};
+    JpegDecoder()
+    {
+        jpeg_std_error(&state.error.manager);
+        state.error.manager.error_exit = jpegfail;
+        state.error.manager.output_message = jpegsilent;
+        state.info.err = &state.error.manager;
+    }
+    ~JpegDecoder()
+    {
+        if (state.created) jpeg_destroy_decompress(&state.info);
+    }
+    JpegDecoder(const JpegDecoder&) = delete;
+    JpegDecoder& operator=(const JpegDecoder&) = delete;
+};
+
+}  // namespace
+
+DirectDecode platformdecodejpegdirect(const ByteArray& bytes, PlatformPicture& picture)
+{
+    if (bytes.size() < 3 || bytes[0] != 0xFF || bytes[1] != 0xD8 || bytes[2] != 0xFF) return DirectDecode::Declined;
+    static_assert(std::endian::native == std::endian::little, "BGRA bytes are read as little-endian words");
+    JpegDecoder decoder;
+    const int start = jpegstart(&decoder.state, bytes.data(), bytes.size());
+    if (start < 0) return DirectDecode::Failed;
+    if (start == 0) return DirectDecode::Declined;
+    picture.Width = decoder.state.info.output_width;
+    picture.Height = decoder.state.info.output_height;
+    allocatepixels(picture);
+    if (jpegrows(&decoder.state, picture.Pixels.data()) < 0) {
+        picture = PlatformPicture{};
+        return DirectDecode::Failed;
+    }
+    return DirectDecode::Decoded;
+}

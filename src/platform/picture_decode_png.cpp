@@ -1,0 +1,237 @@
+// PNG files straight through libpng into premultiplied 32-bit pixels.
+//
+// libpng reports errors by longjmp. The two functions that call libpng
+// under a setjmp (pngstart, pngrows) are kept free of objects with
+// destructors and take only plain pointers; the buffers and the libpng
+// structures are owned by their caller, whose frame a longjmp never
+// crosses.
+
+#include <png.h>
+
+#include <bit>
+#include <csetjmp>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "platform/picture_decode_direct.h"
+#include "platform/picture_decode_pixels.h"
+
+namespace {
+
+struct PngSource {
+    const uint8_t* data;
+    size_t size;
+    size_t at;
+};
+
+// What pngstart learned from the header and decided for the rows.
+struct PngLayout {
+    uint32_t width;
+    uint32_t height;
+    bool wide;   // 16 bits a component: rows come as 8-byte R, G, B, A (big-endian)
+    bool alpha;  // the picture has transparency (alpha channel or tRNS)
+    bool interlaced;
+};
+
+// The longest a deflate stream can expand its input: a 258-byte match
+// coded in two bits. A PNG whose file is shorter than its raw pixel bytes
+// divided by this cannot hold its picture, so it is refused before the
+// picture is allocated.
+constexpr uint64_t kDeflateLargestRatio = 1032;
+
+[[noreturn]] void pngerror(png_structp png, png_const_charp)
+{
+    png_longjmp(png, 1);
+}
+
+// Damaged ancillary chunks are skipped by libpng with a warning; a file
+// that is still readable is no event worth a diagnostic.
+void pngwarning(png_structp, png_const_charp) {}
+
+void pngread(png_structp png, png_bytep out, size_t length)
+{
+    auto* source = static_cast<PngSource*>(png_get_io_ptr(png));
+    if (length > source->size - source->at) png_error(png, "truncated file");
+    std::memcpy(out, source->data + source->at, length);
+    source->at += length;
+}
+
+bool toomanypixels(uint64_t width, uint64_t height)
+{
+    return width == 0 || height == 0 ||
+           width > static_cast<uint64_t>(kPlatformLargestPicturePixels) / height;
+}
+
+// Whether the gAMA and cHRM chunks (either may be missing) describe sRGB:
+// a gamma of 1/2.2 (the PNG convention for sRGB, 45455 in units of
+// 1/100000) and, if given, the sRGB primaries and white point. Writers
+// such as ImageMagick mark sRGB pictures this way without an sRGB chunk.
+// Small deviations from rounding in other writers are allowed (0.1 % of
+// the gamma, 0.001 of a chromaticity).
+bool pngchunksdescribesrgb(png_structp png, png_infop info)
+{
+    png_fixed_point gamma = 0;
+    if (png_get_gAMA_fixed(png, info, &gamma) != 0 && (gamma < 45455 - 50 || gamma > 45455 + 50)) return false;
+    png_fixed_point c[8] = {};
+    if (png_get_cHRM_fixed(png, info, &c[0], &c[1], &c[2], &c[3], &c[4], &c[5], &c[6], &c[7]) != 0) {
+        // White, red, green, blue (x, y each) of sRGB.
+        static const png_fixed_point kSrgb[8] = {31270, 32900, 64000, 33000, 30000, 60000, 15000, 6000};
+        for (int i = 0; i < 8; ++i) {
+            if (c[i] < kSrgb[i] - 100 || c[i] > kSrgb[i] + 100) return false;
+        }
+    }
+    return true;
+}
+
+// Reads the chunks before the image data, decides whether the file can go
+// the direct way and sets libpng's transformations for it. Returns 1 to go
+// on, 0 to leave the file to the general decoder, -1 for a file that cannot
+// be a readable picture.
+int pngstart(png_structp png, png_infop info, size_t filesize, PngLayout* layout)
+{
+    if (setjmp(png_jmpbuf(png))) return -1;
+    png_read_info(png, info);
+    png_uint_32 width = 0, height = 0;
+    int depth = 0, colour = 0, interlace = 0;
+    png_get_IHDR(png, info, &width, &height, &depth, &colour, &interlace, nullptr, nullptr);
+    if (toomanypixels(width, height)) return -1;
+    // Width x height is at most 2^28 here and a pixel at most 64 bits, so
+    // the product cannot overflow.
+    const uint64_t rawbytes = uint64_t{width} * height * png_get_channels(png, info) * static_cast<uint64_t>(depth) / 8;
+    if (rawbytes / kDeflateLargestRatio > filesize) return -1;
+
+    // Colour spaces other than sRGB are converted by the general decoder.
+    if (png_get_valid(png, info, PNG_INFO_iCCP) != 0) return 0;
+    if (png_get_valid(png, info, PNG_INFO_sRGB) == 0 && !pngchunksdescribesrgb(png, info)) return 0;
+
+    const bool wide = depth == 16;
+    const bool alpha = (colour & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+
+    // Palette, low bit depths and tRNS become 8-bit (or 16-bit) RGBA.
+    png_set_expand(png);
+    if ((colour & PNG_COLOR_MASK_COLOR) == 0) png_set_gray_to_rgb(png);
+    if (!alpha) png_set_filler(png, wide ? 0xFFFF : 0xFF, PNG_FILLER_AFTER);
+    // 8-bit rows come as B, G, R, A bytes: on a little-endian machine that
+    // is the 32-bit word 0xAARRGGBB of the platform picture.
+    // libpng puts the passes of an interlaced 8-bit picture together in
+    // the picture itself. 16-bit pictures are narrowed a row at a time, so
+    // their passes come as they are stored and pngrows places each pixel.
+    if (!wide) {
+        png_set_bgr(png);
+        png_set_interlace_handling(png);
+    }
+    png_read_update_info(png, info);
+    if (png_get_rowbytes(png, info) != static_cast<size_t>(width) * (wide ? 8 : 4)) return -1;
+    layout->width = width;
+    layout->height = height;
+    layout->wide = wide;
+    layout->alpha = alpha;
+    layout->interlaced = interlace != PNG_INTERLACE_NONE;
+    return 1;
+}
+
+// Narrows and premultiplies a row of 16-bit R, G, B, A into pixels.
+void pngwiderow(const PngLayout* layout, const uint8_t* in, uint32_t* out, size_t count)
+{
+    if (layout->alpha) {
+        pixelsfromrgba16(in, out, count);
+    } else {
+        pixelsfromrgbx16(in, out, count);
+    }
+}
+
+// Decodes the rows into pixels (width x height words); 16-bit rows pass
+// through widerow (width x 8 bytes), passes of interlaced 16-bit pictures
+// through passrow (width words). Returns 1 or -1.
+int pngrows(png_structp png, png_infop info, const PngLayout* layout, uint32_t* pixels, uint8_t* widerow,
+            uint32_t* passrow)
+{
+    if (setjmp(png_jmpbuf(png))) return -1;
+    const size_t width = layout->width;
+    if (layout->wide && layout->interlaced) {
+        // Adam7: each of the seven passes holds every step-th pixel of
+        // every step-th row; libpng skips passes without pixels.
+        for (int pass = 0; pass < 7; ++pass) {
+            const png_uint_32 columns = PNG_PASS_COLS(layout->width, pass);
+            const png_uint_32 rows = PNG_PASS_ROWS(layout->height, pass);
+            if (columns == 0 || rows == 0) continue;
+            const size_t x0 = PNG_PASS_START_COL(pass), dx = size_t{1} << PNG_PASS_COL_SHIFT(pass);
+            const size_t y0 = PNG_PASS_START_ROW(pass), dy = size_t{1} << PNG_PASS_ROW_SHIFT(pass);
+            for (png_uint_32 r = 0; r < rows; ++r) {
+                png_read_row(png, widerow, nullptr);
+                pngwiderow(layout, widerow, passrow, columns);
+                uint32_t* row = pixels + (y0 + r * dy) * width;
+                for (png_uint_32 c = 0; c < columns; ++c) row[x0 + c * dx] = passrow[c];
+            }
+        }
+    } else if (layout->wide) {
+        for (uint32_t y = 0; y < layout->height; ++y) {
+            png_read_row(png, widerow, nullptr);
+            pngwiderow(layout, widerow, pixels + y * width, width);
+        }
+    } else {
+        const int passes = layout->interlaced ? 7 : 1;
+        for (int pass = 0; pass < passes; ++pass) {
+            for (uint32_t y = 0; y < layout->height; ++y) {
+                uint32_t* row = pixels + y * width;
+                png_read_row(png, reinterpret_cast<png_bytep>(row), nullptr);
+                // Every row is complete once the last pass has reached it
+                // (rows of no pass after the sixth were complete before),
+                // so it is premultiplied while it is still in the cache.
+                if (layout->alpha && pass == passes - 1) premultiplypixels(row, width);
+            }
+        }
+    }
+    return 1;
+}
+
+// Reads the chunks after the image data. The picture is complete by now;
+// a file cut short or damaged after its pixels still gives it, as it does
+// in the general decoder. Text chunks there are read and dropped.
+void pngend(png_structp png, png_infop info)
+{
+    if (setjmp(png_jmpbuf(png))) return;
+    png_read_end(png, info);
+}
+
+// Owns libpng's structures for the caller of pngstart and pngrows.
+struct PngReader {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    PngReader()
+    {
+        png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngerror, pngwarning);
+        if (png != nullptr) info = png_create_info_struct(png);
+    }
+    ~PngReader() { png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr); }
+    PngReader(const PngReader&) = delete;
+    PngReader& operator=(const PngReader&) = delete;
+};
+
+}  // namespace
+
+DirectDecode platformdecodepngdirect(const ByteArray& bytes, PlatformPicture& picture)
+{
+    if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0) return DirectDecode::Declined;
+    static_assert(std::endian::native == std::endian::little, "8-bit rows are read as little-endian words");
+    PngReader reader;
+    if (reader.png == nullptr || reader.info == nullptr) return DirectDecode::Failed;
+    PngSource source{bytes.data(), bytes.size(), 0};
+    png_set_read_fn(reader.png, &source, pngread);
+    PngLayout layout{};
+    const int start = pngstart(reader.png, reader.info, bytes.size(), &layout);
+    if (start < 0) return DirectDecode::Failed;
+    if (start == 0) return DirectDecode::Declined;
+    std::vector<uint8_t> widerow(layout.wide ? static_cast<size_t>(layout.width) * 8 : 0);
+    std::vector<uint32_t> passrow(layout.wide && layout.interlaced ? layout.width : 0);
+    picture.Width = layout.width;
+    picture.Height = layout.height;
+    allocatepixels(picture);
+    if (pngrows(reader.png, reader.info, &layout, picture.Pixels.data(), widerow.data(), passrow.data()) < 0) {
+        picture = PlatformPicture{};
+        return DirectDecode::Failed;
+    }
+    pngend(reader.png, reader.info);
+    return DirectDecode::Decoded;
+}

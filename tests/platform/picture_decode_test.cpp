@@ -1,0 +1,376 @@
+// The direct PNG and JPEG decoders against the general one (Qt's reader)
+// on the same files: same pixels, same failures, and the right files
+// declined.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/picture_decode_direct.h"
+#include "support/testing.h"
+
+namespace {
+
+const std::string kSuite = "external/pngsuite/png/";
+const std::string kOwn = "picture_decode/";
+
+struct Direct {
+    DirectDecode outcome;
+    PlatformPicture picture;
+};
+
+Direct decodedirect(const ByteArray& bytes)
+{
+    Direct d{DirectDecode::Declined, {}};
+    d.outcome = platformdecodepngdirect(bytes, d.picture);
+    if (d.outcome == DirectDecode::Declined) d.outcome = platformdecodejpegdirect(bytes, d.picture);
+    return d;
+}
+
+uint32_t big32(const ByteArray& b, size_t at)
+{
+    return (uint32_t{b[at]} << 24) | (uint32_t{b[at + 1]} << 16) | (uint32_t{b[at + 2]} << 8) | b[at + 3];
+}
+
+// The PNG file without the chunks named in drop (CRCs stay valid, as
+// every kept chunk is copied whole).
+ByteArray withoutchunks(const ByteArray& png, const std::set<std::string>& drop)
+{
+    ByteArray out(png.begin(), png.begin() + 8);
+    size_t at = 8;
+    while (at + 12 <= png.size()) {
+        const size_t length = big32(png, at);
+        if (length > png.size() - at - 12) break;
+        const std::string type(png.begin() + static_cast<long>(at) + 4, png.begin() + static_cast<long>(at) + 8);
+        if (drop.count(type) == 0) out.insert(out.end(), png.begin() + static_cast<long>(at), png.begin() + static_cast<long>(at + 12 + length));
+        at += 12 + length;
+    }
+    out.insert(out.end(), png.begin() + static_cast<long>(at), png.end());
+    return out;
+}
+
+const std::set<std::string> kColourChunks = {"gAMA", "cHRM", "sRGB"};
+
+std::vector<std::string> suitefiles()
+{
+    std::vector<std::string> names;
+    const std::string root = testDataPath(kSuite);
+    if (!std::filesystem::is_directory(root)) return names;
+    for (const auto& e : std::filesystem::directory_iterator(root)) {
+        if (e.path().extension() == ".png") names.push_back(e.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The largest difference of one 8-bit component between two pictures of
+// the same size.
+int largestdifference(const PlatformPicture& a, const PlatformPicture& b)
+{
+    int largest = 0;
+    for (size_t i = 0; i < a.Pixels.size(); ++i) {
+        for (int shift = 0; shift < 32; shift += 8) {
+            const int d = std::abs(static_cast<int>((a.Pixels[i] >> shift) & 255) - static_cast<int>((b.Pixels[i] >> shift) & 255));
+            largest = std::max(largest, d);
+        }
+    }
+    return largest;
+}
+
+void expectsame(const PlatformPicture& direct, const std::optional<PlatformPicture>& general)
+{
+    ASSERT_TRUE(general.has_value());
+    ASSERT_EQ(direct.Width, general->Width);
+    ASSERT_EQ(direct.Height, general->Height);
+    ASSERT_EQ(direct.Pixels.size(), general->Pixels.size());
+    size_t differing = 0;
+    size_t first = 0;
+    for (size_t i = 0; i < direct.Pixels.size(); ++i) {
+        if (direct.Pixels[i] != general->Pixels[i] && differing++ == 0) first = i;
+    }
+    EXPECT_EQ(differing, 0u) << "first at " << first << ": " << std::hex << direct.Pixels[first] << " vs "
+                             << general->Pixels[first];
+}
+
+}  // namespace
+
+// Every good PngSuite file: bit depths 1 to 16, grey, colour, palette,
+// alpha, tRNS, interlaced, odd sizes, ancillary chunks. Nearly all of them
+// carry a gAMA chunk that is not sRGB's, so as they are they go the general
+// way; without their colour chunks they go the direct way and must give
+// the general decoder's pixels exactly. The two 16-bit colour files with
+// a tRNS colour (tbbn2c16, tbgn2c16) are compared without tRNS as well:
+// Qt's reader drops the tRNS colour of 16-bit colour pictures and shows
+// the transparent background opaque, the direct decoder makes it
+// transparent, as the file asks (checked separately below).
+TEST(PictureDecodeDirect, PngSuiteGivesTheGeneralDecodersPixels)
+{
+    const auto names = suitefiles();
+    if (names.empty()) GTEST_SKIP() << "no PngSuite";
+    int compared = 0;
+    for (const std::string& name : names) {
+        if (name[0] == 'x') continue;
+        SCOPED_TRACE(name);
+        const ByteArray original = readTestData(kSuite + name);
+        // As they are: gamma other than 1/2.2 sends the file the general way.
+        PlatformPicture unused;
+        const DirectDecode asis = platformdecodepngdirect(original, unused);
+        EXPECT_NE(asis, DirectDecode::Failed);
+        std::set<std::string> drop = kColourChunks;
+        if (name == "tbbn2c16.png" || name == "tbgn2c16.png") drop.insert("tRNS");
+        const ByteArray bytes = withoutchunks(original, drop);
+        const Direct d = decodedirect(bytes);
+        ASSERT_EQ(d.outcome, DirectDecode::Decoded);
+        expectsame(d.picture, platformdecodepicturegeneral(bytes));
+        ++compared;
+    }
+    EXPECT_GT(compared, 140);
+}
+
+TEST(PictureDecodeDirect, SixteenBitColourHonoursItsTransparentColour)
+{
+    const ByteArray bytes = readTestData(kSuite + "tbbn2c16.png");
+    if (bytes.empty()) GTEST_SKIP() << "no PngSuite";
+    const Direct d = decodedirect(withoutchunks(bytes, kColourChunks));
+    ASSERT_EQ(d.outcome, DirectDecode::Decoded);
+    // The top left corner is the background, whose colour tRNS names.
+    EXPECT_EQ(d.picture.Pixels[0], 0x00000000u);
+    const size_t transparent = static_cast<size_t>(std::count(d.picture.Pixels.begin(), d.picture.Pixels.end(), 0u));
+    EXPECT_GT(transparent, 400u);
+    EXPECT_LT(transparent, d.picture.Pixels.size());
+}
+
+// The corrupt PngSuite files fail both ways: the direct decoder refuses
+// those whose signature or header it can read, the others it leaves to the
+// general decoder, which refuses them too.
+TEST(PictureDecodeDirect, BrokenPngSuiteFilesFailBothWays)
+{
+    const auto names = suitefiles();
+    if (names.empty()) GTEST_SKIP() << "no PngSuite";
+    for (const std::string& name : names) {
+        if (name[0] != 'x') continue;
+        SCOPED_TRACE(name);
+        const ByteArray bytes = readTestData(kSuite + name);
+        const Direct d = decodedirect(bytes);
+        EXPECT_NE(d.outcome, DirectDecode::Decoded);
+        EXPECT_TRUE(d.picture.Pixels.empty());
+        EXPECT_FALSE(platformdecodepicturegeneral(bytes).has_value());
+        EXPECT_FALSE(platformdecodepicture(bytes).has_value());
+    }
+}
+
+// Which way each kind of file goes, and that the result is the general
+// decoder's. Files marked sRGB by gAMA 1/2.2 and the sRGB cHRM (as
+// ImageMagick writes them) are taken as sRGB by the direct decoder; Qt's
+// reader takes them for a pure 2.2 power curve and converts that to the
+// sRGB curve, which moves dark tones by up to 9 levels. They are compared
+// with the general decoder on the file without those two chunks.
+TEST(PictureDecodeDirect, OwnFixturesTakeTheRightWay)
+{
+    enum Way { Same, Declined, SrgbByGamma };
+    struct Case {
+        const char* file;
+        Way way;
+    };
+    const std::vector<Case> cases = {
+        {"baseline420.jpg", Same},      {"baseline422.jpg", Same},   {"baseline444.jpg", Same},
+        {"progressive.jpg", Same},      {"grey.jpg", Same},          {"exif_rotated.jpg", Same},
+        {"plain.png", Same},            {"exif_rotated.png", Same},  {"grey16_ramp.png", Same},
+        {"rgba16_random.png", Same},    {"cmyk.jpg", Declined},      {"icc_gamma1.jpg", Declined},
+        {"icc_gamma1.png", Declined},   {"srgb.png", SrgbByGamma},   {"alpha8.png", SrgbByGamma},
+        {"alpha8_interlaced.png", SrgbByGamma}, {"alpha16.png", SrgbByGamma},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const ByteArray bytes = readTestData(kOwn + c.file);
+        ASSERT_FALSE(bytes.empty());
+        const Direct d = decodedirect(bytes);
+        const auto general = platformdecodepicturegeneral(bytes);
+        ASSERT_TRUE(general.has_value());
+        const auto chosen = platformdecodepicture(bytes);
+        ASSERT_TRUE(chosen.has_value());
+        switch (c.way) {
+        case Same:
+            ASSERT_EQ(d.outcome, DirectDecode::Decoded);
+            expectsame(d.picture, general);
+            EXPECT_EQ(chosen->Pixels, d.picture.Pixels);
+            break;
+        case Declined:
+            EXPECT_EQ(d.outcome, DirectDecode::Declined);
+            EXPECT_EQ(chosen->Pixels, general->Pixels);
+            break;
+        case SrgbByGamma:
+            ASSERT_EQ(d.outcome, DirectDecode::Decoded);
+            expectsame(d.picture, platformdecodepicturegeneral(withoutchunks(bytes, {"gAMA", "cHRM"})));
+            EXPECT_LE(largestdifference(d.picture, *general), 9);
+            EXPECT_EQ(chosen->Pixels, d.picture.Pixels);
+            break;
+        }
+    }
+}
+
+// The embedded profiles (linear tone curves) are honoured: the general
+// way brightens the mid tones, so the chosen result is not the stored one.
+TEST(PictureDecodeDirect, EmbeddedProfilesAreStillConverted)
+{
+    const auto plain = platformdecodepicture(readTestData(kOwn + "baseline420.jpg"));
+    const auto icc = platformdecodepicture(readTestData(kOwn + "icc_gamma1.jpg"));
+    ASSERT_TRUE(plain && icc);
+    EXPECT_GT(largestdifference(*plain, *icc), 40);
+}
+
+// Gamma values other than sRGB's, or other primaries, send a PNG the
+// general way; gamma 1/2.2 alone or with the sRGB primaries does not.
+TEST(PictureDecodeDirect, ColourChunksDecideTheWay)
+{
+    const ByteArray plain = readTestData(kOwn + "plain.png");
+    ASSERT_FALSE(plain.empty());
+    auto chunk = [](const char* type, ByteArray data) {
+        ByteArray c = {0, 0, 0, static_cast<uint8_t>(data.size())};
+        c.insert(c.end(), type, type + 4);
+        c.insert(c.end(), data.begin(), data.end());
+        c.insert(c.end(), {0, 0, 0, 0});  // CRC filled in below
+        uint32_t crc = 0xFFFFFFFFu;
+        for (size_t i = 4; i < c.size() - 4; ++i) {
+            crc ^= c[i];
+            for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+        }
+        crc ^= 0xFFFFFFFFu;
+        for (int k = 0; k < 4; ++k) c[c.size() - 4 + static_cast<size_t>(k)] = static_cast<uint8_t>(crc >> (24 - 8 * k));
+        return c;
+    };
+    auto be = [](std::initializer_list<uint32_t> values) {
+        ByteArray b;
+        for (uint32_t v : values) b.insert(b.end(), {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)});
+        return b;
+    };
+    const ByteArray srgbchrm = chunk("cHRM", be({31270, 32900, 64000, 33000, 30000, 60000, 15000, 6000}));
+    const ByteArray widechrm = chunk("cHRM", be({31270, 32900, 73470, 26530, 11590, 82640, 15000, 6000}));
+    struct Case {
+        const char* name;
+        std::vector<ByteArray> chunks;
+        DirectDecode way;
+    };
+    const std::vector<Case> cases = {
+        {"none", {}, DirectDecode::Decoded},
+        {"gamma 1/2.2", {chunk("gAMA", be({45455}))}, DirectDecode::Decoded},
+        {"gamma 1/2.2 rounded down", {chunk("gAMA", be({45454}))}, DirectDecode::Decoded},
+        {"gamma 1/2.2, sRGB primaries", {chunk("gAMA", be({45455})), srgbchrm}, DirectDecode::Decoded},
+        {"gamma 0.45", {chunk("gAMA", be({45000}))}, DirectDecode::Declined},
+        {"gamma 1", {chunk("gAMA", be({100000}))}, DirectDecode::Declined},
+        {"gamma 1/2.2, wide primaries", {chunk("gAMA", be({45455})), widechrm}, DirectDecode::Declined},
+        {"sRGB and gamma 1", {chunk("sRGB", {0}), chunk("gAMA", be({100000}))}, DirectDecode::Decoded},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ByteArray png(plain.begin(), plain.begin() + 33);  // signature and IHDR
+        for (const ByteArray& k : c.chunks) png.insert(png.end(), k.begin(), k.end());
+        png.insert(png.end(), plain.begin() + 33, plain.end());
+        PlatformPicture p;
+        EXPECT_EQ(platformdecodepngdirect(png, p), c.way);
+        EXPECT_TRUE(platformdecodepicture(png).has_value());
+    }
+}
+
+// Every prefix of a file (a download cut short) gives the same outcome
+// both ways, and the same pixels where a picture comes out. A PNG cut
+// after its last IDAT chunk has all its pixels: the direct decoder gives
+// them, where Qt's reader gives them or not depending on where in the
+// chunks after the pixels (text, IEND) the cut lies.
+TEST(PictureDecodeDirect, TruncatedFilesAgreeWithTheGeneralDecoder)
+{
+    for (const char* file : {"plain.png", "alpha8_interlaced.png", "rgba16_random.png", "baseline420.jpg",
+                             "progressive.jpg", "grey.jpg"}) {
+        const ByteArray full = readTestData(kOwn + file);
+        ASSERT_FALSE(full.empty());
+        const Direct whole = decodedirect(full);
+        ASSERT_EQ(whole.outcome, DirectDecode::Decoded);
+        const bool png = full[1] == 'P';
+        size_t pixelsend = full.size();
+        for (size_t at = 8; png && at + 12 <= full.size(); at += 12 + big32(full, at)) {
+            if (std::equal(full.begin() + static_cast<long>(at) + 4, full.begin() + static_cast<long>(at) + 8, "IDAT")) {
+                pixelsend = at + 12 + big32(full, at);
+            }
+        }
+        // From the end of the PNG signature on: shorter pieces are no PNG
+        // or JPEG file at all and go to the general decoder.
+        for (size_t n = 8; n < full.size(); n += 3) {
+            SCOPED_TRACE(std::string(file) + " cut at " + std::to_string(n));
+            const ByteArray cut(full.begin(), full.begin() + static_cast<long>(n));
+            const Direct d = decodedirect(cut);
+            ASSERT_NE(d.outcome, DirectDecode::Declined);
+            if (n >= pixelsend) {
+                ASSERT_EQ(d.outcome, DirectDecode::Decoded);
+                EXPECT_EQ(d.picture.Pixels, whole.picture.Pixels);
+                continue;
+            }
+            const auto general = platformdecodepicturegeneral(cut);
+            ASSERT_EQ(d.outcome == DirectDecode::Decoded, general.has_value());
+            if (general) {
+                expectsame(d.picture, general);
+            } else {
+                EXPECT_TRUE(d.picture.Pixels.empty());
+            }
+        }
+    }
+}
+
+// Sizes are checked from the header before anything is allocated: more
+// than 2^28 pixels, or more raw pixel bytes than the file can hold at
+// deflate's largest expansion (1032 to 1), fail at once.
+TEST(PictureDecodeDirect, OversizedHeadersFailBeforeAllocating)
+{
+    const ByteArray plain = readTestData(kOwn + "plain.png");
+    const ByteArray jpeg = readTestData(kOwn + "baseline420.jpg");
+    ASSERT_FALSE(plain.empty() || jpeg.empty());
+    auto pngsized = [&](uint32_t w, uint32_t h) {
+        ByteArray b = plain;
+        for (int k = 0; k < 4; ++k) {
+            b[16 + static_cast<size_t>(k)] = static_cast<uint8_t>(w >> (24 - 8 * k));
+            b[20 + static_cast<size_t>(k)] = static_cast<uint8_t>(h >> (24 - 8 * k));
+        }
+        uint32_t crc = 0xFFFFFFFFu;  // the IHDR CRC, over type and data
+        for (size_t i = 12; i < 29; ++i) {
+            crc ^= b[i];
+            for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+        }
+        crc ^= 0xFFFFFFFFu;
+        for (int k = 0; k < 4; ++k) b[29 + static_cast<size_t>(k)] = static_cast<uint8_t>(crc >> (24 - 8 * k));
+        return b;
+    };
+    auto jpegsized = [&](uint16_t w, uint16_t h) {
+        ByteArray b = jpeg;
+        for (size_t i = 2; i + 9 < b.size(); ++i) {
+            if (b[i] == 0xFF && b[i + 1] == 0xC0) {  // baseline frame header: height, then width
+                b[i + 5] = static_cast<uint8_t>(h >> 8);
+                b[i + 6] = static_cast<uint8_t>(h);
+                b[i + 7] = static_cast<uint8_t>(w >> 8);
+                b[i + 8] = static_cast<uint8_t>(w);
+                break;
+            }
+        }
+        return b;
+    };
+    struct Case {
+        const char* name;
+        ByteArray bytes;
+    };
+    const std::vector<Case> cases = {
+        {"PNG 16385 x 16384", pngsized(16385, 16384)},
+        {"PNG 2^31-1 x 1", pngsized(0x7FFFFFFF, 1)},
+        {"PNG 16384 x 16384 in 2 KB", pngsized(16384, 16384)},
+        {"PNG 2000 x 2000 in 2 KB", pngsized(2000, 2000)},
+        {"JPEG 65000 x 65000", jpegsized(65000, 65000)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Direct d = decodedirect(c.bytes);
+        EXPECT_EQ(d.outcome, DirectDecode::Failed);
+        EXPECT_TRUE(d.picture.Pixels.empty());
+        EXPECT_FALSE(platformdecodepicture(c.bytes).has_value());
+    }
+}
