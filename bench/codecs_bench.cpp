@@ -34,6 +34,16 @@ const ByteArray& picture(const std::string& name)
     if (name == "cartoon_argb") data = cartoonARGB(kSide, kSide);
     if (name == "cartoon_grey") data = greyOf(picture("cartoon_argb"));
     if (name == "big_argb") data = naturalARGB(4096, 4096);
+    if (name == "cartoon_mono") data = monoOf(picture("cartoon_grey"));
+    if (name == "natural_agrey" || name == "cartoon_agrey") {
+        // Alpha and grey (2 bytes a pixel), what the 16-bit codec is for.
+        const ByteArray& grey = picture(name == "natural_agrey" ? "natural_grey" : "cartoon_grey");
+        data.resize(grey.size() * 2);
+        for (size_t i = 0; i < grey.size(); ++i) {
+            data[2 * i] = 255;
+            data[2 * i + 1] = grey[i];
+        }
+    }
     if (name == "natural_rgb" || name == "cartoon_rgb") {
         // RGB pixels (3 bytes) for the 24-bit codec: the aRGB picture without alpha.
         const ByteArray& argb = picture(name == "natural_rgb" ? "natural_argb" : "cartoon_argb");
@@ -97,7 +107,8 @@ int registerAll()
         benchmark::RegisterBenchmark(name.c_str(), [fn](benchmark::State& s) { fn(s); })->Unit(benchmark::kMillisecond);
     };
     for (const char* input : {"natural_argb", "cartoon_argb", "natural_rgb", "cartoon_rgb", "natural_grey",
-                              "cartoon_grey", "natural_mono", "natural_nibbles", "big_argb"}) {
+                              "cartoon_grey", "natural_mono", "cartoon_mono", "natural_agrey", "cartoon_agrey",
+                              "natural_nibbles", "big_argb"}) {
         const std::string in = input;
         add("Memcpy/" + in, [in](benchmark::State& s) { memcpyBench(s, in); });
     }
@@ -122,10 +133,18 @@ int registerAll()
                 [in, r](benchmark::State& s) { decodeBench(s, in, r.encode, r.decode); });
         }
     }
-    for (const char* input : {"natural_grey", "cartoon_grey"}) {
+    // One-byte pixels: grey, and monochrome (one byte 0 or 1 a pixel, long
+    // runs) as the 8-bit codec meets them before packing.
+    for (const char* input : {"natural_grey", "cartoon_grey", "natural_mono", "cartoon_mono"}) {
         const std::string in = input;
         add("Rle8Encode/" + in, [in](benchmark::State& s) { encodeBench(s, in, binary8torle); });
         add("Rle8Decode/" + in, [in](benchmark::State& s) { decodeBench(s, in, binary8torle, rletobinary8); });
+    }
+    // Two-byte alpha-grey pixels, what the 16-bit codec is applied to.
+    for (const char* input : {"natural_agrey", "cartoon_agrey"}) {
+        const std::string in = input;
+        add("Rle16Encode/" + in, [in](benchmark::State& s) { encodeBench(s, in, binary16torle); });
+        add("Rle16Decode/" + in, [in](benchmark::State& s) { decodeBench(s, in, binary16torle, rletobinary16); });
     }
     for (const char* input : {"natural_argb", "cartoon_argb", "natural_grey", "big_argb"}) {
         const std::string in = input;

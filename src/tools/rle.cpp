@@ -6,6 +6,13 @@
 #include <string>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#define KP_RLE_SSE2 1
+#else
+#define KP_RLE_SSE2 0
+#endif
+
 #include "tools/log.h"
 #include "tools/numbers.h"
 
@@ -16,11 +23,20 @@
 // one memcpy each and writes a command for every run of four or more
 // elements and for every run of the marker element.
 //
+// Both passes look at 16 bytes a step. The counting pass adds a whole block
+// to one counter when the block merely continues the element before it (the
+// inside of a long run), and counts element by element otherwise. The run
+// pass compares the data with itself shifted by one, two and three elements
+// and with the marker, 16 bytes at a time (SSE2, part of every x86-64
+// processor; other machines take a plain element loop), so that stretches
+// of literals are skipped without a branch per element.
+//
 // Decoding parses the stream twice with the same parser: a sizing pass that
 // only adds up the output length (and finds where an output limit would be
 // crossed, before anything is allocated), and a writing pass into an array
-// of exactly that length. Runs are written as blocks (memset, or one element
-// followed by doubling memcpy), never element by element.
+// of exactly that length. The parser looks for the marker 16 bytes a step;
+// runs are written as blocks (memset, or a few elements followed by
+// doubling memcpy), never element by element.
 
 namespace {
 
@@ -142,27 +158,6 @@ size_t leastFrequent(const std::vector<Counter>& counts)
     return best;
 }
 
-template <int W, class Counter>
-void countCandidates(const uint8_t* p, size_t len, std::vector<Counter>& counts)
-{
-    if constexpr (W == 1) {
-        // Four interleaved tables, so that runs of one value do not stall
-        // on the same counter.
-        std::vector<Counter> part(3 * 256);
-        size_t i = 0;
-        for (; i + 4 <= len; i += 4) {
-            ++counts[p[i]];
-            ++part[p[i + 1]];
-            ++part[256 + p[i + 2]];
-            ++part[512 + p[i + 3]];
-        }
-        for (; i < len; ++i) ++counts[p[i]];
-        for (size_t v = 0; v < 256; ++v) counts[v] += part[v] + part[256 + v] + part[512 + v];
-    } else {
-        for (size_t i = 0; i < len; i += W) ++counts[candidateOf<W>(p + i)];
-    }
-}
-
 inline uint64_t load64(const uint8_t* p)
 {
     uint64_t v;
@@ -170,16 +165,101 @@ inline uint64_t load64(const uint8_t* p)
     return v;
 }
 
-// End (byte offset) of the run of elements equal to the element at i, for a
-// run known to hold at least two elements. An element equals the one before
-// it exactly when every byte equals the byte W positions earlier, so the
-// search compares the data with itself shifted by W, eight bytes a step.
+// Bytes a block of the counting and run passes covers: 16, or 15 for
+// 3-byte elements so that a block holds whole elements (five of them).
+template <int W>
+constexpr size_t kBlock = (W == 3) ? 15 : 16;
+
+// Whether the kBlock<W> bytes at p equal the bytes W positions earlier,
+// i.e. every element of the block equals the element before it.
+template <int W>
+inline bool continuesRun(const uint8_t* p)
+{
+    // Two overlapping 8-byte words cover the 15 or 16 bytes.
+    return ((load64(p) ^ load64(p - W)) | (load64(p + kBlock<W> - 8) ^ load64(p + kBlock<W> - 8 - W))) == 0;
+}
+
+// What the counting pass learns about long runs besides the counts: the
+// bytes of the blocks that merely continued the element before them, and
+// the number of stretches of consecutive such blocks. Each stretch lies
+// inside one run of more than four elements, and no two runs share a
+// stretch, which bounds the encoder's output (see encodeWith).
+struct RunBlocks {
+    uint64_t bytes = 0;
+    uint64_t stretches = 0;
+};
+
+template <int W, class Counter>
+RunBlocks countCandidates(const uint8_t* p, size_t len, std::vector<Counter>& counts)
+{
+    RunBlocks runs;
+    // len holds at least four whole elements. The first element is counted
+    // alone, so that every block has an element before it.
+    ++counts[candidateOf<W>(p)];
+    size_t i = W;
+    bool inStretch = false;
+    if constexpr (W == 1) {
+        // Bytes outside long runs go to four interleaved tables, so that
+        // short runs of one value do not stall on the same counter.
+        std::vector<Counter> part(3 * 256);
+        for (; i + 16 <= len; i += 16) {
+            if (continuesRun<1>(p + i)) {
+                counts[p[i]] += 16;
+                runs.bytes += 16;
+                runs.stretches += inStretch ? 0 : 1;
+                inStretch = true;
+                continue;
+            }
+            inStretch = false;
+            for (size_t k = i; k < i + 16; k += 4) {
+                ++counts[p[k]];
+                ++part[p[k + 1]];
+                ++part[256 + p[k + 2]];
+                ++part[512 + p[k + 3]];
+            }
+        }
+        for (; i < len; ++i) ++counts[p[i]];
+        for (size_t v = 0; v < 256; ++v) counts[v] += part[v] + part[256 + v] + part[512 + v];
+    } else {
+        constexpr size_t block = kBlock<W>;
+        for (; i + block <= len; i += block) {
+            if (continuesRun<W>(p + i)) {
+                counts[candidateOf<W>(p + i)] += block / W;
+                runs.bytes += block;
+                runs.stretches += inStretch ? 0 : 1;
+                inStretch = true;
+                continue;
+            }
+            inStretch = false;
+            for (size_t k = i; k < i + block; k += W) ++counts[candidateOf<W>(p + k)];
+        }
+        for (; i < len; i += W) ++counts[candidateOf<W>(p + i)];
+    }
+    return runs;
+}
+
+// End (byte offset) of the run of elements equal to the element at i (one
+// element at least). An element equals the one before it exactly when
+// every byte equals the byte W positions earlier, so the search compares
+// the data with itself shifted by W, 16 (or 8) bytes a step.
 template <int W>
 size_t runEnd(const uint8_t* p, size_t i, size_t len)
 {
     size_t k = i + W;
+#if KP_RLE_SSE2
+    while (k + 16 <= len) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k - W));
+        const unsigned same = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(a, b)));
+        if (same != 0xFFFF) {
+            k += size_t(__builtin_ctz(~same));
+            return i + (k - i) / W * W;
+        }
+        k += 16;
+    }
+#endif
     while (k + 8 <= len) {
-        uint64_t d = load64(p + k) ^ load64(p + k - W);
+        const uint64_t d = load64(p + k) ^ load64(p + k - W);
         if (d != 0) {
             k += size_t(__builtin_ctzll(d)) / 8;  // little-endian: lowest byte first
             return i + (k - i) / W * W;
@@ -188,6 +268,97 @@ size_t runEnd(const uint8_t* p, size_t i, size_t len)
     }
     while (k < len && p[k] == p[k - W]) ++k;
     return i + (k - i) / W * W;
+}
+
+// Whether the elements at a and b are equal.
+template <int W>
+inline bool sameElement(const uint8_t* a, const uint8_t* b)
+{
+    return elementValue<W>(a) == elementValue<W>(b);
+}
+
+#if KP_RLE_SSE2
+// The marker repeated over 16 bytes, for comparing a block with it (for
+// W = 3 the 16th byte is never looked at).
+template <int W>
+inline __m128i markerVector(const uint8_t* m)
+{
+    uint8_t pattern[16];
+    for (size_t k = 0; k < 16; ++k) pattern[k] = m[k % W];
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(pattern));
+}
+
+// Byte lanes equal in a and b, compared element-wise where the element
+// width is a lane width of SSE2 (an element is equal only as a whole).
+template <int W>
+inline __m128i equalLanes(__m128i a, __m128i b)
+{
+    if constexpr (W == 2) {
+        return _mm_cmpeq_epi16(a, b);
+    } else if constexpr (W == 4) {
+        return _mm_cmpeq_epi32(a, b);
+    } else {
+        return _mm_cmpeq_epi8(a, b);
+    }
+}
+
+// From a movemask of byte lanes, one bit at the first byte of every
+// element whose W bytes are all set (W = 2 and 4 compare whole lanes
+// already; W = 3 combines three neighbouring bits).
+template <int W>
+inline unsigned elementBits(unsigned bytes)
+{
+    if constexpr (W == 1) {
+        return bytes;
+    } else if constexpr (W == 2) {
+        return bytes & 0x5555u;
+    } else if constexpr (W == 3) {
+        return bytes & (bytes >> 1) & (bytes >> 2) & 0x1249u;
+    } else {
+        return bytes & 0x1111u;
+    }
+}
+#endif
+
+// First element offset k >= i (stepping by W) at which the element is the
+// marker m or a run of at least four equal elements starts, or len when
+// there is none. len is a multiple of W. Scanning from the end of a run
+// (or from 0), the first such offset is also the first element of its
+// maximal run: an equal element before it would have been found first.
+template <int W>
+size_t nextEvent(const uint8_t* p, size_t i, size_t len, const uint8_t* m)
+{
+#if KP_RLE_SSE2
+    const __m128i mv = markerVector<W>(m);
+    while (i + 3 * W + 16 <= len) {
+        const __m128i a0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i a1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + W));
+        const __m128i a2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 2 * W));
+        const __m128i a3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 3 * W));
+        const __m128i runOfFour =
+            _mm_and_si128(_mm_and_si128(equalLanes<W>(a0, a1), equalLanes<W>(a1, a2)), equalLanes<W>(a2, a3));
+        const __m128i marker = equalLanes<W>(a0, mv);
+        unsigned bits;
+        if constexpr (W == 3) {
+            // A 3-byte element is whole only after combining its bits, so
+            // the two conditions are combined per element, not per byte.
+            bits = elementBits<W>(unsigned(_mm_movemask_epi8(runOfFour))) |
+                   elementBits<W>(unsigned(_mm_movemask_epi8(marker)));
+        } else {
+            bits = elementBits<W>(unsigned(_mm_movemask_epi8(_mm_or_si128(runOfFour, marker))));
+        }
+        if (bits != 0) return i + size_t(__builtin_ctz(bits));
+        i += kBlock<W>;
+    }
+#endif
+    for (; i < len; i += W) {
+        if (sameElement<W>(p + i, m)) return i;
+        if (len - i >= size_t(4 * W) && sameElement<W>(p + i, p + i + W) && sameElement<W>(p + i, p + i + 2 * W) &&
+            sameElement<W>(p + i, p + i + 3 * W)) {
+            return i;
+        }
+    }
+    return len;
 }
 
 inline void putBE16(uint8_t* o, uint32_t v)
@@ -255,7 +426,7 @@ ByteArray encodeWith(const ByteArray& in)
     const size_t len = in.size();
 
     std::vector<Counter> counts(kCandidates<W>);
-    countCandidates<W>(p, len, counts);
+    const RunBlocks runs = countCandidates<W>(p, len, counts);
     const size_t best = leastFrequent(counts);
     const uint64_t bestCount = counts[best];
     if constexpr (W == 2) {
@@ -270,31 +441,38 @@ ByteArray encodeWith(const ByteArray& in)
     markerBytes<W>(uint32_t(best), m);
     const uint32_t mv = elementValue<W>(m);
 
-    // Every run is written in at most as many bytes as it holds, except a
-    // run of one to three marker elements, which takes at most one byte more
-    // (marker and count byte for a single marker element). The marker's
-    // candidate count bounds the number of such runs.
-    ByteArray out(W + len + size_t(bestCount));
+    // The output is allocated once, from a bound. Every run is written in
+    // at most as many bytes as it holds, except a run of one to three
+    // marker elements, which takes at most one byte more (marker and count
+    // byte for a single marker element); the marker's candidate count
+    // bounds the number of such runs. That gives W + len + bestCount.
+    // Tighter for long runs: a run that holds blocks skipped by the
+    // counting pass is one command of at most 2W + 5 bytes (while the run
+    // has fewer than 2^32 elements, i.e. with 32-bit counters), and holds
+    // at least one whole stretch of such blocks, so those blocks can be
+    // taken out of the count in exchange for 2W + 5 bytes a stretch. A run
+    // of flat colour then costs a few bytes instead of its own size in
+    // memory that is zeroed and never used.
+    size_t bound = W + len + size_t(bestCount);
+    if constexpr (sizeof(Counter) == 4) {
+        const uint64_t tight = W + (len - runs.bytes) + bestCount + runs.stretches * (2 * W + 5);
+        if (tight < bound) bound = size_t(tight);
+    }
+    ByteArray out(bound);
     uint8_t* o = out.data();
     std::memcpy(o, m, W);
     size_t pos = W;
 
     size_t literalStart = 0;  // first byte of literals not yet copied
-    size_t i = 0;
-    while (i < len) {
-        const uint32_t v = elementValue<W>(p + i);
-        size_t j = i + W;
-        if (j < len && elementValue<W>(p + j) == v) j = runEnd<W>(p, i, len);
-        const size_t r = (j - i) / W;
-        const bool isMarker = v == mv;
-        if (r <= 3 && !isMarker) {
-            i = j;  // stays a literal; copied with its neighbours later
-            continue;
-        }
+    for (;;) {
+        // The next marker element or run of four, found 16 bytes a step;
+        // everything before it is literal.
+        const size_t i = nextEvent<W>(p, literalStart, len, m);
+        if (i >= len) break;
+        const size_t j = runEnd<W>(p, i, len);
         std::memcpy(o + pos, p + literalStart, i - literalStart);
         pos += i - literalStart;
-        pos += writeRun<W>(o + pos, m, isMarker, p + i, r);
-        i = j;
+        pos += writeRun<W>(o + pos, m, elementValue<W>(p + i) == mv, p + i, (j - i) / W);
         literalStart = j;
     }
     std::memcpy(o + pos, p + literalStart, len - literalStart);
@@ -327,10 +505,22 @@ size_t findMarker(const uint8_t* p, size_t i, size_t len, const uint8_t* m)
         const void* q = std::memchr(p + i, m[0], len - i);
         return q ? size_t(static_cast<const uint8_t*>(q) - p) : len;
     } else {
-        const uint32_t mv = elementValue<W>(m);
         size_t k = i;
+#if KP_RLE_SSE2
+        // Elements are counted from i, which need not be a multiple of W
+        // (commands are not whole elements), so the loads are unaligned and
+        // the lanes line up with the elements from i on.
+        const __m128i mv = markerVector<W>(m);
+        while (k + 16 <= len) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+            const unsigned bits = elementBits<W>(unsigned(_mm_movemask_epi8(equalLanes<W>(a, mv))));
+            if (bits != 0) return k + size_t(__builtin_ctz(bits));
+            k += kBlock<W>;
+        }
+#endif
+        const uint32_t mv32 = elementValue<W>(m);
         for (; k + W <= len; k += W) {
-            if (elementValue<W>(p + k) == mv) return k;
+            if (elementValue<W>(p + k) == mv32) return k;
         }
         return k;
     }
@@ -436,14 +626,18 @@ struct WriteVisitor {
     {
         const size_t bytes = size_t(n) * W;
         if (bytes == 0) return;  // the output may be empty, its data pointer null
+        uint8_t* d = o + pos;
         if constexpr (W == 1) {
-            std::memset(o + pos, v[0], bytes);
+            std::memset(d, v[0], bytes);
         } else {
-            std::memcpy(o + pos, v, W);
-            size_t done = W;
+            // Up to 16 elements one by one (fixed-size copies, i.e. single
+            // moves), then the written part doubles with each memcpy.
+            const size_t first = std::min<size_t>(size_t(n), 16) * W;
+            for (size_t k = 0; k < first; k += W) std::memcpy(d + k, v, W);
+            size_t done = first;
             while (done < bytes) {
                 const size_t step = std::min(done, bytes - done);
-                std::memcpy(o + pos + done, o + pos, step);
+                std::memcpy(d + done, d, step);
                 done += step;
             }
         }

@@ -89,6 +89,104 @@ TEST(Packing, RoundTripsForEveryWidth)
     }
 }
 
+// A plain pixel-by-pixel model of the four operations, written straight
+// from their description; the fast rows work 16 or 32 pixels a step.
+namespace model {
+
+ByteArray packBool(const ByteArray& pixels, size_t width)
+{
+    ByteArray out;
+    uint8_t b = 0;
+    size_t inGroup = 0, x = 0;
+    for (uint8_t p : pixels) {
+        if (p != 0) b |= uint8_t(0x80 >> inGroup);
+        ++inGroup;
+        if (++x == width || inGroup == 8) {
+            out.push_back(b);
+            b = 0;
+            inGroup = 0;
+            if (x == width) x = 0;
+        }
+    }
+    if (inGroup > 0) out.push_back(b);
+    return out;
+}
+
+ByteArray unpackBool(const ByteArray& packed, size_t width)
+{
+    ByteArray out;
+    size_t x = 0;
+    for (uint8_t b : packed) {
+        for (int bit = 7; bit >= 0; --bit) {
+            out.push_back((b >> bit) & 1);
+            if (++x == width) {
+                x = 0;
+                break;
+            }
+        }
+    }
+    return out;
+}
+
+ByteArray packNibbles(const ByteArray& pixels, size_t width)
+{
+    ByteArray out;
+    size_t x = 0;
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        if (x % 2 == 0) {
+            const bool rowEnd = x + 1 == width;
+            if (!rowEnd && i + 1 == pixels.size()) break;  // half a pair at the very end
+            out.push_back(uint8_t((pixels[i] & 15) << 4));
+        } else {
+            out.back() |= uint8_t(pixels[i] & 15);
+        }
+        if (++x == width) x = 0;
+    }
+    return out;
+}
+
+ByteArray unpackNibbles(const ByteArray& packed, size_t width)
+{
+    ByteArray out;
+    size_t x = 0;
+    for (uint8_t b : packed) {
+        out.push_back(b >> 4);
+        if (++x == width) {
+            x = 0;
+            continue;
+        }
+        out.push_back(b & 15);
+        if (++x == width) x = 0;
+    }
+    return out;
+}
+
+}  // namespace model
+
+// Widths on both sides of the 16- and 32-pixel steps, whole and incomplete
+// last rows, pixel bytes with the sign bit set (any non-zero byte is a set
+// pixel), compared byte for byte with the model.
+TEST(Packing, MatchesPlainModel)
+{
+    std::mt19937 rng(11);
+    LogCapture log;  // incomplete monochrome rows log their last byte
+    for (size_t width = 1; width <= 130; ++width) {
+        for (size_t length : {width, 2 * width, 3 * width - 1, 3 * width + 5, 3 * width + 17, size_t(100), size_t(301)}) {
+            ByteArray pixels(length);
+            for (auto& b : pixels) {
+                const unsigned r = rng() % 4;
+                b = r == 0 ? 0 : r == 1 ? 1 : r == 2 ? 0x80 : uint8_t(rng());
+            }
+            const auto w = int64_t(width);
+            ASSERT_EQ(binarybooltopackedbool(pixels, w), model::packBool(pixels, width)) << width << " " << length;
+            ASSERT_EQ(binarynibbletopackednibble(pixels, w), model::packNibbles(pixels, width)) << width << " " << length;
+            ASSERT_EQ(packedbooltobinarybool(pixels, w), model::unpackBool(pixels, width)) << width << " " << length;
+            ASSERT_EQ(packednibbletobinarynibble(pixels, w), model::unpackNibbles(pixels, width)) << width << " " << length;
+            log.clear();
+        }
+    }
+}
+
 TEST(Pixels, Helpers)
 {
     uint8_t row[3] = {0, 0, 0};

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tools/log.h"
+#include "tools/numbers.h"
 
 namespace {
 
@@ -68,6 +69,278 @@ void expectReversible(const Width& c, const ByteArray& x)
         ASSERT_EQ(c.encode(back), x) << "width " << c.w << ": pass-through input decoded although it is "
                                         "no encoder output, length "
                                      << x.size();
+    }
+}
+
+// A plain element-by-element model of the codec, written straight from the
+// format: the fast codecs scan 15 or 16 bytes a step and must give the same
+// bytes and the same log lines for every input, wherever a run, a marker
+// or a block boundary falls.
+namespace model {
+
+std::string encoderName(int w) { return "binary" + std::to_string(8 * w) + "torle"; }
+std::string decoderName(int w) { return "rletobinary" + std::to_string(8 * w); }
+
+ByteArray element(const ByteArray& x, size_t i, int w) { return ByteArray(x.begin() + long(i), x.begin() + long(i) + w); }
+
+uint32_t candidate(const ByteArray& e)
+{
+    if (e.size() == 1) return e[0];
+    if (e.size() == 4) return uint32_t(e[1]) << 8 | e[2];
+    return uint32_t(e[0]) << 8 | e[1];
+}
+
+ByteArray encode(const ByteArray& x, int w, std::vector<std::string>& log)
+{
+    const size_t W = size_t(w);
+    if (w == 3) log.push_back("binary24torle: Size " + std::to_string(x.size()) + " bytes.");
+    if (x.size() < 4 * W || x.size() % W != 0) return x;
+    std::vector<uint64_t> counts(w == 1 ? 256 : 65536, 0);
+    for (size_t i = 0; i < x.size(); i += W) ++counts[candidate(element(x, i, w))];
+    uint64_t bound = x.size();
+    uint32_t c = 0;
+    for (uint32_t v = 0; v < counts.size(); ++v) {
+        if (counts[v] < bound) {
+            bound = counts[v];
+            c = v;
+        }
+    }
+    if (w == 2) log.push_back("binary16torle: " + std::to_string(counts[c]) + " elements found: " + std::to_string(c) + ".");
+    if (w == 3) {
+        log.push_back("binary24torle: " + std::to_string(counts[c]) + " elements found: $" + stringOf(uint16tohexbinary(c)) + ".");
+    }
+    if (w == 4) log.push_back("binary32torle: " + std::to_string(counts[c]) + " elements found: $" + std::to_string(c) + ".");
+    ByteArray m;
+    if (w == 1) m = {uint8_t(c)};
+    if (w == 2) m = {uint8_t(c >> 8), uint8_t(c)};
+    if (w == 3) m = {uint8_t(c >> 8), uint8_t(c), 0x55};
+    if (w == 4) m = {0x55, uint8_t(c >> 8), uint8_t(c), 0x55};
+    ByteArray out = m;
+    auto put = [&](const ByteArray& b) { out.insert(out.end(), b.begin(), b.end()); };
+    size_t i = 0;
+    while (i < x.size()) {
+        const ByteArray v = element(x, i, w);
+        size_t n = 1;
+        while (i + n * W < x.size() && element(x, i + n * W, w) == v) ++n;
+        if (n <= 3 && v != m) {
+            for (size_t k = 0; k < n; ++k) put(v);
+        } else if (n <= 3) {
+            put(m);
+            out.push_back(uint8_t(n));
+            if (w > 1) log.push_back(encoderName(w) + ": " + std::to_string(n) + " elements appended.");
+        } else if (n <= 239) {
+            put(m);
+            out.push_back(uint8_t(n));
+            put(v);
+        } else if (n <= 65535) {
+            put(m);
+            put({240, uint8_t(n >> 8), uint8_t(n)});
+            put(v);
+        } else {
+            put(m);
+            put({241, uint8_t(n >> 24), uint8_t(n >> 16), uint8_t(n >> 8), uint8_t(n)});
+            put(v);
+        }
+        i += n * W;
+    }
+    return out;
+}
+
+// The decoder for streams of a length the encoder encodes (the others are
+// told apart by the canonical-form rule, which this model leaves out).
+ByteArray decode(const ByteArray& s, int w, std::vector<std::string>& log)
+{
+    const size_t W = size_t(w);
+    const std::string name = decoderName(w);
+    const ByteArray m = element(s, 0, w);
+    ByteArray out;
+    auto hex = [&](size_t from, size_t count) {
+        std::string t;
+        for (size_t k = from; k < from + count && k < s.size(); ++k) t += (k != from ? " " : "") + bytetohex(s[k]);
+        return t;
+    };
+    size_t i = W;
+    while (i < s.size()) {
+        if (i + W > s.size() || element(s, i, w) != m) {
+            if (i + W > s.size()) break;  // a partial element at the end
+            const ByteArray v = element(s, i, w);
+            out.insert(out.end(), v.begin(), v.end());
+            i += W;
+            continue;
+        }
+        if (i + W >= s.size()) break;
+        const uint8_t c = s[i + W];
+        auto repeat = [&](const ByteArray& v, uint64_t n) {
+            for (uint64_t k = 0; k < n; ++k) out.insert(out.end(), v.begin(), v.end());
+        };
+        if (c == 0) {
+            log.push_back(name + ": Repeat count cannot be zero.");
+            if (w == 3) {
+                log.push_back(name + ": " + hex(i - 2, 2) + hex(i, 3));
+                log.push_back(name + ": " + bytetohex(s[i + 3]));
+                log.push_back(name + ": " + hex(i + 4, 2) + hex(i + 6, 3));
+            }
+            i += W + 1;
+        } else if (c <= 3) {
+            log.push_back(name + ": Appending " + std::to_string(c) + " elements.");
+            repeat(m, c);
+            i += W + 1;
+        } else if (c <= 239) {
+            if (s.size() - i < 2 * W + 1) break;
+            repeat(element(s, i + W + 1, w), c);
+            i += 2 * W + 1;
+        } else if (c == 240) {
+            if (s.size() - i < 2 * W + 3) break;
+            repeat(element(s, i + W + 3, w), uint64_t(s[i + W + 1]) << 8 | s[i + W + 2]);
+            i += 2 * W + 3;
+        } else if (c == 241) {
+            if (s.size() - i < 2 * W + 5) break;
+            log.push_back(name + (w == 1 ? ": Decode LongInt count" : ": Decode LongInt count."));
+            const uint64_t n = uint64_t(s[i + W + 1]) << 24 | uint64_t(s[i + W + 2]) << 16 |
+                               uint64_t(s[i + W + 3]) << 8 | s[i + W + 4];
+            repeat(element(s, i + W + 5, w), n);
+            i += 2 * W + 5;
+        } else {
+            log.push_back(name + ": Illegal command ($" + bytetohex(c) + ")");
+            i += W + 1;
+        }
+    }
+    return out;
+}
+
+}  // namespace model
+
+// Inputs shaped for the 15- and 16-byte steps of the fast paths: lengths
+// from 0 to 200 elements plus ragged tails, runs of every length from 1 to
+// 20 starting at every offset of a block, and marker elements at every
+// offset, over literals that never repeat on their own.
+TEST(Rle, EncoderMatchesPlainModelAtEveryOffset)
+{
+    std::mt19937 rng(77);
+    for (const auto& c : widths()) {
+        const size_t w = size_t(c.w);
+        // Literals: consecutive elements always differ, and 0x55 never
+        // occurs, so the marker's candidate is one that does not occur
+        // unless a case puts it in.
+        auto literals = [&](size_t elements) {
+            ByteArray x;
+            for (size_t e = 0; e < elements; ++e) {
+                for (size_t k = 0; k < w; ++k) x.push_back(uint8_t(0x60 + (e * 7 + k * 3) % 97));
+            }
+            return x;
+        };
+        std::vector<ByteArray> inputs;
+        for (size_t elements = 0; elements <= 200; ++elements) {
+            inputs.push_back(literals(elements));
+            ByteArray ragged = literals(elements);
+            ragged.push_back(uint8_t(rng()));
+            inputs.push_back(ragged);
+        }
+        for (size_t at = 0; at < 40; ++at) {
+            for (size_t run = 1; run <= 20; ++run) {
+                ByteArray x = literals(60);
+                const ByteArray v = model::element(x, at * w, c.w);
+                for (size_t k = 1; k < run; ++k) x.insert(x.begin() + long((at + 1) * w), v.begin(), v.end());
+                inputs.push_back(x);
+            }
+        }
+        // Every candidate present at least once, so that the marker element
+        // occurs and is written as a command wherever it lies: each
+        // candidate but the smallest once, then one to six elements of the
+        // smallest (the marker itself when there is one of it, else next to
+        // the marker's single occurrence).
+        {
+            ByteArray m(w, 0), all;
+            if (w == 3) m = {0, 0, 0x55};
+            if (w == 4) m = {0x55, 0, 0, 0x55};
+            const uint32_t candidates = w == 1 ? 256 : 65536;
+            for (uint32_t v = 1; v < candidates; ++v) {
+                if (w == 1) all.push_back(uint8_t(v));
+                if (w == 2) all.insert(all.end(), {uint8_t(v >> 8), uint8_t(v)});
+                if (w == 3) all.insert(all.end(), {uint8_t(v >> 8), uint8_t(v), 0x55});
+                if (w == 4) all.insert(all.end(), {0x55, uint8_t(v >> 8), uint8_t(v), 0x55});
+            }
+            for (size_t at = 0; at < (w == 1 ? 40u : 20u); ++at) {
+                for (size_t run : {1u, 2u, 3u, 5u}) {
+                    ByteArray x = all;
+                    for (size_t k = 0; k < run; ++k) x.insert(x.begin() + long(at * w), m.begin(), m.end());
+                    inputs.push_back(x);
+                }
+            }
+        }
+        for (int trial = 0; trial < 300; ++trial) {
+            // Few values: short and long runs everywhere.
+            ByteArray x;
+            const size_t n = rng() % 300;
+            for (size_t e = 0; e < n; ++e) {
+                const ByteArray v(w, uint8_t(rng() % 3));
+                const size_t run = rng() % 4 == 0 ? 1 + rng() % 40 : 1;
+                for (size_t k = 0; k < run; ++k) x.insert(x.end(), v.begin(), v.end());
+            }
+            inputs.push_back(x);
+        }
+        for (const auto& x : inputs) {
+            std::vector<std::string> expectedLog;
+            const ByteArray expected = model::encode(x, c.w, expectedLog);
+            LogCapture log;
+            ASSERT_EQ(c.encode(x), expected) << "width " << w << ", length " << x.size();
+            ASSERT_EQ(log.lines(), expectedLog) << "width " << w << ", length " << x.size();
+            log.clear();
+            if (encodableLength(x.size(), c.w)) {
+                ASSERT_EQ(c.decode(expected), x) << "width " << w << ", length " << x.size();
+            }
+        }
+    }
+}
+
+// Hostile streams (marker elements at any offset, every command byte,
+// commands cut off at the end) decode as the plain model says, log lines
+// included.
+TEST(Rle, DecoderMatchesPlainModelOnArbitraryStreams)
+{
+    std::mt19937 rng(91);
+    const uint8_t commands[] = {0, 1, 2, 3, 4, 17, 239, 240, 241, 242, 255};
+    for (const auto& c : widths()) {
+        const size_t w = size_t(c.w);
+        for (int trial = 0; trial < 3000; ++trial) {
+            ByteArray s;
+            for (size_t k = 0; k < w; ++k) s.push_back(uint8_t(rng() % 2));  // the marker: bytes 0 and 1
+            const size_t units = rng() % 60;
+            for (size_t u = 0; u < units; ++u) {
+                const unsigned kind = rng() % 4;
+                if (kind == 0) {
+                    // A command: the marker, a command byte, a small count
+                    // for the long forms, a value.
+                    s.insert(s.end(), s.begin(), s.begin() + long(w));
+                    const uint8_t command = commands[rng() % sizeof(commands)];
+                    s.push_back(command);
+                    if (command == 240 || command == 241) {
+                        s.insert(s.end(), command == 240 ? 1 : 3, 0);
+                        s.push_back(uint8_t(rng() % 50));
+                    }
+                    for (size_t k = 0; k < w; ++k) s.push_back(uint8_t(rng() % 3));
+                } else {
+                    // Literal bytes that sometimes form a marker at an odd
+                    // offset; none of them makes a long count.
+                    const size_t n = 1 + rng() % 40;
+                    for (size_t k = 0; k < n; ++k) s.push_back(uint8_t(kind == 1 ? rng() % 2 : 2 + rng() % 238));
+                }
+            }
+            while (!encodableLength(s.size(), c.w)) s.push_back(uint8_t(rng()));
+            std::vector<std::string> expectedLog;
+            const ByteArray expected = model::decode(s, c.w, expectedLog);
+            LogCapture log;
+            const ByteArray got = c.decode(s);
+            if (got != expected) {
+                size_t k = 0;
+                while (k < got.size() && k < expected.size() && got[k] == expected[k]) ++k;
+                std::string hex;
+                for (uint8_t b : s) hex += bytetohex(b) + " ";
+                FAIL() << "width " << w << " trial " << trial << " sizes " << got.size() << " " << expected.size()
+                       << " first difference " << k << " stream " << hex;
+            }
+            ASSERT_EQ(log.lines(), expectedLog) << "width " << w << ", trial " << trial;
+        }
     }
 }
 
