@@ -8,6 +8,10 @@
 #
 #   bash scripts/soak.sh               (RASTERBENCH=path overrides build/rasterbench)
 #   COUNTS="50 500 1000" bash scripts/soak.sh
+#
+# During each run the resident memory is also sampled after 50, 100, 200,
+# ... files, which shows whether it keeps growing once every file of the
+# pool (172 files) has been seen.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 exe="${RASTERBENCH:-build/rasterbench}"
@@ -105,11 +109,25 @@ soak() {
     esac
     for c in "${commands[@]}"; do args+=(--menu "$c"); done
   done
-  local start end
+  local start end pid marks=(50 100 200 300 400 500 750 1000) next=0 done_files rss_now
   start=$(date +%s.%N)
   QT_QPA_PLATFORM=offscreen /usr/bin/time -v -o "$work/time-$count.txt" "$exe" --headless "${args[@]}" \
-    --screen "$work/screen-$count.txt" > "$work/log-$count.txt" 2>&1 || {
-      echo "soak: the run of $count files FAILED (status $?); last log lines:"; tail -5 "$work/log-$count.txt"; return 1; }
+    --screen "$work/screen-$count.txt" > "$work/log-$count.txt" 2>&1 &
+  pid=$!
+  # While it runs: the resident memory of the program (the child of time)
+  # each time it has finished another mark of files ("Ablage/Neu" is the
+  # last command after each file).
+  while kill -0 "$pid" 2> /dev/null; do
+    sleep 2
+    done_files=$(grep -c "Menübefehl = Neu" "$work/log-$count.txt" || true)
+    if [ "$next" -lt "${#marks[@]}" ] && [ "$done_files" -ge "${marks[next]}" ]; then
+      rss_now=$(awk '/VmRSS/ {print $2}' /proc/$(pgrep -P "$pid" | head -1)/status 2> /dev/null || echo "?")
+      echo "soak:   after $done_files of $count files: RSS $rss_now KiB"
+      while [ "$next" -lt "${#marks[@]}" ] && [ "$done_files" -ge "${marks[next]}" ]; do next=$((next + 1)); done
+    fi
+  done
+  wait "$pid" || {
+      echo "soak: the run of $count files FAILED; last log lines:"; tail -5 "$work/log-$count.txt"; return 1; }
   end=$(date +%s.%N)
   local rss
   rss=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$work/time-$count.txt")
