@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <new>
 #include <string>
 #include <utility>
@@ -133,7 +134,7 @@ public:
 #ifdef __linux__
         if (bytes >= kHuge) {
             bytes_ = (bytes + kHuge - 1) & ~(kHuge - 1);
-            void* p = mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            void* p = mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
             if (p != MAP_FAILED) {
 #ifdef MADV_HUGEPAGE
                 madvise(p, bytes_, MADV_HUGEPAGE);
@@ -182,53 +183,28 @@ private:
     size_t bytes_ = 0;  // mapped length, 0 when from calloc
 };
 
-// The same dictionary for inputs whose codes stay below 2^24 (inputs below
-// 16 MiB): each slot packs the code (bits 40 to 63) and its key (bits 0 to
-// 39) into one 64-bit word, so a look-up touches one cache line, and a slot
-// costs 8 bytes. The compressor also asks it to prefetch the slot that the
-// next phrase will most likely need (see compress below).
-class PackedDictionary {
+// A hash table of (prefix << 8 | byte) keys with 24-bit codes, packed into
+// 64-bit slots (code in bits 40 to 63, key in bits 0 to 39; 0 is an empty
+// slot), linear probing, at most half full; it doubles as it fills.
+class SpillTable {
 public:
-    using Code = uint32_t;
-    static constexpr size_t kMaxInput = (size_t(1) << 24) - 512;
-
-    // The table starts small and doubles: flat pictures need few entries,
-    // and a small table stays in the cache.
-    explicit PackedDictionary(size_t) : pairs_(65536, 0) { resize(1024); }
-
-    Code find(Code prefix, uint8_t byte) const
+    SpillTable() { resize(1024); }
+    uint32_t find(uint64_t key) const
     {
-        if (prefix < 256) return pairs_[(size_t(prefix) << 8) | byte];
-        const uint64_t key = (uint64_t(prefix) << 8) | byte;
         for (size_t s = slotOf(key);; s = (s + 1) & mask_) {
             const uint64_t slot = slots_[s];
             if (slot == 0) return 0;
-            if ((slot & kKeyMask) == key) return Code(slot >> 40);
+            if ((slot & kKeyMask) == key) return uint32_t(slot >> 40);
         }
     }
-
-    void add(Code prefix, uint8_t byte)
+    void add(uint64_t key, uint32_t code)
     {
-        const Code code = next_++;
-        if (prefix < 256) {
-            pairs_[(size_t(prefix) << 8) | byte] = code;
-            return;
-        }
-        const uint64_t key = (uint64_t(prefix) << 8) | byte;
         place((uint64_t(code) << 40) | key);
         if (++used_ * 2 > slots_.size()) resize(slots_.size() * 2);
     }
-
-    // When the phrase that is being extended ends here, the next phrase
-    // starts with bytes a, b and looks up (code of ab, c) in the table.
-    void prefetchNext(uint8_t a, uint8_t b, uint8_t c) const
-    {
-        const Code ab = pairs_[(size_t(a) << 8) | b];
-        if (ab != 0) __builtin_prefetch(&slots_[slotOf((uint64_t(ab) << 8) | c)]);
-    }
+    static constexpr uint64_t kKeyMask = (uint64_t(1) << 40) - 1;
 
 private:
-    static constexpr uint64_t kKeyMask = (uint64_t(1) << 40) - 1;
     size_t slotOf(uint64_t key) const { return size_t((key * 0x9E3779B97F4A7C15ull) >> shift_); }
     void place(uint64_t slot)
     {
@@ -246,28 +222,124 @@ private:
             if (old[i] != 0) place(old[i]);
         }
     }
-
-    std::vector<Code> pairs_;
     ZeroWords slots_;
-    Code next_ = 256;
     size_t used_ = 0;
     size_t mask_ = 0;
     int shift_ = 64;
 };
 
+// The compressor's dictionary for inputs whose codes stay below 2^24
+// (inputs below 16 MiB). Strings of two bytes live in a dense table of
+// 65536 codes. Longer strings (prefix code >= 256) live in pages: the
+// children of the codes 2048 * b to 2048 * b + 2047 go to page b, a small
+// hash table of 4096 packed slots (32 KiB) with linear probing inside the
+// page. The pages lie one after the other in one zeroed mapping that is
+// only touched where written.
+//
+// Why pages: a prefix that is looked up is nearly always a code made not
+// long before (in noisy pictures three quarters of the look-ups go to the
+// newest 131072 codes), so the look-ups of a stretch of input fall into a
+// few MiB of pages, which stay in the cache; one table hashed over all
+// codes spreads them over tens of MiB, and every look-up waited for
+// memory. The pages never need rehashing either, as a new page simply
+// follows the last one.
+//
+// A page takes at most 3072 entries (three quarters full, so a probe ends
+// within a few slots); children of prefixes with very many children
+// (typical of the first codes of random data) go to a spill table beyond
+// that, and the page is marked, so that only look-ups in marked pages
+// ever look there.
+class PagedDictionary {
+public:
+    using Code = uint32_t;
+    static constexpr size_t kMaxInput = (size_t(1) << 24) - 512;
+
+    explicit PagedDictionary(size_t length)
+        : pages_(((length + 256) >> kBlockBits) + 1),
+          pairs_(65536, 0),
+          slots_(pages_ << kPageBits),
+          counts_(pages_, 0),
+          spilled_(pages_, 0)
+    {
+    }
+
+    // The code of (prefix, byte), or 0 when the string is not known (0 is
+    // never a code of a string longer than one byte).
+    Code find(Code prefix, uint8_t byte) const
+    {
+        if (prefix < 256) return pairs_[(size_t(prefix) << 8) | byte];
+        const uint64_t key = (uint64_t(prefix) << 8) | byte;
+        const size_t page = size_t(prefix) >> kBlockBits;
+        const size_t base = page << kPageBits;
+        for (size_t s = slotOf(key);; s = (s + 1) & kPageMask) {
+            const uint64_t slot = slots_[base + s];
+            if (slot == 0) break;
+            if ((slot & SpillTable::kKeyMask) == key) return Code(slot >> 40);
+        }
+        return spilled_[page] != 0 ? spill_.find(key) : 0;
+    }
+
+    // Enters (prefix, byte), known to be absent, as the next code.
+    void add(Code prefix, uint8_t byte)
+    {
+        const Code code = next_++;
+        if (prefix < 256) {
+            pairs_[(size_t(prefix) << 8) | byte] = code;
+            return;
+        }
+        const uint64_t key = (uint64_t(prefix) << 8) | byte;
+        const size_t page = size_t(prefix) >> kBlockBits;
+        if (counts_[page] < kPageLimit) {
+            ++counts_[page];
+            const size_t base = page << kPageBits;
+            size_t s = slotOf(key);
+            while (slots_[base + s] != 0) s = (s + 1) & kPageMask;
+            slots_[base + s] = (uint64_t(code) << 40) | key;
+            return;
+        }
+        spilled_[page] = 1;
+        spill_.add(key, code);
+    }
+
+    // When the phrase that is being extended ends here, the next phrase
+    // starts with bytes a, b and looks up (code of ab, c).
+    void prefetchNext(uint8_t a, uint8_t b, uint8_t c) const
+    {
+        const Code ab = pairs_[(size_t(a) << 8) | b];
+        if (ab == 0) return;
+        const uint64_t key = (uint64_t(ab) << 8) | c;
+        __builtin_prefetch(&slots_[((size_t(ab) >> kBlockBits) << kPageBits) + slotOf(key)]);
+    }
+
+private:
+    static constexpr int kBlockBits = 11;  // 2048 prefix codes a page
+    static constexpr int kPageBits = 12;   // 4096 slots a page
+    static constexpr size_t kPageMask = (size_t(1) << kPageBits) - 1;
+    static constexpr uint32_t kPageLimit = 3072;
+    static size_t slotOf(uint64_t key) { return size_t((key * 0x9E3779B97F4A7C15ull) >> (64 - kPageBits)); }
+
+    // Every prefix is below 256 + the input length (one code per byte at
+    // most), so its page exists.
+    size_t pages_;
+    std::vector<Code> pairs_;
+    ZeroWords slots_;
+    std::vector<uint32_t> counts_;
+    std::vector<uint8_t> spilled_;
+    SpillTable spill_;
+    Code next_ = 256;
+};
+
 // Appends the codes of bytes to out (elements wide enough for every code)
 // and gives the width.
 template <class Dict, class Out>
-int64_t compress(const ByteArray& bytes, std::vector<Out>& out)
+int64_t compress(const uint8_t* p, size_t length, std::vector<Out>& out)
 {
     using Code = typename Dict::Code;
     struct {
         std::vector<Out>& Codes;
         int64_t Width = 8;
     } result{out};
-    const size_t length = bytes.size();
     if (length == 0) return result.Width;
-    const uint8_t* p = bytes.data();
     // Typical pictures need between a fifth and half as many codes as
     // bytes; reserving a quarter avoids most regrowth without overcommitting
     // for flat data.
@@ -322,196 +394,259 @@ int64_t compress(const ByteArray& bytes, std::vector<Out>& out)
 }
 
 template <class Dict>
-LzwCodes compress(const ByteArray& bytes)
+LzwCodes compress(const uint8_t* data, size_t size)
 {
     LzwCodes result;
-    result.Width = compress<Dict>(bytes, result.Codes);
+    result.Width = compress<Dict>(data, size, result.Codes);
     return result;
 }
 
-// Decoding. Each dictionary entry is an offset and a length into the output
-// written so far: the string of a code is always a copy of bytes already
-// written, so entries cost 8 (or 16) bytes whatever their length, and a code
-// is decoded by one copy from the output into itself.
+LzwCodes codesOf(const uint8_t* data, size_t size)
+{
+    // 32-bit codes serve every input below 4 GiB.
+    if (size < PagedDictionary::kMaxInput) return compress<PagedDictionary>(data, size);
+    if (size < size_t(std::numeric_limits<uint32_t>::max()) - 512) return compress<Dictionary<uint32_t>>(data, size);
+    return compress<Dictionary<uint64_t>>(data, size);
+}
+
+// Decoding. The string of every code is a span of the output written so
+// far, so the decoder keeps no strings: pos[i] is where the string of the
+// i-th code starts in the output. Dictionary entry 256 + j is the string of
+// code j followed by the first byte of code j + 1, and that byte is the one
+// right after it in the output, so the entry is the span pos[j] to
+// pos[j + 1], inclusive. One array of offsets (4 bytes a code when the
+// output stays below 4 GiB) is the whole dictionary, and a code is decoded
+// by one copy from the output into itself.
 enum class DecodeEnd { Done, Invalid, Overflow };
 
-template <class Off>
-struct Entry {
-    Off start;
-    Off length;
+// The output buffer keeps 16 bytes of slack beyond the written bytes so
+// that short strings can be copied with one fixed-size move.
+constexpr size_t kSlack = 16;
+// The output array is zero-filled (as std::vector does) a slice at a time,
+// right before the decoder writes it, so that the fill runs in the cache
+// instead of as a separate pass over the whole output.
+constexpr size_t kFillStep = size_t(256) << 10;
+// Codes this far ahead have their dictionary offset prefetched, and codes
+// half as far ahead their string in the output: noisy data reference codes
+// all over a dictionary of many MiB, and each of those look-ups would
+// otherwise wait for memory one after the other.
+constexpr size_t kAheadOffset = 16;
+constexpr size_t kAheadString = 8;
+
+// The growing output: a ByteArray whose capacity is reserved ahead and
+// whose size follows the decoder a slice at a time.
+class Output {
+public:
+    Output(size_t reserve, size_t limit) : limit_(limit)
+    {
+        buffer_.reserve(reserve + kSlack);
+        preferHugePages(buffer_.data(), buffer_.capacity());
+    }
+    uint8_t* data() { return buffer_.data(); }
+    // Usable bytes (without the slack).
+    size_t end() const { return buffer_.size() < kSlack ? 0 : buffer_.size() - kSlack; }
+    // Makes room for at least needed bytes (needed <= limit). codesDone of
+    // codeCount codes have given size bytes so far: when the array must
+    // move, its new capacity is the larger of twice the old one and that
+    // rate over all codes, so smooth data, whose strings keep getting
+    // longer, move only a few times.
+    void grow(size_t needed, size_t size, size_t codesDone, size_t codeCount)
+    {
+        if (needed + kSlack > buffer_.capacity()) {
+            size_t want = std::max(buffer_.capacity() * 2, needed + kFillStep);
+            if (codesDone > 0) {
+                const unsigned __int128 projected = (unsigned __int128)size * codeCount / codesDone * 3 / 2;
+                if (projected > want) want = projected > limit_ ? limit_ : size_t(projected);
+            }
+            want = std::min(want, limit_);
+            want = std::max(want, needed);
+            // A fresh array with only the written bytes copied: nothing is
+            // zero-filled twice and the copy is the only pass over them.
+            ByteArray bigger;
+            bigger.reserve(want + kSlack);
+            preferHugePages(bigger.data(), bigger.capacity());
+            bigger.insert(bigger.end(), buffer_.data(), buffer_.data() + size);
+            buffer_.swap(bigger);
+        }
+        const size_t target = std::min(buffer_.capacity(), std::max(needed + kSlack, size + kFillStep));
+        buffer_.resize(target);
+    }
+    ByteArray finish(size_t size)
+    {
+        buffer_.resize(size);
+        return std::move(buffer_);
+    }
+
+private:
+    ByteArray buffer_;
+    size_t limit_;
 };
 
-// The output buffer keeps 16 bytes of slack so that short strings can be
-// copied with one fixed-size move.
-constexpr size_t kSlack = 16;
+// Codes given as an array; negative ones are read as a value above every
+// possible code, so they end the decoding as invalid.
+class CodeArray {
+public:
+    explicit CodeArray(const std::vector<int64_t>& codes) : codes_(codes.data()), count_(codes.size()) {}
+    size_t count() const { return count_; }
+    uint64_t at(size_t i) const
+    {
+        const int64_t c = codes_[i];
+        return c < 0 ? std::numeric_limits<uint64_t>::max() : uint64_t(c);
+    }
 
-template <class Off, class NextCode>
-DecodeEnd decodeCodes(NextCode next, size_t codeCount, size_t limit, ByteArray& out)
+private:
+    const int64_t* codes_;
+    size_t count_;
+};
+
+// Codes of width bits (1 to 64), most significant bit first, read straight
+// from the packed bytes by their index: code i starts at bit i * width.
+// Codes of up to 57 bits are one unaligned 8-byte load, a byte swap and two
+// shifts, wherever 8 bytes remain from their first byte on.
+class PackedCodes {
+public:
+    PackedCodes(const uint8_t* p, size_t bytes, int width)
+        : p_(p), bytes_(bytes), width_(width), count_(width > 0 ? size_t((uint64_t(bytes) * 8) / uint64_t(width)) : 0)
+    {
+        // Codes whose 8-byte load stays inside: i * width / 8 + 8 <= bytes.
+        if (width_ <= 57 && bytes_ >= 8) fastCount_ = std::min(count_, size_t(((uint64_t(bytes_) - 8) * 8) / uint64_t(width_) + 1));
+    }
+    size_t count() const { return count_; }
+    uint64_t at(size_t i) const
+    {
+        const uint64_t bit = uint64_t(i) * uint64_t(width_);
+        if (i < fastCount_) {
+            uint64_t v;
+            std::memcpy(&v, p_ + (bit >> 3), 8);
+            v = __builtin_bswap64(v);
+            return (v << (bit & 7)) >> (64 - width_);
+        }
+        uint64_t v = 0;
+        for (uint64_t b = bit; b < bit + uint64_t(width_); ++b) v = (v << 1) | ((p_[b >> 3] >> (7 - (b & 7))) & 1u);
+        return v;
+    }
+
+private:
+    const uint8_t* p_;
+    size_t bytes_;
+    int width_;
+    size_t count_;
+    size_t fastCount_ = 0;
+};
+
+template <class Off, class Codes>
+DecodeEnd decodeCodes(const Codes& codes, size_t limit, ByteArray& out)
 {
     out.clear();
-    uint64_t k;
-    if (!next(k)) return DecodeEnd::Done;
+    const size_t n = codes.count();
+    if (n == 0) return DecodeEnd::Done;
     if (limit == 0) return DecodeEnd::Overflow;
+    // Every code adds at least one byte, so no more than limit codes can be
+    // decoded, whatever the stream claims.
+    const size_t used = std::min(n, limit);
+    std::unique_ptr<Off[]> positions(new (std::nothrow) Off[used + 1]);
+    if (positions == nullptr) return DecodeEnd::Overflow;
+    Off* const pos = positions.get();
+    preferHugePages(pos, (used + 1) * sizeof(Off));
 
-    // Every code adds at least one byte, so no more than limit entries can
-    // ever be needed, whatever the stream claims.
-    std::vector<Entry<Off>> entries;
-    entries.reserve(std::min(codeCount, limit));
-    preferHugePages(entries.data(), entries.capacity() * sizeof(Entry<Off>));
-    // Noisy pictures decode to about three bytes per code; four per code
-    // avoids regrowing (a copy plus fresh page faults) for them, and
-    // smoother data doubles from there.
-    size_t capacity = std::min(limit, std::max<size_t>(codeCount * 4, 4096));
-    ByteArray buffer;
-    buffer.reserve(capacity + kSlack);
-    preferHugePages(buffer.data(), buffer.capacity());
-    buffer.resize(capacity + kSlack);
-    uint8_t* o = buffer.data();
+    // Noisy pictures decode to three or four bytes per code, smooth ones to
+    // far more; eight per code is reserved (address space only, written as
+    // the decoder gets there) and the array moves when that is too little.
+    const size_t reserve = std::min<uint64_t>(limit, std::max<uint64_t>(uint64_t(used) * 8, 4096));
+    Output output(reserve, limit);
+    output.grow(1, 0, 0, n);
+    uint8_t* o = output.data();
+    size_t end = output.end();
 
     // The first code stands for its low eight bits.
-    o[0] = uint8_t(k);
+    o[0] = uint8_t(codes.at(0));
+    pos[0] = 0;
     size_t size = 1;
-    size_t prevStart = 0;
-    size_t prevLength = 1;
-    uint64_t expected = 256;
 
-    while (next(k)) {
-        size_t length;
-        if (k < 256) {
-            length = 1;
-        } else if (k < expected) {
-            length = entries[size_t(k - 256)].length;
-        } else if (k == expected) {
-            length = prevLength + 1;
-        } else {
-            return DecodeEnd::Invalid;
+    for (size_t i = 1; i < n; ++i) {
+        if (i + kAheadOffset < n) {
+            const uint64_t f = codes.at(i + kAheadOffset);
+            if (f >= 256 && f - 256 < i) __builtin_prefetch(&pos[f - 256]);
         }
+        if (i + kAheadString < n) {
+            const uint64_t f = codes.at(i + kAheadString);
+            if (f >= 256 && f - 256 < i) __builtin_prefetch(o + pos[f - 256]);
+        }
+        if (i >= used) return DecodeEnd::Overflow;  // more codes than bytes allowed
+        pos[i] = Off(size);
+        const uint64_t k = codes.at(i);
+        if (k < 256) {
+            if (size >= end) {
+                if (size >= limit) return DecodeEnd::Overflow;
+                output.grow(size + 1, size, i, n);
+                o = output.data();
+                end = output.end();
+            }
+            o[size++] = uint8_t(k);
+            continue;
+        }
+        // Codes 256 to 256 + i - 1 are defined; the last of them, the one
+        // being defined right now, is the previous string and its own first
+        // byte.
+        const uint64_t j = k - 256;
+        if (j >= i) return DecodeEnd::Invalid;
+        const size_t start = pos[j];
+        const size_t length = size_t(pos[j + 1]) - start + 1;
         if (length > limit - size) return DecodeEnd::Overflow;
-        if (size + length > capacity) {
-            capacity = std::min(limit, std::max(capacity * 2, size + length));
-            // A fresh array on 2 MiB pages, so that the copy does not fault
-            // every 4 KiB; smooth pictures regrow several times.
-            ByteArray bigger;
-            bigger.reserve(capacity + kSlack);
-            preferHugePages(bigger.data(), bigger.capacity());
-            bigger.resize(capacity + kSlack);
-            std::memcpy(bigger.data(), o, size);
-            buffer.swap(bigger);
-            o = buffer.data();
+        if (length > end - size) {
+            output.grow(size + length, size, i, n);
+            o = output.data();
+            end = output.end();
         }
         uint8_t* dst = o + size;
-        if (k < 256) {
-            *dst = uint8_t(k);
-        } else if (k < expected) {
-            const uint8_t* src = o + entries[size_t(k - 256)].start;
-            if (length <= kSlack) {
-                uint8_t tmp[kSlack];
-                std::memcpy(tmp, src, kSlack);
-                std::memcpy(dst, tmp, kSlack);
-            } else {
-                std::memcpy(dst, src, length);
-            }
+        const uint8_t* src = o + start;
+        if (j + 1 == i) {
+            // The string ends with its own first byte, which this copy is
+            // about to write; the source ends right where dst begins.
+            std::memcpy(dst, src, length - 1);
+            dst[length - 1] = *src;
+        } else if (length <= kSlack) {
+            // The source lies wholly before dst; a fixed 16-byte move may
+            // read past its end into bytes that are overwritten next.
+            uint8_t tmp[kSlack];
+            std::memcpy(tmp, src, kSlack);
+            std::memcpy(dst, tmp, kSlack);
         } else {
-            // The code being defined: the previous string and its own first
-            // byte. The previous string ends right where this one starts.
-            std::memmove(dst, o + prevStart, prevLength);
-            dst[prevLength] = o[prevStart];
+            std::memcpy(dst, src, length);
         }
-        // The previous string followed by the first byte of this one lies
-        // in the output already, contiguously.
-        entries.push_back({Off(prevStart), Off(prevLength + 1)});
-        prevStart = size;
-        prevLength = length;
         size += length;
-        ++expected;
     }
-    buffer.resize(size);
-    out = std::move(buffer);
+    out = output.finish(size);
     return DecodeEnd::Done;
 }
 
-template <class NextCode>
-DecodeEnd decodeAny(NextCode next, size_t codeCount, size_t limit, ByteArray& out)
+template <class Codes>
+DecodeEnd decodeAny(const Codes& codes, size_t limit, ByteArray& out)
 {
-    // 32-bit entries whenever the output cannot reach 4 GiB.
-    if (limit < std::numeric_limits<uint32_t>::max() - kSlack) {
-        return decodeCodes<uint32_t>(next, codeCount, limit, out);
+    // 32-bit offsets whenever the output cannot reach 4 GiB. The arrays
+    // are bounded by the stream's size, but a system short of memory may
+    // still refuse them; that is reported as output too large.
+    try {
+        if (limit < std::numeric_limits<uint32_t>::max() - kSlack) return decodeCodes<uint32_t>(codes, limit, out);
+        return decodeCodes<uint64_t>(codes, limit, out);
+    } catch (const std::bad_alloc&) {
+        out.clear();
+        return DecodeEnd::Overflow;
     }
-    return decodeCodes<uint64_t>(next, codeCount, limit, out);
 }
 
-// Codes from an array; negative codes are invalid.
 DecodeEnd decodeVector(const std::vector<int64_t>& codes, size_t limit, ByteArray& out)
 {
-    size_t i = 0;
-    bool negative = false;
-    auto next = [&](uint64_t& k) {
-        if (i >= codes.size()) return false;
-        const int64_t c = codes[i++];
-        if (c < 0) {
-            negative = true;
-            // Far beyond any expected code, so the decoder stops as invalid.
-            k = std::numeric_limits<uint64_t>::max();
-        } else {
-            k = uint64_t(c);
-        }
-        return true;
-    };
-    DecodeEnd end = decodeAny(next, codes.size(), limit, out);
-    if (negative && end == DecodeEnd::Done) end = DecodeEnd::Invalid;  // a negative first code
+    // A negative first code is invalid as well; later ones fail in the
+    // decoder as codes beyond the next one.
+    DecodeEnd end = !codes.empty() && codes[0] < 0 ? DecodeEnd::Invalid : decodeAny(CodeArray(codes), limit, out);
     if (end != DecodeEnd::Done) out.clear();
     return end;
 }
 
-// Reads codes of width bits (1 to 64), most significant bit first.
-class BitReader {
-public:
-    BitReader(const uint8_t* p, size_t bytes, int width)
-        : p_(p), width_(width), count_(width > 0 ? size_t((uint64_t(bytes) * 8) / uint64_t(width)) : 0)
-    {
-    }
-    size_t count() const { return count_; }
-    bool next(uint64_t& v)
-    {
-        if (read_ == count_) return false;
-        ++read_;
-        if (width_ <= 32) {
-            v = bits(width_);
-        } else {
-            const uint64_t high = bits(width_ - 32);
-            v = (high << 32) | bits(32);
-        }
-        return true;
-    }
-
-private:
-    uint64_t bits(int k)
-    {
-        while (have_ < k) {
-            acc_ = (acc_ << 8) | p_[pos_++];
-            have_ += 8;
-        }
-        have_ -= k;
-        return (acc_ >> have_) & ((uint64_t(1) << k) - 1);
-    }
-    const uint8_t* p_;
-    int width_;
-    size_t count_;
-    size_t read_ = 0;
-    size_t pos_ = 0;
-    uint64_t acc_ = 0;
-    int have_ = 0;
-};
-
 }  // namespace
 
-LzwCodes texttolzwunpacked(const ByteArray& bytes)
-{
-    // 32-bit codes serve every input below 4 GiB.
-    if (bytes.size() < PackedDictionary::kMaxInput) return compress<PackedDictionary>(bytes);
-    if (bytes.size() < size_t(std::numeric_limits<uint32_t>::max()) - 512) return compress<Dictionary<uint32_t>>(bytes);
-    return compress<Dictionary<uint64_t>>(bytes);
-}
+LzwCodes texttolzwunpacked(const ByteArray& bytes) { return codesOf(bytes.data(), bytes.size()); }
 
 ByteArray lzwunpackedtopacked(const std::vector<int64_t>& codes, int64_t width)
 {
@@ -549,10 +684,9 @@ ByteArray lzwunpackedtopacked(const std::vector<int64_t>& codes, int64_t width)
 std::vector<int64_t> lzwpackedtounpacked(const ByteArray& bytes, int64_t width)
 {
     if (width < 1 || width > 64) return {};
-    BitReader reader(bytes.data(), bytes.size(), int(width));
-    std::vector<int64_t> codes(reader.count());
-    uint64_t v;
-    for (size_t i = 0; reader.next(v); ++i) codes[i] = int64_t(v);
+    const PackedCodes packed(bytes.data(), bytes.size(), int(width));
+    std::vector<int64_t> codes(packed.count());
+    for (size_t i = 0; i < codes.size(); ++i) codes[i] = int64_t(packed.at(i));
     return codes;
 }
 
@@ -573,18 +707,18 @@ ByteArray lzwunpackedtotextlimited(const std::vector<int64_t>& codes, size_t lim
     return out;
 }
 
-ByteArray lzwcompress(const ByteArray& bytes)
+ByteArray lzwcompress(const uint8_t* data, size_t size)
 {
-    if (bytes.size() < PackedDictionary::kMaxInput) {
+    if (size < PagedDictionary::kMaxInput) {
         // Codes below 2^24 are kept as 4 bytes each and packed straight
         // after the width byte; no 8-byte code array, no second copy.
         // Noisy pictures emit about one code per three bytes; half as many
         // codes as bytes (2 bytes of memory per byte) never regrows for
         // them.
         std::vector<uint32_t> codes;
-        codes.reserve(bytes.size() / 2 + 16);
+        codes.reserve(size / 2 + 16);
         preferHugePages(codes.data(), codes.capacity() * sizeof(uint32_t));
-        const int width = int(compress<PackedDictionary>(bytes, codes));
+        const int width = int(compress<PagedDictionary>(data, size, codes));
         if (codes.empty()) return ByteArray{uint8_t(width)};
         const uint64_t totalBits = uint64_t(codes.size()) * uint64_t(width);
         ByteArray out;
@@ -608,7 +742,7 @@ ByteArray lzwcompress(const ByteArray& bytes)
         if (have > 0) *o++ = uint8_t(acc << (8 - have));
         return out;
     }
-    const LzwCodes codes = texttolzwunpacked(bytes);
+    const LzwCodes codes = codesOf(data, size);
     ByteArray packed = lzwunpackedtopacked(codes.Codes, codes.Width);
     ByteArray out;
     out.reserve(packed.size() + 1);
@@ -617,17 +751,23 @@ ByteArray lzwcompress(const ByteArray& bytes)
     return out;
 }
 
-ByteArray lzwdecompress(const ByteArray& stream, size_t limit, bool* valid)
+ByteArray lzwcompress(const ByteArray& bytes) { return lzwcompress(bytes.data(), bytes.size()); }
+
+ByteArray lzwdecompress(const uint8_t* stream, size_t size, size_t limit, bool* valid)
 {
     if (valid != nullptr) *valid = false;
-    if (stream.empty()) return {};
+    if (size == 0) return {};
     const int width = stream[0];
     if (width == 0 || width > 64) return {};
     // The codes are read straight from the packed bytes; no code array.
-    BitReader reader(stream.data() + 1, stream.size() - 1, width);
+    const PackedCodes codes(stream + 1, size - 1, width);
     ByteArray out;
-    const DecodeEnd end = decodeAny([&](uint64_t& k) { return reader.next(k); }, reader.count(), limit, out);
-    if (end != DecodeEnd::Done) return {};
+    if (decodeAny(codes, limit, out) != DecodeEnd::Done) return {};
     if (valid != nullptr) *valid = true;
     return out;
+}
+
+ByteArray lzwdecompress(const ByteArray& stream, size_t limit, bool* valid)
+{
+    return lzwdecompress(stream.data(), stream.size(), limit, valid);
 }

@@ -39,3 +39,8 @@ ByteArray lzwcompress(const ByteArray& bytes);
 // byte of 0 or above 64, invalid codes, or output beyond limit bytes. The
 // codes are read straight from the packed bytes. Nothing is logged.
 ByteArray lzwdecompress(const ByteArray& stream, size_t limit, bool* valid);
+
+// The same on bytes held elsewhere (a mapped file, a part of a larger
+// array), without copying them into a ByteArray first.
+ByteArray lzwcompress(const uint8_t* data, size_t size);
+ByteArray lzwdecompress(const uint8_t* stream, size_t size, size_t limit, bool* valid);
