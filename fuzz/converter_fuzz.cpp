@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -109,7 +110,10 @@ std::string workFolder()
     static const std::string folder = [] {
         char pattern[] = "/tmp/converter_fuzz.XXXXXX";
         const char* made = mkdtemp(pattern);
-        return std::string(made != nullptr ? made : "/tmp");
+        if (made == nullptr) return std::string("/tmp");
+        // Empty again after every input; removed when the process ends.
+        std::atexit([] { rmdir(workFolder().c_str()); });
+        return std::string(made);
     }();
     return folder;
 }

@@ -87,10 +87,15 @@ protected:
         // A file that was refused leaves no data; the commands on an empty
         // program are the batch tests' business.
         if (screen.find("erfolgreich") != std::string::npos) {
+            // On the program thread in one go, as its loop dispatches menu
+            // events, with one wait for all of them.
             LogCapture quiet;
-            std::vector<BatchStep> steps;
-            for (const char* command : kCommands) steps.push_back(Menu(command));
-            Batch(steps);
+            OnProgramThread([] {
+                for (const std::string command : kCommands) {
+                    const size_t slash = command.find('/');
+                    RasterbenchDispatchMenu(command.substr(0, slash), command.substr(slash + 1));
+                }
+            });
         }
         EXPECT_EQ(LastLine(Batch({Menu("Ablage/Neu")})), "Operation = Neue Grafik") << path;
         return LastLine(screen);
