@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "graphics/compression.h"
+#include "graphics/draw_bits.h"
 #include "graphics/video_pixels.h"
 #include "tools/log.h"
 #include "windows/memory.h"
@@ -205,89 +206,6 @@ inline PixelInk inkOf(int64_t format, const uint8_t* p, int64_t transparent, int
     return k;
 }
 
-// Table that doubles every bit of a byte (bit 7 becomes bits 15 and 14).
-const std::array<uint16_t, 256>& doubledBits()
-{
-    static const std::array<uint16_t, 256> table = [] {
-        std::array<uint16_t, 256> t{};
-        for (int v = 0; v < 256; ++v) {
-            uint16_t d = 0;
-            for (int b = 0; b < 8; ++b)
-                if (v & (1 << b)) d = static_cast<uint16_t>(d | (3u << (2 * b)));
-            t[static_cast<size_t>(v)] = d;
-        }
-        return t;
-    }();
-    return table;
-}
-
-// Gathers bit 0 of eight bytes into one byte, the first byte in bit 7.
-inline uint8_t gatherBits(const uint8_t* p)
-{
-    uint64_t v;
-    std::memcpy(&v, p, 8);
-    v &= 0x0101010101010101ull;
-    return static_cast<uint8_t>((v * 0x8040201008040201ull) >> 56);
-}
-
-// Appends bits most significant first to a byte buffer, 32 bits at a time.
-struct BitWriter {
-    uint8_t* out;
-    uint64_t acc = 0;
-    int n = 0;  // bits held in acc, below 32 between calls
-    // Appends the `count` (1 ... 32) low bits of value.
-    inline void put(uint32_t value, int count)
-    {
-        const uint64_t v = count == 32 ? value : (value & ((1u << count) - 1));
-        acc = (acc << count) | v;
-        n += count;
-        if (n >= 32) {
-            n -= 32;
-            const uint32_t word = __builtin_bswap32(static_cast<uint32_t>(acc >> n));  // most significant byte first
-            std::memcpy(out, &word, 4);
-            out += 4;
-        }
-    }
-    // Appends `count` copies of one bit.
-    inline void run(bool bit, int64_t count)
-    {
-        while (count > 0) {
-            const int c = static_cast<int>(std::min<int64_t>(count, 32));
-            put(bit ? 0xFFFFFFFFu : 0u, c);
-            count -= c;
-        }
-    }
-    // Writes the bits still held, the last byte padded with zero bits.
-    inline void finish()
-    {
-        while (n >= 8) {
-            n -= 8;
-            *out++ = static_cast<uint8_t>(acc >> n);
-        }
-        if (n > 0) *out++ = static_cast<uint8_t>(acc << (8 - n));
-        n = 0;
-    }
-};
-
-// Expands a row of bytes whose bit 0 holds the pixel (one per visible
-// graphic column; inverted when `invert`) by pw into a bit stream.
-void expandBits(BitWriter& bw, const uint8_t* bits, int64_t count, int64_t pw, bool invert = false)
-{
-    const uint8_t flip = invert ? 0xFF : 0x00;
-    int64_t c = 0;
-    if (pw == 1) {
-        for (; c + 8 <= count; c += 8) bw.put(static_cast<uint8_t>(gatherBits(bits + c) ^ flip), 8);
-    } else if (pw == 2) {
-        const auto& dbl = doubledBits();
-        for (; c + 16 <= count; c += 16)
-            bw.put((static_cast<uint32_t>(dbl[static_cast<uint8_t>(gatherBits(bits + c) ^ flip)]) << 16) |
-                       dbl[static_cast<uint8_t>(gatherBits(bits + c + 8) ^ flip)],
-                   32);
-        for (; c + 8 <= count; c += 8) bw.put(dbl[static_cast<uint8_t>(gatherBits(bits + c) ^ flip)], 16);
-    }
-    for (; c < count; ++c) bw.run(((bits[c] & 1) != 0) != invert, pw);
-}
-
 // True when every one of the n bytes is 0xFF.
 bool allSet(const uint8_t* p, int64_t n)
 {
@@ -301,7 +219,140 @@ bool allSet(const uint8_t* p, int64_t n)
 struct DrawBuffers {
     std::vector<uint8_t> bit, on;          // per visible column (1-bit windows)
     std::vector<uint8_t> image, mask, old; // one window row segment
+    std::vector<uint8_t> batch;            // rows waiting in a WriteBatch
 };
+
+// Writes of whole window rows that follow each other in the memory, sent
+// with one t_MemoryWrite: a graphic that spans the full width of a 1-bit
+// window fills one contiguous range, and its rows are short (70 bytes for
+// 560 pixels), so a write per row would cost more than building it. The
+// batch is sent before any other access to the memory and at the end, so
+// the order of writes stays the order of rows.
+class WriteBatch {
+public:
+    explicit WriteBatch(std::vector<uint8_t>& store) : bytes_(store) {}
+    WriteBatch(const WriteBatch&) = delete;
+    WriteBatch& operator=(const WriteBatch&) = delete;
+    ~WriteBatch() { flush(); }
+
+    // Room for the n bytes that go to address on (the caller fills them);
+    // `room` (>= n) bytes may be written there, the ones after n are
+    // scratch.
+    uint8_t* add(int64_t address, int64_t n, int64_t room)
+    {
+        if (used_ > 0 && (address != start_ + used_ || used_ + n > kLimit)) flush();
+        if (used_ == 0) start_ = address;
+        const size_t need = static_cast<size_t>(used_ + room);
+        if (bytes_.size() < need) bytes_.resize(std::max(need, bytes_.size() * 2));
+        uint8_t* p = bytes_.data() + used_;
+        used_ += n;
+        return p;
+    }
+
+    void flush()
+    {
+        if (used_ > 0) t_MemoryWrite(start_, bytes_.data(), static_cast<size_t>(used_));
+        used_ = 0;
+    }
+
+private:
+    // 64 KiB per write keeps the buffer in the second-level cache; the rows
+    // of a window are at most 8 KiB.
+    static constexpr int64_t kLimit = 64 * 1024;
+    std::vector<uint8_t>& bytes_;
+    int64_t start_ = 0;
+    int64_t used_ = 0;
+};
+
+// Copies a row of n bytes in whole 32-byte chunks (moves of fixed size
+// the compiler inlines; a library call per short row costs more than the
+// copy). Both buffers must have n rounded up to kCopyChunk bytes.
+constexpr int64_t kCopyChunk = 32;
+inline void copyRow(uint8_t* to, const uint8_t* from, int64_t n)
+{
+    for (int64_t i = 0; i < n; i += kCopyChunk) std::memcpy(to + i, from + i, kCopyChunk);
+}
+
+// Changes the bits of one memory byte that are set in mask to those of value.
+inline void mergeByte(int64_t address, uint8_t value, uint8_t mask)
+{
+    const uint8_t old = t_MemoryLoad(address);
+    t_MemoryStore(address, static_cast<uint8_t>((old & ~mask) | (value & mask)));
+}
+
+// Draws one graphic row into the rows top ... bottom - 1 of a 1-bit window.
+// bit[c] holds the pixel of visible column c in bit 0; on (null: every
+// column is drawn) tells in bit 0 which columns are drawn, inverted when
+// invertOn. The first column's block starts at window pixel blockX0 (> -pw);
+// pixels xa ... xb - 1 of the window row are covered. The row's bit stream
+// is built once and written to every window row of the block: whole bytes
+// as they are, the partial first and last byte (and, with transparency,
+// every byte) merged through a mask.
+void writeBitRow(const Geometry& g, DrawBuffers& buf, WriteBatch& batch, const uint8_t* bit, const uint8_t* on,
+                 bool invertOn, int64_t cols, int64_t pw, int64_t blockX0, int64_t xa, int64_t xb, int64_t top,
+                 int64_t bottom)
+{
+    // The stream starts in the byte that holds blockX0 (floor division; it
+    // may lie left of the window), lead bits into it.
+    const int64_t firstByte = blockX0 >= 0 ? blockX0 / 8 : -((-blockX0 + 7) / 8);
+    const int lead = static_cast<int>(blockX0 - firstByte * 8);
+    const int64_t plain = drawbits::expandedBytes(cols, pw);
+    // A shift spills into one more byte; copyRow reads up to 31 more.
+    const size_t room = static_cast<size_t>(plain + 1 + kCopyChunk);
+    if (buf.image.size() < room) buf.image.resize(room);
+    drawbits::expandPixels(bit, cols, pw, false, buf.image.data());
+    drawbits::shiftRight(buf.image.data(), plain, lead);
+    if (on) {
+        if (buf.mask.size() < room) buf.mask.resize(room);
+        drawbits::expandPixels(on, cols, pw, invertOn, buf.mask.data());
+        drawbits::shiftRight(buf.mask.data(), plain, lead);
+    }
+
+    // The window bytes touched; xa >= blockX0 and xb <= the end of the last
+    // block, so they lie inside the stream.
+    const int64_t lo = xa / 8, hi = (xb + 7) / 8, n = hi - lo;
+    const uint8_t* img = buf.image.data() + (lo - firstByte);
+    uint8_t firstMask = static_cast<uint8_t>(0xFF >> (xa & 7));
+    uint8_t lastMask = (xb & 7) ? static_cast<uint8_t>(0xFF << (8 - (xb & 7))) : uint8_t{0xFF};
+    if (n == 1) {
+        firstMask &= lastMask;
+        lastMask = 0xFF;
+    }
+    uint8_t* msk = nullptr;
+    if (on) {
+        msk = buf.mask.data() + (lo - firstByte);
+        msk[0] &= firstMask;
+        msk[n - 1] &= lastMask;
+    }
+    const bool whole = !on && firstMask == 0xFF && lastMask == 0xFF;
+
+    for (int64_t wy = top; wy < bottom; ++wy) {
+        const int64_t addr = g.Start + g.RowBytes * wy + lo;
+        if (whole) {
+            copyRow(batch.add(addr, n, n + kCopyChunk), img, n);
+            continue;
+        }
+        batch.flush();
+        if (!msk) {
+            int64_t a = 0, b = n;
+            if (firstMask != 0xFF) {
+                mergeByte(addr, img[0], firstMask);
+                a = 1;
+            }
+            if (lastMask != 0xFF && b > a) {
+                mergeByte(addr + n - 1, img[n - 1], lastMask);
+                b = n - 1;
+            }
+            if (b > a) t_MemoryWrite(addr + a, img + a, static_cast<size_t>(b - a));
+        } else {
+            buf.old.resize(static_cast<size_t>(n));
+            uint8_t* o = buf.old.data();
+            t_MemoryRead(addr, o, static_cast<size_t>(n));
+            for (int64_t i = 0; i < n; ++i) o[i] = static_cast<uint8_t>((o[i] & ~msk[i]) | (img[i] & msk[i]));
+            t_MemoryWrite(addr, o, static_cast<size_t>(n));
+        }
+    }
+}
 
 }  // namespace
 
@@ -509,6 +560,7 @@ void g_Draw(uint8_t window, const g_Graphic& graphic, int64_t x, int64_t y, uint
     const int64_t xb = static_cast<int64_t>(std::min<i128>(W, X + (c1 + 1) * pw));
 
     static thread_local DrawBuffers buf;
+    WriteBatch batch(buf.batch);
     int64_t lastX = -1, lastY = -1;
     const int64_t wbpp = g.Depth >= 8 ? g.Depth / 8 : 0;
     const bool readsOld = (g.Depth == 24 || g.Depth == 32) && mode != 0 && mode != 2 &&
@@ -546,47 +598,24 @@ void g_Draw(uint8_t window, const g_Graphic& graphic, int64_t x, int64_t y, uint
                 buf.on.resize(static_cast<size_t>(cols));
                 uint8_t* b = buf.bit.data();
                 uint8_t* o = buf.on.data();
+                bool every = true;
                 for (int64_t c = 0; c < cols; ++c) {
                     PixelInk k = inkOf(format, row + c * bpp, transparent, 1);
                     o[c] = k.on;
                     b[c] = k.on && k.nibble >= 9;
                     if (k.on) lastOn = c;
+                    else every = false;
                 }
                 bit = b;
-                on = o;
+                on = every ? nullptr : o;  // without gaps the row is written whole
             }
-            // Bit streams from the byte that holds blockX0 (floor division).
-            const int64_t firstByte = blockX0 >= 0 ? blockX0 / 8 : -((-blockX0 + 7) / 8);
-            const int64_t lead = blockX0 - firstByte * 8;
-            const int64_t streamBytes = (lead + cols * pw + 7) / 8 + 1;
-            buf.image.assign(static_cast<size_t>(streamBytes), 0);
-            buf.mask.assign(static_cast<size_t>(streamBytes), 0);
-            BitWriter bi{buf.image.data()}, bm{buf.mask.data()};
-            bi.run(false, lead);
-            bm.run(false, lead);
-            expandBits(bi, bit, cols, pw);
-            if (on) expandBits(bm, on, cols, pw, invertOn);
-            else bm.run(true, cols * pw);
-            bi.finish();
-            bm.finish();
-            // Keep only the bytes inside the window row; the window width is
-            // a multiple of 8 for windows that t_InitWindow set up, and a
-            // ragged last byte keeps its pixels beyond Width unchanged.
-            const int64_t lo = std::max<int64_t>(0, firstByte);
-            const int64_t hi = std::min<int64_t>(firstByte + streamBytes, (xb + 7) / 8);
-            if (g.Width % 8 != 0 && hi * 8 > g.Width) {
-                const uint8_t keep = static_cast<uint8_t>(0xFF >> (g.Width % 8));
-                buf.mask[static_cast<size_t>(hi - 1 - firstByte)] &= static_cast<uint8_t>(~keep);
-            }
-            segStart = lo;
-            segBytes = hi - lo;
-            const size_t off = static_cast<size_t>(lo - firstByte);
-            if (off) {
-                std::memmove(buf.image.data(), buf.image.data() + off, static_cast<size_t>(segBytes));
-                std::memmove(buf.mask.data(), buf.mask.data() + off, static_cast<size_t>(segBytes));
-            }
-            full = allSet(buf.mask.data(), segBytes);
-        } else if (g.Depth == 4) {
+            if (lastOn < 0) continue;  // nothing of this row is drawn
+            lastX = std::min<int64_t>(xb, blockX0 + (lastOn + 1) * pw) - 1;
+            lastY = bottom - 1;
+            writeBitRow(g, buf, batch, bit, on, invertOn, cols, pw, blockX0, xa, xb, top, bottom);
+            continue;
+        }
+        if (g.Depth == 4) {
             segStart = xa / 2;
             segBytes = (xb + 1) / 2 - segStart;
             buf.image.assign(static_cast<size_t>(segBytes), 0);
@@ -687,6 +716,7 @@ void g_Draw(uint8_t window, const g_Graphic& graphic, int64_t x, int64_t y, uint
         }
     }
 
+    batch.flush();
     if (lastX >= 0) {
         t_Store(w.PositionX, lastX);
         t_Store(w.PositionY, lastY);
