@@ -310,6 +310,24 @@ TEST(HostilePictures, PasteboardPicturesThatDoNotAddUp)
     EXPECT_EQ(g_NSImageToGraphic(picture(3, 2, 6)).Data.size(), 24u);
 }
 
+// Fails now: Qt's PNG and TIFF readers (the fallback of the picture decoder)
+// let libpng and libtiff print "libpng error: Read Error", "TIFFReadDirectory:
+// Warning, ..." straight to standard error, past the log.
+TEST(HostilePictures, DISABLED_DamagedFilesWriteNothingToStandardError)
+{
+    const ByteArray png = readTestData("external/pngsuite/png/basi0g01.png");
+    const ByteArray tif = readTestData("import/colors_3x2.tif");
+    ASSERT_FALSE(png.empty());
+    ASSERT_FALSE(tif.empty());
+    ByteArray badTiff = tif;
+    for (size_t i = 8; i < badTiff.size(); i += 5) badTiff[i] ^= 0x5A;
+    for (const ByteArray& bytes : {ByteArray(png.begin(), png.begin() + static_cast<std::ptrdiff_t>(png.size() / 2)), badTiff}) {
+        testing::internal::CaptureStderr();
+        platformdecodepicture(bytes);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    }
+}
+
 // --- Real files of others, cut -------------------------------------------
 
 std::vector<std::string> externalFiles()
