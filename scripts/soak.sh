@@ -143,4 +143,6 @@ first="${counts[0]}"
 last="${counts[${#counts[@]} - 1]}"
 a=$(cat "$work/rss-$first")
 b=$(cat "$work/rss-$last")
-printf "soak: peak RSS at %d files / at %d files = %.3f\n" "$last" "$first" "$(echo "$b / $a" | bc -l)"
+if [ "$first" != "$last" ]; then
+  printf "soak: peak RSS at %d files / at %d files = %.3f\n" "$last" "$first" "$(echo "$b / $a" | bc -l)"
+fi
