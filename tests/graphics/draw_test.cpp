@@ -508,6 +508,80 @@ TEST_F(DrawTest, DrawAgreesWithPointByPointModel)
     }
 }
 
+// The row-stream path of 1-bit windows against the same model, with the
+// cases it treats apart: scales 1, 2, 4 and others (also pw 8 and more),
+// offsets at every bit position including left of the window, clipping at
+// all four edges, rows of every length around the vector step sizes, every
+// source format and the transparency values 0 and 15 that mask monochrome
+// pixels. Two window widths: a multiple of 64 bits and one whose rows do
+// not start on a word.
+TEST_F(DrawTest, DrawIntoOneBitWindowAgreesWithPointByPointModel)
+{
+    std::mt19937 rng(777);
+    const int64_t scales[] = {1, 1, 2, 2, 2, 3, 4, 4, 5, 8, 0};
+    const int64_t widths[] = {64, 72};
+    for (int round = 0; round < 300; ++round) {
+        const int64_t winW = widths[rng() % 2];
+        const int64_t format = (rng() % 3 == 0) ? static_cast<int64_t>(rng() % 6) : 0;
+        const int64_t gw = 1 + rng() % 70, gh = 1 + rng() % 6;
+        const int64_t bpp = g_BytesPerPixel(format);
+        ByteArray data(static_cast<size_t>(gw * gh * bpp));
+        for (uint8_t& v : data) v = static_cast<uint8_t>(rng());
+        if (format == 0)
+            for (uint8_t& v : data) v &= (rng() % 4 == 0) ? 0xFF : 1;
+        const int64_t sw = scales[rng() % 11], sh = 1 + rng() % 3;
+        const g_Graphic g = makeGraphic(format, gw, gh, data, sw, sh);
+        const uint8_t zoom = static_cast<uint8_t>(rng() % 4 == 0 ? 2 : 1);
+        const int64_t x = static_cast<int64_t>(rng() % (winW + 40)) - 30;
+        const int64_t y = static_cast<int64_t>(rng() % 30) - 8;
+        const int64_t transparentChoices[] = {-1, -1, 0, 15, 3, 9};
+        const int64_t transparent = transparentChoices[rng() % 6];
+        SCOPED_TRACE("round " + std::to_string(round) + " width " + std::to_string(winW) + " format " +
+                     std::to_string(format) + " size " + std::to_string(gw) + "x" + std::to_string(gh) + " scale " +
+                     std::to_string(sw) + "x" + std::to_string(sh) + " zoom " + std::to_string(zoom) + " at " +
+                     std::to_string(x) + "," + std::to_string(y) + " transparent " + std::to_string(transparent));
+
+        openWindow(0, 1, winW, 24);
+        openWindow(1, 1, winW, 24);
+        std::vector<uint8_t> noise = block(0);
+        for (uint8_t& v : noise) v = static_cast<uint8_t>(rng());
+        setBlock(0, noise);
+        setBlock(1, noise);
+        for (uint8_t n : {uint8_t{0}, uint8_t{1}}) {
+            win(n).TextColor = 0x3A;
+            win(n).PositionX = 1;
+            win(n).PositionY = 2;
+        }
+        referenceDraw(0, g, x, y, zoom, transparent);
+        g_Draw(1, g, x, y, zoom, transparent);
+        ASSERT_EQ(block(1), block(0));
+        EXPECT_EQ(win(1).TextColor, win(0).TextColor);
+        EXPECT_EQ(win(1).PositionX, win(0).PositionX);
+        EXPECT_EQ(win(1).PositionY, win(0).PositionY);
+    }
+}
+
+// Several draws in a row, whole rows and clipped ones mixed, so rows that
+// wait to be written together never overtake a later partial write.
+TEST_F(DrawTest, OneBitDrawsInSequenceAgreeWithModel)
+{
+    std::mt19937 rng(31);
+    openWindow(0, 1, 64, 24);
+    openWindow(1, 1, 64, 24);
+    for (int k = 0; k < 40; ++k) {
+        const int64_t gw = 1 + rng() % 40, gh = 1 + rng() % 4;
+        ByteArray data(static_cast<size_t>(gw * gh));
+        for (uint8_t& v : data) v = static_cast<uint8_t>(rng() & 1);
+        const g_Graphic g = makeGraphic(0, gw, gh, data, 1 + rng() % 2, 1 + rng() % 3);
+        const int64_t x = (rng() % 2) ? 0 : static_cast<int64_t>(rng() % 70) - 5;
+        const int64_t y = static_cast<int64_t>(rng() % 26) - 2;
+        const int64_t transparent = (rng() % 3 == 0) ? 0 : -1;
+        referenceDraw(0, g, x, y, 1, transparent);
+        g_Draw(1, g, x, y, 1, transparent);
+    }
+    EXPECT_EQ(block(1), block(0));
+}
+
 // A damaged record must never lead to writes outside its block.
 TEST_F(DrawTest, RecordWithSizesBeyondItsBlockIsNotDrawn)
 {
