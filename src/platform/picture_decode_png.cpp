@@ -186,15 +186,6 @@ int pngrows(png_structp png, png_infop info, const PngLayout* layout, uint32_t* 
     return 1;
 }
 
-// Reads the chunks after the image data. The picture is complete by now;
-// a file cut short or damaged after its pixels still gives it, as it does
-// in the general decoder. Text chunks there are read and dropped.
-void pngend(png_structp png, png_infop info)
-{
-    if (setjmp(png_jmpbuf(png))) return;
-    png_read_end(png, info);
-}
-
 // Owns libpng's structures for the caller of pngstart and pngrows.
 struct PngReader {
     png_structp png = nullptr;
@@ -217,6 +208,14 @@ DirectDecode platformdecodepngdirect(const ByteArray& bytes, PlatformPicture& pi
     static_assert(std::endian::native == std::endian::little, "8-bit rows are read as little-endian words");
     PngReader reader;
     if (reader.png == nullptr || reader.info == nullptr) return DirectDecode::Failed;
+    // Text chunks are of no use here and are skipped unread, so a lying
+    // length cannot make libpng allocate for them; any other chunk libpng
+    // keeps (ICC profile, Exif, palettes) may take at most 8 MB, libpng's
+    // usual limit. The chunks after the image data are not read at all:
+    // the picture is complete by then, as a file cut short there shows.
+    static const png_byte kText[] = "tEXt\0zTXt\0iTXt";
+    png_set_keep_unknown_chunks(reader.png, PNG_HANDLE_CHUNK_NEVER, kText, 3);
+    png_set_chunk_malloc_max(reader.png, 8000000);
     PngSource source{bytes.data(), bytes.size(), 0};
     png_set_read_fn(reader.png, &source, pngread);
     PngLayout layout{};
@@ -232,6 +231,5 @@ DirectDecode platformdecodepngdirect(const ByteArray& bytes, PlatformPicture& pi
         picture = PlatformPicture{};
         return DirectDecode::Failed;
     }
-    pngend(reader.png, reader.info);
     return DirectDecode::Decoded;
 }
