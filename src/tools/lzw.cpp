@@ -25,86 +25,6 @@ int64_t nowMilliseconds()
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-// The compressor's dictionary maps (prefix code, next byte) to a code. That
-// gives exactly the codes of a dictionary keyed by whole strings (every
-// string in it is a known string plus one byte) while each step costs one
-// look-up, independent of the string's length.
-//
-// Strings of two bytes (prefix below 256) live in a dense table of 65536
-// codes, which stays in the cache and serves most look-ups of noisy data.
-// Longer strings live in an open-addressing hash table of codes with a
-// power-of-two capacity, at most half full; the key of each code, prefix <<
-// 8 | byte, is kept in an array indexed by code, so a slot holds only the
-// 4-byte code. Memory: 4 bytes per slot plus 8 bytes per code.
-template <class CodeType>
-class Dictionary {
-public:
-    using Code = CodeType;
-    explicit Dictionary(size_t inputLength) : pairs_(65536, 0)
-    {
-        keys_.reserve(inputLength / 4 + 16);
-        resize(1024);
-    }
-
-    // The code of (prefix, byte), or 0 when the string is not known (0 is
-    // never a code of a string longer than one byte).
-    Code find(Code prefix, uint8_t byte) const
-    {
-        if (prefix < 256) return pairs_[(size_t(prefix) << 8) | byte];
-        const uint64_t key = (uint64_t(prefix) << 8) | byte;
-        for (size_t s = slotOf(key);; s = (s + 1) & mask_) {
-            const Code c = slots_[s];
-            if (c == 0) return 0;
-            if (keys_[c - 256] == key) return c;
-        }
-    }
-
-    // Enters (prefix, byte), known to be absent, as the next code.
-    void add(Code prefix, uint8_t byte)
-    {
-        const Code code = Code(256 + keys_.size());
-        const uint64_t key = (uint64_t(prefix) << 8) | byte;
-        keys_.push_back(key);
-        if (prefix < 256) {
-            pairs_[(size_t(prefix) << 8) | byte] = code;
-            return;
-        }
-        if (++used_ * 2 > slots_.size()) {
-            resize(slots_.size() * 2);
-        } else {
-            place(key, code);
-        }
-    }
-
-private:
-    size_t slotOf(uint64_t key) const { return size_t((key * 0x9E3779B97F4A7C15ull) >> shift_); }
-    void place(uint64_t key, Code code)
-    {
-        size_t s = slotOf(key);
-        while (slots_[s] != 0) s = (s + 1) & mask_;
-        slots_[s] = code;
-    }
-    // Rebuilds the table from the key array, so the old table can be given
-    // back before the new one is allocated.
-    void resize(size_t capacity)
-    {
-        std::vector<Code>().swap(slots_);
-        slots_.assign(capacity, 0);
-        mask_ = capacity - 1;
-        shift_ = 64 - __builtin_ctzll(capacity);
-        for (size_t i = 0; i < keys_.size(); ++i) {
-            if ((keys_[i] >> 8) >= 256) place(keys_[i], Code(256 + i));
-        }
-    }
-
-    std::vector<Code> pairs_;
-    std::vector<uint64_t> keys_;
-    std::vector<Code> slots_;
-    size_t used_ = 0;
-    size_t mask_ = 0;
-    int shift_ = 64;
-};
-
 // Asks for 2 MiB pages over the whole 2 MiB blocks inside [p, p + bytes),
 // before the memory is first written: large arrays written once then cost
 // one page fault per 2 MiB instead of per 4 KiB.
@@ -183,58 +103,67 @@ private:
     size_t bytes_ = 0;  // mapped length, 0 when from calloc
 };
 
-// A hash table of (prefix << 8 | byte) keys with 24-bit codes, packed into
-// 64-bit slots (code in bits 40 to 63, key in bits 0 to 39; 0 is an empty
-// slot), linear probing, at most half full; it doubles as it fills.
+// The compressor's dictionary maps (prefix code, next byte) to a code. That
+// gives exactly the codes of a dictionary keyed by whole strings (every
+// string in it is a known string plus one byte) while each step costs one
+// look-up, independent of the string's length.
+
+// A hash table of (prefix << 8 | byte) keys and their codes, 16 bytes an
+// entry (a code of 0 marks an empty slot), linear probing, at most half
+// full; it doubles as it fills.
 class SpillTable {
 public:
     SpillTable() { resize(1024); }
-    uint32_t find(uint64_t key) const
+    uint64_t find(uint64_t key) const
     {
         for (size_t s = slotOf(key);; s = (s + 1) & mask_) {
-            const uint64_t slot = slots_[s];
-            if (slot == 0) return 0;
-            if ((slot & kKeyMask) == key) return uint32_t(slot >> 40);
+            const uint64_t code = words_[2 * s + 1];
+            if (code == 0) return 0;
+            if (words_[2 * s] == key) return code;
         }
     }
-    void add(uint64_t key, uint32_t code)
+    void add(uint64_t key, uint64_t code)
     {
-        place((uint64_t(code) << 40) | key);
-        if (++used_ * 2 > slots_.size()) resize(slots_.size() * 2);
+        place(key, code);
+        if (++used_ * 2 > capacity_) resize(capacity_ * 2);
     }
-    static constexpr uint64_t kKeyMask = (uint64_t(1) << 40) - 1;
 
 private:
     size_t slotOf(uint64_t key) const { return size_t((key * 0x9E3779B97F4A7C15ull) >> shift_); }
-    void place(uint64_t slot)
+    void place(uint64_t key, uint64_t code)
     {
-        size_t s = slotOf(slot & kKeyMask);
-        while (slots_[s] != 0) s = (s + 1) & mask_;
-        slots_[s] = slot;
+        size_t s = slotOf(key);
+        while (words_[2 * s + 1] != 0) s = (s + 1) & mask_;
+        words_[2 * s] = key;
+        words_[2 * s + 1] = code;
     }
     void resize(size_t capacity)
     {
-        ZeroWords old(capacity);
-        std::swap(old, slots_);
+        ZeroWords old(2 * capacity);
+        std::swap(old, words_);
+        capacity_ = capacity;
         mask_ = capacity - 1;
         shift_ = 64 - __builtin_ctzll(capacity);
-        for (size_t i = 0; i < old.size(); ++i) {
-            if (old[i] != 0) place(old[i]);
+        for (size_t i = 0; i + 1 < old.size(); i += 2) {
+            if (old[i + 1] != 0) place(old[i], old[i + 1]);
         }
     }
-    ZeroWords slots_;
+    ZeroWords words_;
+    size_t capacity_ = 0;
     size_t used_ = 0;
     size_t mask_ = 0;
     int shift_ = 64;
 };
 
-// The compressor's dictionary for inputs whose codes stay below 2^24
-// (inputs below 16 MiB). Strings of two bytes live in a dense table of
-// 65536 codes. Longer strings (prefix code >= 256) live in pages: the
-// children of the codes 2048 * b to 2048 * b + 2047 go to page b, a small
-// hash table of 4096 packed slots (32 KiB) with linear probing inside the
-// page. The pages lie one after the other in one zeroed mapping that is
-// only touched where written.
+// Strings of two bytes live in a dense table of 65536 codes. Longer
+// strings (prefix code >= 256) live in pages: the children of the codes
+// 2048 * b to 2048 * b + 2047 go to page b, a small hash table of 4096
+// slots (32 KiB) with linear probing inside the page. A slot holds the
+// code in bits 19 to 63 and the key within the page (the prefix's low 11
+// bits and the byte) in bits 0 to 18; 0 is an empty slot. The pages lie
+// one after the other in one zeroed mapping that is only touched where
+// written (16 bytes of address space per input byte, about 4 bytes per
+// input byte of memory for noisy pictures).
 //
 // Why pages: a prefix that is looked up is nearly always a code made not
 // long before (in noisy pictures three quarters of the look-ups go to the
@@ -248,11 +177,11 @@ private:
 // within a few slots); children of prefixes with very many children
 // (typical of the first codes of random data) go to a spill table beyond
 // that, and the page is marked, so that only look-ups in marked pages
-// ever look there.
+// ever look there. Time and memory stay linear in the input.
+template <class CodeType>
 class PagedDictionary {
 public:
-    using Code = uint32_t;
-    static constexpr size_t kMaxInput = (size_t(1) << 24) - 512;
+    using Code = CodeType;
 
     explicit PagedDictionary(size_t length)
         : pages_(((length + 256) >> kBlockBits) + 1),
@@ -268,15 +197,15 @@ public:
     Code find(Code prefix, uint8_t byte) const
     {
         if (prefix < 256) return pairs_[(size_t(prefix) << 8) | byte];
-        const uint64_t key = (uint64_t(prefix) << 8) | byte;
+        const uint64_t local = localKey(prefix, byte);
         const size_t page = size_t(prefix) >> kBlockBits;
         const size_t base = page << kPageBits;
-        for (size_t s = slotOf(key);; s = (s + 1) & kPageMask) {
+        for (size_t s = slotOf(local, page);; s = (s + 1) & kPageMask) {
             const uint64_t slot = slots_[base + s];
             if (slot == 0) break;
-            if ((slot & SpillTable::kKeyMask) == key) return Code(slot >> 40);
+            if ((slot & kLocalMask) == local) return Code(slot >> kLocalBits);
         }
-        return spilled_[page] != 0 ? spill_.find(key) : 0;
+        return spilled_[page] != 0 ? Code(spill_.find((uint64_t(prefix) << 8) | byte)) : 0;
     }
 
     // Enters (prefix, byte), known to be absent, as the next code.
@@ -287,18 +216,18 @@ public:
             pairs_[(size_t(prefix) << 8) | byte] = code;
             return;
         }
-        const uint64_t key = (uint64_t(prefix) << 8) | byte;
         const size_t page = size_t(prefix) >> kBlockBits;
         if (counts_[page] < kPageLimit) {
             ++counts_[page];
+            const uint64_t local = localKey(prefix, byte);
             const size_t base = page << kPageBits;
-            size_t s = slotOf(key);
+            size_t s = slotOf(local, page);
             while (slots_[base + s] != 0) s = (s + 1) & kPageMask;
-            slots_[base + s] = (uint64_t(code) << 40) | key;
+            slots_[base + s] = (uint64_t(code) << kLocalBits) | local;
             return;
         }
         spilled_[page] = 1;
-        spill_.add(key, code);
+        spill_.add((uint64_t(prefix) << 8) | byte, code);
     }
 
     // When the phrase that is being extended ends here, the next phrase
@@ -307,16 +236,22 @@ public:
     {
         const Code ab = pairs_[(size_t(a) << 8) | b];
         if (ab == 0) return;
-        const uint64_t key = (uint64_t(ab) << 8) | c;
-        __builtin_prefetch(&slots_[((size_t(ab) >> kBlockBits) << kPageBits) + slotOf(key)]);
+        const size_t page = size_t(ab) >> kBlockBits;
+        __builtin_prefetch(&slots_[(page << kPageBits) + slotOf(localKey(ab, c), page)]);
     }
 
 private:
     static constexpr int kBlockBits = 11;  // 2048 prefix codes a page
     static constexpr int kPageBits = 12;   // 4096 slots a page
+    static constexpr int kLocalBits = kBlockBits + 8;
+    static constexpr uint64_t kLocalMask = (uint64_t(1) << kLocalBits) - 1;
     static constexpr size_t kPageMask = (size_t(1) << kPageBits) - 1;
     static constexpr uint32_t kPageLimit = 3072;
-    static size_t slotOf(uint64_t key) { return size_t((key * 0x9E3779B97F4A7C15ull) >> (64 - kPageBits)); }
+    static uint64_t localKey(Code prefix, uint8_t byte) { return ((uint64_t(prefix) << 8) | byte) & kLocalMask; }
+    static size_t slotOf(uint64_t local, size_t page)
+    {
+        return size_t(((local ^ (uint64_t(page) << kLocalBits)) * 0x9E3779B97F4A7C15ull) >> (64 - kPageBits));
+    }
 
     // Every prefix is below 256 + the input length (one code per byte at
     // most), so its page exists.
@@ -401,12 +336,13 @@ LzwCodes compress(const uint8_t* data, size_t size)
     return result;
 }
 
+// 32-bit codes serve every input below 4 GiB.
+constexpr size_t kMax32 = size_t(std::numeric_limits<uint32_t>::max()) - 512;
+
 LzwCodes codesOf(const uint8_t* data, size_t size)
 {
-    // 32-bit codes serve every input below 4 GiB.
-    if (size < PagedDictionary::kMaxInput) return compress<PagedDictionary>(data, size);
-    if (size < size_t(std::numeric_limits<uint32_t>::max()) - 512) return compress<Dictionary<uint32_t>>(data, size);
-    return compress<Dictionary<uint64_t>>(data, size);
+    if (size < kMax32) return compress<PagedDictionary<uint32_t>>(data, size);
+    return compress<PagedDictionary<uint64_t>>(data, size);
 }
 
 // Decoding. The string of every code is a span of the output written so
@@ -709,8 +645,8 @@ ByteArray lzwunpackedtotextlimited(const std::vector<int64_t>& codes, size_t lim
 
 ByteArray lzwcompress(const uint8_t* data, size_t size)
 {
-    if (size < PagedDictionary::kMaxInput) {
-        // Codes below 2^24 are kept as 4 bytes each and packed straight
+    if (size < kMax32) {
+        // Codes below 2^32 are kept as 4 bytes each and packed straight
         // after the width byte; no 8-byte code array, no second copy.
         // Noisy pictures emit about one code per three bytes; half as many
         // codes as bytes (2 bytes of memory per byte) never regrows for
@@ -718,7 +654,7 @@ ByteArray lzwcompress(const uint8_t* data, size_t size)
         std::vector<uint32_t> codes;
         codes.reserve(size / 2 + 16);
         preferHugePages(codes.data(), codes.capacity() * sizeof(uint32_t));
-        const int width = int(compress<PagedDictionary>(data, size, codes));
+        const int width = int(compress<PagedDictionary<uint32_t>>(data, size, codes));
         if (codes.empty()) return ByteArray{uint8_t(width)};
         const uint64_t totalBits = uint64_t(codes.size()) * uint64_t(width);
         ByteArray out;
@@ -727,8 +663,8 @@ ByteArray lzwcompress(const uint8_t* data, size_t size)
         out.resize(1 + size_t((totalBits + 7) / 8));
         out[0] = uint8_t(width);
         uint8_t* o = out.data() + 1;
-        // width <= 24 here, so the accumulator (fewer than 8 bits left
-        // over plus one code) never exceeds 32 bits.
+        // width <= 32 here, so the accumulator (fewer than 8 bits left
+        // over plus one code) never exceeds 40 bits.
         uint64_t acc = 0;
         int have = 0;
         for (uint32_t code : codes) {
