@@ -53,6 +53,18 @@ bool Contains(const std::vector<std::string>& lines, const std::string& line)
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
+// The lines without those of the runtime's window and printer update
+// processes: the program starts them on threads of their own, and on a
+// loaded machine their start lines may come at any moment of a test.
+std::vector<std::string> ProgramLines(const std::vector<std::string>& lines)
+{
+    std::vector<std::string> out;
+    for (const std::string& l : lines)
+        if (l.rfind("t_WindowAutoUpdateProcess:", 0) != 0 && l.rfind("p_PrinterAutoUpdateProcess:", 0) != 0)
+            out.push_back(l);
+    return out;
+}
+
 class AppBatch : public ::testing::Test {
 protected:
     void SetUp() override
@@ -386,7 +398,7 @@ TEST_F(AppBatch, MenuItemsAreMatchedExactly)
     // A menu event for an unknown item is logged and does nothing more.
     log.clear();
     OnProgramThread([] { RasterbenchDispatchMenu("Ablage", "Grafik öffnen"); });
-    EXPECT_EQ(log.lines(), std::vector<std::string>{"PictoframeMenu: Ablage-Menü, Menübefehl = Grafik öffnen"});
+    EXPECT_EQ(ProgramLines(log.lines()), std::vector<std::string>{"PictoframeMenu: Ablage-Menü, Menübefehl = Grafik öffnen"});
     EXPECT_EQ(BatchScreenText(), "Operation = Neue Grafik\n");
 }
 
