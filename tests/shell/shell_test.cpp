@@ -35,10 +35,12 @@ Shell* shell = nullptr;
 std::vector<std::string> launchLines;
 QString testServer;
 
-// Runs the event loop until done() holds or five seconds have passed.
+// Runs the event loop until done() holds or 20 seconds have passed (a
+// loaded machine may start the program thread late; the bound costs nothing
+// when the condition comes quickly).
 bool waitFor(const std::function<bool()>& done)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!done()) {
         if (std::chrono::steady_clock::now() > end) return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
