@@ -725,6 +725,8 @@ public:
             list_.emplace_back(candidate, n);
         }
     }
+    // The table of counters, or null while counting into the short list.
+    uint64_t* dense() { return table_.empty() ? nullptr : table_.data(); }
     // The candidate the encoder would choose: the first with the smallest count.
     size_t leastFrequentCandidate()
     {
@@ -775,20 +777,33 @@ struct CanonicalVisitor {
     int groupLiterals = 0;  // literal elements in it; 0 when it is a command
     bool literals(size_t i, size_t bytes)
     {
+        // The state lives in locals during the loop: as members it would be
+        // incremented in memory, one store-to-load wait per element.
+        bool have = haveGroup;
+        uint32_t value = groupValue;
+        int inGroup = groupLiterals;
+        uint64_t* table = counts.dense();
         for (size_t k = i; k < i + bytes; k += W) {
             const uint32_t v = elementValue<W>(p + k);
-            counts.add(candidateOf<W>(p + k), 1);
-            ++elements;
-            if (haveGroup && v == groupValue) {
-                // A run goes on: only up to three literal elements in a row.
-                if (groupLiterals == 0 || groupLiterals == 3) return ok = false;
-                ++groupLiterals;
+            if (table != nullptr) {
+                ++table[candidateOf<W>(p + k)];
             } else {
-                haveGroup = true;
-                groupValue = v;
-                groupLiterals = 1;
+                counts.add(candidateOf<W>(p + k), 1);
+            }
+            if (have && v == value) {
+                // A run goes on: only up to three literal elements in a row.
+                if (inGroup == 0 || inGroup == 3) return ok = false;
+                ++inGroup;
+            } else {
+                have = true;
+                value = v;
+                inGroup = 1;
             }
         }
+        elements += bytes / W;
+        haveGroup = have;
+        groupValue = value;
+        groupLiterals = inGroup;
         return true;
     }
     bool zero(size_t) { return ok = false; }
