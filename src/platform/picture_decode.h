@@ -15,7 +15,10 @@
 constexpr int64_t kPlatformLargestPicturePixels = int64_t{1} << 28;
 
 // Decodes PNG, JPEG, GIF, BMP, TIFF (first frame) and PSD files. A picture
-// with an embedded colour profile is brought to sRGB first. Returns nothing
+// with an embedded colour profile is brought to sRGB first (a PNG whose
+// gAMA and cHRM chunks give gamma 1/2.2 and the sRGB primaries counts as
+// sRGB). PNG and JPEG files in sRGB are decoded directly with libpng and
+// libjpeg-turbo (picture_decode_direct.h), all others with Qt's reader. Returns nothing
 // for bytes that are no readable picture, for a corrupt or truncated file,
 // and for a picture above kPlatformLargestPicturePixels.
 std::optional<PlatformPicture> platformdecodepicture(const ByteArray& bytes);

@@ -17,13 +17,18 @@ enum class DirectDecode {
 };
 
 // A PNG file goes the direct way unless it has an embedded ICC profile
-// (iCCP), or a gamma (gAMA) or chromaticity (cHRM) chunk without an sRGB
-// chunk: those describe a colour space that must be converted to sRGB.
+// (iCCP), or gAMA or cHRM chunks without an sRGB chunk that describe
+// another space than sRGB (gamma 1/2.2 with the sRGB primaries is sRGB).
+// Any bit depth, colour type, tRNS and interlacing are decoded directly.
+// Sizes are checked from the header before anything is allocated: above
+// kPlatformLargestPicturePixels, or more raw pixel bytes than the file can
+// hold at deflate's largest expansion, the file fails at once.
 DirectDecode platformdecodepngdirect(const ByteArray& bytes, PlatformPicture& picture);
 
-// A JPEG file goes the direct way when it is greyscale or YCbCr/RGB colour
-// and carries no ICC profile (APP2 "ICC_PROFILE") and no Exif orientation
-// other than "as stored". CMYK and YCCK files take the general decoder.
+// A JPEG file goes the direct way when it is greyscale, YCbCr or RGB and
+// carries no ICC profile (APP2 "ICC_PROFILE"); CMYK and YCCK files take
+// the general decoder. Like the general decoder, a file cut short gives
+// the part that is there, the rest grey.
 DirectDecode platformdecodejpegdirect(const ByteArray& bytes, PlatformPicture& picture);
 
 // The general decoder alone, as platformdecodepicture uses it for every
