@@ -17,8 +17,17 @@ convert "$work/base.ppm" -quality 92 "$work/picture.jpg"
 convert "$work/base.ppm" -define png:compression-level=6 "$work/picture.png"
 ls -l "$work"/picture.*
 for f in picture.png picture.jpg; do
-  hyperfine --warmup 1 --runs "${RUNS:-10}" --export-markdown "$work/$f.md" \
+  hyperfine --warmup 1 --runs "${RUNS:-10}" --export-markdown "$work/$f.md" --export-json "$work/$f.json" \
     -n "kp_import_cli $f" "$cli $work/$f --out > /dev/null" \
     -n "convert $f rgba:-" "convert $work/$f rgba:- > /dev/null"
   cat "$work/$f.md"
+  # Median wall time, and the processor times (means, as hyperfine keeps
+  # them): on a shared machine the wall time swings with the load, the
+  # processor times much less.
+  python3 - "$work/$f.json" <<'PY'
+import json, statistics, sys
+for r in json.load(open(sys.argv[1]))["results"]:
+    print("%-28s median wall %7.3f s   mean user %6.3f s   mean system %6.3f s" % (
+        r["command"], statistics.median(r["times"]), r["user"], r["system"]))
+PY
 done
