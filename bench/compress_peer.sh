@@ -3,8 +3,12 @@
 # on the codec benchmarks' pictures, as whole commands with hyperfine, and
 # prints the medians and the ratios peer time / our time (above 1: ours is
 # faster). Wall time suffers on a busy machine, so the mean CPU time (user
-# + system) is printed beside it.
+# + system) is printed beside it, and our peak memory (maximum resident
+# set of the whole command, input and output included) per input byte.
 # Usage: bash bench/compress_peer.sh [BUILD_DIR]   (default: build)
+#   PEER_RUNS=n   timed runs of each command (default 7)
+#   BIG=1         adds the 4096 x 4096 aRGB picture (64 MiB), with
+#                 BIG_RUNS runs (default 2) and no warm-up run
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-${BUILD:-build}}"
@@ -18,6 +22,12 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 "$build/kp_bench_inputs" "$work"
 runs="${PEER_RUNS:-7}"
+names="natural_argb cartoon_argb natural_grey"
+[ "${BIG:-0}" = 1 ] && names="$names big_argb"
+rss() {  # peak resident memory of a command in bytes per input byte
+  /usr/bin/time -f %M -o "$work/rss" "$@" >/dev/null 2>&1
+  python3 -c "print('%.1f' % ($(cat "$work/rss") * 1024 / $(stat -c %s "$in")))"
+}
 
 median() {  # median wall time in milliseconds from a hyperfine JSON export
   python3 -c 'import json,sys,statistics; r=json.load(open(sys.argv[1]))["results"][0]; print("%.1f" % (statistics.median(r["times"])*1000))' "$1"
@@ -28,17 +38,19 @@ cpu() {  # mean CPU time (user + system) in milliseconds
 ratio() { python3 -c "print('%.2f' % ($1/$2))"; }
 
 echo "Ratios: peer time / our time (above 1: ours is faster)."
-printf '%-14s %-10s %9s %9s %6s %9s %9s %6s %9s %9s\n' input step wall_ours wall_peer ratio cpu_ours cpu_peer ratio our_size peer_size
-for name in natural_argb cartoon_argb natural_grey; do
+printf '%-14s %-10s %9s %9s %6s %9s %9s %6s %9s %9s %7s\n' input step wall_ours wall_peer ratio cpu_ours cpu_peer ratio our_size peer_size mem/B
+for name in $names; do
   in="$work/$name.bin"
+  r=$runs; warm="--warmup 1"
+  if [ "$name" = big_argb ]; then r="${BIG_RUNS:-2}"; warm=""; fi
   # compress exits with status 2 when the output is not smaller; -i keeps it.
-  hyperfine -N -i --warmup 1 --runs "$runs" --export-json "$work/c_peer.json" \
+  hyperfine -N -i $warm --runs "$r" --export-json "$work/c_peer.json" \
     "sh -c 'compress -c $in > $work/$name.Z'" >/dev/null 2>&1
-  hyperfine -N --warmup 1 --runs "$runs" --export-json "$work/c_ours.json" \
+  hyperfine -N $warm --runs "$r" --export-json "$work/c_ours.json" \
     "$build/kp_lzw_cli c $in $work/$name.lzw" >/dev/null 2>&1
-  hyperfine -N --warmup 1 --runs "$runs" --export-json "$work/d_peer.json" \
+  hyperfine -N $warm --runs "$r" --export-json "$work/d_peer.json" \
     "sh -c 'uncompress -c $work/$name.Z > $work/$name.peer.out'" >/dev/null 2>&1
-  hyperfine -N --warmup 1 --runs "$runs" --export-json "$work/d_ours.json" \
+  hyperfine -N $warm --runs "$r" --export-json "$work/d_ours.json" \
     "$build/kp_lzw_cli d $work/$name.lzw $work/$name.ours.out" >/dev/null 2>&1
   cmp -s "$in" "$work/$name.ours.out" || { echo "compress_peer: round trip of $name failed"; exit 1; }
   cp=$(median "$work/c_peer.json"); co=$(median "$work/c_ours.json")
@@ -46,8 +58,10 @@ for name in natural_argb cartoon_argb natural_grey; do
   ccp=$(cpu "$work/c_peer.json"); cco=$(cpu "$work/c_ours.json")
   cdp=$(cpu "$work/d_peer.json"); cdo=$(cpu "$work/d_ours.json")
   zs=$(stat -c %s "$work/$name.Z"); ls_=$(stat -c %s "$work/$name.lzw")
-  printf '%-14s %-10s %9s %9s %6s %9s %9s %6s %9s %9s\n' "$name" compress "$co" "$cp" "$(ratio "$cp" "$co")" \
-    "$cco" "$ccp" "$(ratio "$ccp" "$cco")" "$ls_" "$zs"
-  printf '%-14s %-10s %9s %9s %6s %9s %9s %6s\n' "$name" decompress "$do_" "$dp" "$(ratio "$dp" "$do_")" \
-    "$cdo" "$cdp" "$(ratio "$cdp" "$cdo")"
+  mc=$(rss "$build/kp_lzw_cli" c "$in" "$work/$name.lzw")
+  md=$(rss "$build/kp_lzw_cli" d "$work/$name.lzw" "$work/$name.ours.out")
+  printf '%-14s %-10s %9s %9s %6s %9s %9s %6s %9s %9s %7s\n' "$name" compress "$co" "$cp" "$(ratio "$cp" "$co")" \
+    "$cco" "$ccp" "$(ratio "$ccp" "$cco")" "$ls_" "$zs" "$mc"
+  printf '%-14s %-10s %9s %9s %6s %9s %9s %6s %9s %9s %7s\n' "$name" decompress "$do_" "$dp" "$(ratio "$dp" "$do_")" \
+    "$cdo" "$cdp" "$(ratio "$cdp" "$cdo")" "" "" "$md"
 done

@@ -44,7 +44,10 @@ void preferHugePages(const void* p, size_t bytes)
 // A zero-filled array of 64-bit words. Large ones come straight from the
 // kernel, already zero, on 2 MiB pages where the system allows: a table of
 // tens of MiB written at random positions otherwise costs one page fault
-// per 4 KiB page, which took longer than the look-ups themselves.
+// per 4 KiB page, which took longer than the look-ups themselves. The
+// mapping reserves address space only (MAP_NORESERVE): the compressor's
+// pages are laid out for the largest dictionary the input could make, and
+// only the ones it fills ever become memory.
 class ZeroWords {
 public:
     ZeroWords() = default;
@@ -697,6 +700,11 @@ ByteArray lzwdecompress(const uint8_t* stream, size_t size, size_t limit, bool* 
     if (width == 0 || width > 64) return {};
     // The codes are read straight from the packed bytes; no code array.
     const PackedCodes codes(stream + 1, size - 1, width);
+    // A 64-bit first code with its top bit set is a negative integer once
+    // unpacked into an array of codes, and the decoder of such arrays
+    // refuses it; the stream is refused the same way, so that both ways of
+    // reading a stream agree. No compressor writes such a code.
+    if (codes.count() > 0 && (codes.at(0) >> 63) != 0) return {};
     ByteArray out;
     if (decodeAny(codes, limit, out) != DecodeEnd::Done) return {};
     if (valid != nullptr) *valid = true;

@@ -140,4 +140,26 @@ TEST(LzwReference, DecoderLimitsAndOutputGrowth)
     EXPECT_TRUE(log.lines().empty());
 }
 
+TEST(LzwReference, WholeStreamsAndTheStepwisePathAgree)
+{
+    // Width 64: a first code with the top bit set unpacks to a negative
+    // integer, which the decoder of code arrays refuses; so does the whole
+    // stream decoder (a fuzz find: it used to return the code's low byte).
+    const ByteArray stream = {64, 0x87, 0, 0, 0, 0, 0, 0, 0x41, 0, 0};
+    const std::vector<int64_t> codes = lzwpackedtounpacked(ByteArray(stream.begin() + 1, stream.end()), 64);
+    ASSERT_EQ(codes.size(), 1u);
+    EXPECT_LT(codes[0], 0);
+    bool overflow = true;
+    EXPECT_TRUE(lzwunpackedtotextlimited(codes, 100, &overflow).empty());
+    EXPECT_FALSE(overflow);
+    bool valid = true;
+    EXPECT_TRUE(lzwdecompress(stream, 100, &valid).empty());
+    EXPECT_FALSE(valid);
+    // Without the top bit the first code stands for its low byte on both.
+    const ByteArray fine = {64, 0x07, 0, 0, 0, 0, 0, 0, 0x41};
+    EXPECT_EQ(lzwdecompress(fine, 100, &valid), ByteArray{0x41});
+    EXPECT_TRUE(valid);
+    EXPECT_EQ(lzwunpackedtotext(lzwpackedtounpacked(ByteArray(fine.begin() + 1, fine.end()), 64)), ByteArray{0x41});
+}
+
 }  // namespace
