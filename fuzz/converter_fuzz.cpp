@@ -105,17 +105,19 @@ bool tooLarge(const Kind& kind, const ByteArray& file)
     return picture && picture->Width * picture->Height > kMostPixels;
 }
 
+// The folder's name lives in a plain array, which nothing destroys, so the
+// exit handler that removes the folder can still read it.
+char workFolderName[] = "/tmp/converter_fuzz.XXXXXX";
+
 std::string workFolder()
 {
-    static const std::string folder = [] {
-        char pattern[] = "/tmp/converter_fuzz.XXXXXX";
-        const char* made = mkdtemp(pattern);
-        if (made == nullptr) return std::string("/tmp");
+    static const bool made = [] {
+        if (mkdtemp(workFolderName) == nullptr) return false;
         // Empty again after every input; removed when the process ends.
-        std::atexit([] { rmdir(workFolder().c_str()); });
-        return std::string(made);
+        std::atexit([] { rmdir(workFolderName); });
+        return true;
     }();
-    return folder;
+    return made ? std::string(workFolderName) : std::string("/tmp");
 }
 
 }  // namespace
