@@ -283,6 +283,9 @@ public:
 Platform& platform();
 void installPlatform(Platform* p);
 bool platformInstalled();
+// Counts installations, so that what is cached per platform can tell a new
+// platform from an old one that happened to be built at the same address.
+uint64_t platformGeneration();
 
 // Runs work on the main thread of the installed platform and waits; runs it
 // directly on the main thread. The result of work is handed back.

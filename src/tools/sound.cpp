@@ -8,9 +8,11 @@ namespace {
 
 // The beep sound is loaded once per installed platform, on first use by
 // whichever thread comes first. (A process has one platform; tests install
-// fresh ones, and a sound belongs to the platform that loaded it.)
+// fresh ones, and a sound belongs to the platform that loaded it. A fresh
+// platform may sit at the address of the one before it, so the owner is
+// told by its installation number, not by its address.)
 std::mutex soundMutex;
-Platform* soundOwner = nullptr;
+uint64_t soundOwner = 0;
 PlatformSound beepSound;
 
 }  // namespace
@@ -22,8 +24,9 @@ void sysbeep()
     PlatformSound sound;
     {
         std::lock_guard<std::mutex> lock(soundMutex);
-        if (soundOwner != &p) {
-            soundOwner = &p;
+        uint64_t owner = platformGeneration();
+        if (soundOwner != owner) {
+            soundOwner = owner;
             beepSound = p.loadSound("sysbeep.aif");
         }
         sound = beepSound;
