@@ -85,7 +85,25 @@ int readWholeFile(const std::string& path, ByteArray& out)
         size_t filled = 0;
         out.resize(guess > 0 ? guess : Chunk);
         for (;;) {
-            if (filled == out.size()) out.resize(out.size() + std::max(Chunk, out.size() / 2));
+            if (filled == out.size()) {
+                // The buffer is full, which is the usual case when the guess
+                // was right. A small probe tells the end of the file from
+                // more data, so a whole file is never copied into a larger
+                // buffer and then back into one of its own size.
+                uint8_t probe[4096];
+                ssize_t more = ::read(fd, probe, sizeof probe);
+                if (more < 0) {
+                    if (errno == EINTR) continue;
+                    int code = errno;
+                    out.clear();
+                    return code;
+                }
+                if (more == 0) break;
+                out.resize(out.size() + std::max(Chunk, out.size() / 2));
+                std::memcpy(out.data() + filled, probe, static_cast<size_t>(more));
+                filled += static_cast<size_t>(more);
+                continue;
+            }
             ssize_t got = ::read(fd, out.data() + filled, out.size() - filled);
             if (got < 0) {
                 if (errno == EINTR) continue;
@@ -96,8 +114,12 @@ int readWholeFile(const std::string& path, ByteArray& out)
             if (got == 0) break;
             filled += static_cast<size_t>(got);
         }
-        out.resize(filled);
-        out.shrink_to_fit();
+        // Only a buffer that grew past the file is trimmed; the copy that
+        // trimming costs is kept for that case.
+        if (filled != out.size()) {
+            out.resize(filled);
+            out.shrink_to_fit();
+        }
     } catch (const std::bad_alloc&) {
         out = ByteArray();
         return ENOMEM;
