@@ -264,10 +264,12 @@ private:
     int64_t used_ = 0;
 };
 
-// Copies a row of n bytes in whole 32-byte chunks (moves of fixed size
-// the compiler inlines; a library call per short row costs more than the
-// copy). Both buffers must have n rounded up to kCopyChunk bytes.
-constexpr int64_t kCopyChunk = 32;
+// Copies a row of n bytes in whole 8-byte chunks: moves of fixed size the
+// compiler inlines (a library call per short row costs more than the copy),
+// and of the size the row kernels store, so each load is served from the
+// store just made instead of stalling as a wider load over several smaller
+// stores would. Both buffers must have n rounded up to kCopyChunk bytes.
+constexpr int64_t kCopyChunk = 8;
 inline void copyRow(uint8_t* to, const uint8_t* from, int64_t n)
 {
     for (int64_t i = 0; i < n; i += kCopyChunk) std::memcpy(to + i, from + i, kCopyChunk);
@@ -297,7 +299,7 @@ void writeBitRow(const Geometry& g, DrawBuffers& buf, WriteBatch& batch, const u
     const int64_t firstByte = blockX0 >= 0 ? blockX0 / 8 : -((-blockX0 + 7) / 8);
     const int lead = static_cast<int>(blockX0 - firstByte * 8);
     const int64_t plain = drawbits::expandedBytes(cols, pw);
-    // A shift spills into one more byte; copyRow reads up to 31 more.
+    // A shift spills into one more byte; copyRow reads up to 7 more.
     const size_t room = static_cast<size_t>(plain + 1 + kCopyChunk);
     if (buf.image.size() < room) buf.image.resize(room);
     drawbits::expandPixels(bit, cols, pw, false, buf.image.data());
