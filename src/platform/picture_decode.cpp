@@ -9,6 +9,7 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QtGlobal>
+#include <tiffio.h>
 #include <cstring>
 #include <mutex>
 
@@ -85,6 +86,12 @@ std::optional<PlatformPicture> decodepsd(const ByteArray& bytes)
 // of other threads and at other times go to the handler that was installed
 // before, unchanged. The handler is installed once; the flag is per thread,
 // so nothing is shared.
+//
+// libtiff does not go through Qt: its own handlers print to standard
+// error unless replaced. No part of the system wants libtiff's messages at
+// any time, so its handlers are removed for the whole process, once. (The
+// PNG reader behind Qt prints its errors past any handler; the PNG decoder
+// makes sure Qt is only handed files that libpng reads without an error.)
 thread_local bool quietqt = false;
 QtMessageHandler previoushandler = nullptr;
 
@@ -98,7 +105,11 @@ struct QuietQt {
     QuietQt()
     {
         static std::once_flag once;
-        std::call_once(once, [] { previoushandler = qInstallMessageHandler(quiethandler); });
+        std::call_once(once, [] {
+            previoushandler = qInstallMessageHandler(quiethandler);
+            TIFFSetErrorHandler(nullptr);
+            TIFFSetWarningHandler(nullptr);
+        });
         quietqt = true;
     }
     ~QuietQt() { quietqt = false; }

@@ -87,8 +87,9 @@ bool pngchunksdescribesrgb(png_structp png, png_infop info)
 // Reads the chunks before the image data, decides whether the file can go
 // the direct way and sets libpng's transformations for it. Returns 1 to go
 // on, 0 to leave the file to the general decoder, -1 for a file that cannot
-// be a readable picture.
-int pngstart(png_structp png, png_infop info, size_t filesize, PngLayout* layout)
+// be a readable picture. With anycolour, files of every colour space go on
+// (their pixels uncorrected), for a pass that only proves the file sound.
+int pngstart(png_structp png, png_infop info, size_t filesize, PngLayout* layout, bool anycolour)
 {
     if (setjmp(png_jmpbuf(png))) return -1;
     png_read_info(png, info);
@@ -102,8 +103,10 @@ int pngstart(png_structp png, png_infop info, size_t filesize, PngLayout* layout
     if (rawbytes / kDeflateLargestRatio > filesize) return -1;
 
     // Colour spaces other than sRGB are converted by the general decoder.
-    if (png_get_valid(png, info, PNG_INFO_iCCP) != 0) return 0;
-    if (png_get_valid(png, info, PNG_INFO_sRGB) == 0 && !pngchunksdescribesrgb(png, info)) return 0;
+    if (!anycolour) {
+        if (png_get_valid(png, info, PNG_INFO_iCCP) != 0) return 0;
+        if (png_get_valid(png, info, PNG_INFO_sRGB) == 0 && !pngchunksdescribesrgb(png, info)) return 0;
+    }
 
     const bool wide = depth == 16;
     const bool alpha = (colour & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(png, info, PNG_INFO_tRNS) != 0;
@@ -186,6 +189,14 @@ int pngrows(png_structp png, png_infop info, const PngLayout* layout, uint32_t* 
     return 1;
 }
 
+// Reads the chunks after the image data up to the end chunk. Returns 1 or -1.
+int pngend(png_structp png)
+{
+    if (setjmp(png_jmpbuf(png))) return -1;
+    png_read_end(png, nullptr);
+    return 1;
+}
+
 // Owns libpng's structures for the caller of pngstart and pngrows.
 struct PngReader {
     png_structp png = nullptr;
@@ -199,6 +210,37 @@ struct PngReader {
     PngReader(const PngReader&) = delete;
     PngReader& operator=(const PngReader&) = delete;
 };
+
+}  // namespace
+
+namespace {
+
+// Decodes the whole file (into pixels thrown away) and reads it to its end
+// chunk, as the general decoder will. The general decoder's PNG reader
+// prints libpng's errors to standard error, past every handler, so a file
+// it is to be given is first proven to read without an error here, where
+// errors are quiet; a file that fails is refused as the general decoder
+// would have refused it.
+bool pngreadssoundly(const ByteArray& bytes)
+{
+    PngReader reader;
+    if (reader.png == nullptr || reader.info == nullptr) return false;
+    png_set_chunk_malloc_max(reader.png, 8000000);
+    PngSource source{bytes.data(), bytes.size(), 0};
+    png_set_read_fn(reader.png, &source, pngread);
+    PngLayout layout{};
+    if (pngstart(reader.png, reader.info, bytes.size(), &layout, true) != 1) return false;
+    std::vector<uint8_t> widerow(layout.wide ? static_cast<size_t>(layout.width) * 8 : 0);
+    std::vector<uint32_t> passrow(layout.wide && layout.interlaced ? layout.width : 0);
+    PlatformPicture scratch;
+    scratch.Width = layout.width;
+    scratch.Height = layout.height;
+    allocatepixels(scratch);
+    if (pngrows(reader.png, reader.info, &layout, scratch.Pixels.data(), widerow.data(), passrow.data()) < 0) {
+        return false;
+    }
+    return pngend(reader.png) == 1;
+}
 
 }  // namespace
 
@@ -219,9 +261,9 @@ DirectDecode platformdecodepngdirect(const ByteArray& bytes, PlatformPicture& pi
     PngSource source{bytes.data(), bytes.size(), 0};
     png_set_read_fn(reader.png, &source, pngread);
     PngLayout layout{};
-    const int start = pngstart(reader.png, reader.info, bytes.size(), &layout);
+    const int start = pngstart(reader.png, reader.info, bytes.size(), &layout, false);
     if (start < 0) return DirectDecode::Failed;
-    if (start == 0) return DirectDecode::Declined;
+    if (start == 0) return pngreadssoundly(bytes) ? DirectDecode::Declined : DirectDecode::Failed;
     std::vector<uint8_t> widerow(layout.wide ? static_cast<size_t>(layout.width) * 8 : 0);
     std::vector<uint32_t> passrow(layout.wide && layout.interlaced ? layout.width : 0);
     picture.Width = layout.width;

@@ -18,6 +18,7 @@
 #include "graphics/import_bmp.h"
 #include "graphics/platform_image.h"
 #include "platform/picture_decode.h"
+#include "platform/picture_decode_direct.h"
 #include "support/testing.h"
 #include "text/font_file.h"
 #include "tools/log.h"
@@ -310,21 +311,44 @@ TEST(HostilePictures, PasteboardPicturesThatDoNotAddUp)
     EXPECT_EQ(g_NSImageToGraphic(picture(3, 2, 6)).Data.size(), 24u);
 }
 
-// Fails now: Qt's PNG and TIFF readers (the fallback of the picture decoder)
-// let libpng and libtiff print "libpng error: Read Error", "TIFFReadDirectory:
-// Warning, ..." straight to standard error, past the log.
-TEST(HostilePictures, DISABLED_DamagedFilesWriteNothingToStandardError)
+// Damaged files must not print past the log: Qt's PNG reader leaves
+// libpng's errors on standard error and libtiff prints its own. Every
+// PngSuite file, cut before its end chunk, cut in half, and with a byte of
+// its image data spoilt, and a TIFF with its directory garbled, decode in
+// silence; and no file the general decoder reads is refused by the
+// quiet check in front of it.
+TEST(HostilePictures, DamagedFilesWriteNothingToStandardError)
 {
-    const ByteArray png = readTestData("external/pngsuite/png/basi0g01.png");
+    std::vector<ByteArray> cases;
+    const std::string root = testDataPath("external/pngsuite/png");
+    ASSERT_TRUE(std::filesystem::is_directory(root));
+    for (const auto& e : std::filesystem::directory_iterator(root)) {
+        const ByteArray png = readTestData("external/pngsuite/png/" + e.path().filename().string());
+        ASSERT_GT(png.size(), 60u);
+        cases.push_back(png);
+        cases.emplace_back(png.begin(), png.end() - 12);
+        cases.emplace_back(png.begin(), png.begin() + static_cast<std::ptrdiff_t>(png.size() / 2));
+        ByteArray spoilt = png;
+        spoilt[spoilt.size() - 20] ^= 0x5A;
+        cases.push_back(spoilt);
+    }
     const ByteArray tif = readTestData("import/colors_3x2.tif");
-    ASSERT_FALSE(png.empty());
     ASSERT_FALSE(tif.empty());
     ByteArray badTiff = tif;
     for (size_t i = 8; i < badTiff.size(); i += 5) badTiff[i] ^= 0x5A;
-    for (const ByteArray& bytes : {ByteArray(png.begin(), png.begin() + static_cast<std::ptrdiff_t>(png.size() / 2)), badTiff}) {
+    cases.push_back(badTiff);
+    cases.emplace_back(tif.begin(), tif.begin() + static_cast<std::ptrdiff_t>(tif.size() / 2));
+
+    for (size_t i = 0; i < cases.size(); ++i) {
         testing::internal::CaptureStderr();
-        platformdecodepicture(bytes);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        const bool ours = platformdecodepicture(cases[i]).has_value();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "case " << i;
+        testing::internal::CaptureStderr();
+        const bool general = platformdecodepicturegeneral(cases[i]).has_value();
+        testing::internal::GetCapturedStderr();
+        if (general) {
+            EXPECT_TRUE(ours) << "case " << i;
+        }
     }
 }
 
