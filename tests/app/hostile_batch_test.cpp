@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "app_fixture.h"
+#include "support/testing.h"
 #include "text/font_file.h"
 #include "tools/files.h"
 #include "tools/log.h"
@@ -22,12 +23,7 @@ namespace {
 ByteArray grBytes(uint8_t format, uint32_t size, uint16_t width, uint16_t height, const ByteArray& data,
                   uint8_t headerSize = 16)
 {
-    ByteArray b = {headerSize, 'k', 'p', 'g', 'r', format,
-                   static_cast<uint8_t>(size >> 24), static_cast<uint8_t>(size >> 16),
-                   static_cast<uint8_t>(size >> 8), static_cast<uint8_t>(size),
-                   static_cast<uint8_t>(width >> 8), static_cast<uint8_t>(width),
-                   static_cast<uint8_t>(height >> 8), static_cast<uint8_t>(height), 0x11, 0};
-    if (headerSize > b.size()) b.resize(headerSize, 0);
+    ByteArray b = graphicFileHeader(headerSize, format, size, width, height);
     b.insert(b.end(), data.begin(), data.end());
     return b;
 }

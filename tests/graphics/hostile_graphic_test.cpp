@@ -14,23 +14,11 @@
 #include "graphics/compression.h"
 #include "graphics/graphic_file.h"
 #include "graphics/graphics_testing.h"
+#include "support/testing.h"
 #include "tools/log.h"
 #include "tools/lzw.h"
 
 namespace {
-
-// A graphic file header: size byte, "kpgr", format, Size, Width, Height,
-// scale nibbles and the reserved byte, then padding up to headerSize.
-ByteArray fileHeader(uint8_t headerSize, uint8_t format, uint32_t size, uint16_t width, uint16_t height)
-{
-    ByteArray b = {headerSize, 'k', 'p', 'g', 'r', format,
-                   static_cast<uint8_t>(size >> 24), static_cast<uint8_t>(size >> 16),
-                   static_cast<uint8_t>(size >> 8), static_cast<uint8_t>(size),
-                   static_cast<uint8_t>(width >> 8), static_cast<uint8_t>(width),
-                   static_cast<uint8_t>(height >> 8), static_cast<uint8_t>(height), 0x11, 0};
-    if (headerSize > b.size()) b.resize(headerSize, 0);
-    return b;
-}
 
 ByteArray concat(ByteArray a, const ByteArray& b)
 {
@@ -83,7 +71,7 @@ TEST(HostileGraphicFile, EveryCutOfAFile)
     // A whole file (header 16 and 20), cut after every byte: shorter than
     // the header is refused, from the header on the rest is the data.
     for (uint8_t headerSize : {uint8_t{16}, uint8_t{20}}) {
-        const ByteArray whole = concat(fileHeader(headerSize, 1, 4, 2, 2), {1, 2, 3, 4});
+        const ByteArray whole = concat(graphicFileHeader(headerSize, 1, 4, 2, 2), {1, 2, 3, 4});
         for (size_t cut = 0; cut <= whole.size(); ++cut) {
             const ByteArray bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut));
             LogCapture capture;
@@ -113,10 +101,10 @@ TEST(HostileGraphicFile, HeaderSizesAtTheEdges)
     } cases[] = {
         {"one byte 0", {0}, {"g_LoadGraphic: Invalid file type"}, 0},
         {"one byte 255", {255}, {"g_LoadGraphic: Invalid header size"}, 0},
-        {"header 0: data are the whole file", concat(fileHeader(0, 0, 4, 2, 2), {1, 1}), {}, 18},
+        {"header 0: data are the whole file", concat(graphicFileHeader(0, 0, 4, 2, 2), {1, 1}), {}, 18},
         {"header 255 in 254 bytes", ByteArray(254, 255), {"g_LoadGraphic: Invalid header size"}, 0},
-        {"header 255 and no data", fileHeader(255, 0, 4, 2, 2), {}, 0},
-        {"header 255 and data", concat(fileHeader(255, 0, 4, 2, 2), {1, 0, 1, 0}), {}, 4},
+        {"header 255 and no data", graphicFileHeader(255, 0, 4, 2, 2), {}, 0},
+        {"header 255 and data", concat(graphicFileHeader(255, 0, 4, 2, 2), {1, 0, 1, 0}), {}, 4},
         {"identifier only", {5, 'k', 'p', 'g', 'r'}, {}, 0},
         {"wrong identifier", concat({16, 'K', 'P', 'G', 'R'}, ByteArray(11, 0)), {"g_LoadGraphic: Invalid file type"}, 0},
     };
@@ -154,7 +142,7 @@ TEST(HostileGraphicFile, HugeClaimsWithTinyData)
         {135, 0xFFFFFFFFu, {9, 1, 2}, {"g_DecompressLZW: Invalid graphic size."}, 35, 0},
     };
     for (const auto& c : cases) {
-        const ByteArray file = concat(fileHeader(16, c.format, c.size, 65535, 65535), c.data);
+        const ByteArray file = concat(graphicFileHeader(16, c.format, c.size, 65535, 65535), c.data);
         LogCapture capture;
         const g_Graphic loaded = g_GraphicFromFileBytes(file);
         ASSERT_EQ(loaded.Width, 65535);

@@ -149,7 +149,9 @@ TEST(ImportApple2, RealFiles)
         }
     }
     const ByteArray colossal = readTestData("external/apple2/COLOSSAL.SET");
-    if (!colossal.empty()) EXPECT_EQ(g_ConvertApple2Font(colossal).Size, 768);
+    ASSERT_FALSE(colossal.empty());
+    EXPECT_EQ(g_ConvertApple2Font(colossal).Size, 768);
     const ByteArray standard = readTestData("external/apple2/STANDARD");
-    if (!standard.empty()) EXPECT_TRUE(g_ConvertApple2Font(standard).Data.empty());
+    ASSERT_FALSE(standard.empty());
+    EXPECT_TRUE(g_ConvertApple2Font(standard).Data.empty());
 }

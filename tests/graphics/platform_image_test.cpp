@@ -213,7 +213,9 @@ TEST(PictureDecode, TruncatedFixturesNeverCrash)
         const ByteArray full = readTestData(file);
         for (size_t n = 0; n < full.size(); ++n) {
             const auto p = platformdecodepicture(ByteArray(full.begin(), full.begin() + static_cast<long>(n)));
-            if (p) EXPECT_EQ(p->Pixels.size(), static_cast<size_t>(p->Width * p->Height));
+            if (p) {
+                EXPECT_EQ(p->Pixels.size(), static_cast<size_t>(p->Width * p->Height));
+            }
         }
     }
 }

@@ -19,6 +19,17 @@ ByteArray readTestData(const std::string& relative)
     return ByteArray(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+ByteArray graphicFileHeader(uint8_t headerSize, uint8_t format, uint32_t size, uint16_t width, uint16_t height)
+{
+    ByteArray b = {headerSize, 'k', 'p', 'g', 'r', format,
+                   static_cast<uint8_t>(size >> 24), static_cast<uint8_t>(size >> 16),
+                   static_cast<uint8_t>(size >> 8), static_cast<uint8_t>(size),
+                   static_cast<uint8_t>(width >> 8), static_cast<uint8_t>(width),
+                   static_cast<uint8_t>(height >> 8), static_cast<uint8_t>(height), 0x11, 0};
+    if (headerSize > b.size()) b.resize(headerSize, 0);
+    return b;
+}
+
 namespace {
 std::mutex tempMutex;
 std::vector<std::string>& tempFolders()

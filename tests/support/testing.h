@@ -1,6 +1,7 @@
 #pragma once
 // Small helpers shared by the tests: where fixtures lie, and reading them.
 
+#include <cstdint>
 #include <string>
 
 #include "tools/bytes.h"
@@ -11,3 +12,7 @@ std::string testDataPath(const std::string& relative);
 ByteArray readTestData(const std::string& relative);
 // A fresh, empty folder for one test's files; removed again at process exit.
 std::string makeTempFolder();
+// A graphic file header: size byte, "kpgr", format, Size, Width, Height
+// (big-endian), scale nibbles 0x11 and the reserved byte, then zeros up to
+// headerSize bytes (a headerSize below 16 still gives all 16 bytes).
+ByteArray graphicFileHeader(uint8_t headerSize, uint8_t format, uint32_t size, uint16_t width, uint16_t height);
