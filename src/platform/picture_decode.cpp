@@ -10,6 +10,7 @@
 #include <QImageWriter>
 #include <QtGlobal>
 #include <tiffio.h>
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 
@@ -45,9 +46,54 @@ bool toomany(int64_t width, int64_t height)
 
 bool ispsd(const ByteArray& bytes) { return bytes.size() >= 4 && std::memcmp(bytes.data(), "8BPS", 4) == 0; }
 
+uint64_t psdbe(const ByteArray& bytes, size_t at, int count)
+{
+    uint64_t v = 0;
+    for (int i = 0; i < count; ++i) v = (v << 8) | bytes[at + static_cast<size_t>(i)];
+    return v;
+}
+
+// Whether the file is long enough for the picture its header announces.
+// stb_image reads past the end of a PSD file as zeros, so a header of a few
+// dozen bytes could make it build a picture of tens of millions of pixels
+// out of nothing. Raw data must be all there (every row of the channels
+// stb reads, at 1 or 2 bytes a sample); run-length data must hold its table
+// of row lengths (2 bytes a row of every channel) and, for each row it
+// decodes, at least 2 bytes per 128 pixels, the most one run can make.
+// The picture is refused otherwise, as a cut PNG is.
+bool psdholdsitspicture(const ByteArray& bytes)
+{
+    // Signature, version, 6 reserved bytes, channels, height, width, depth,
+    // colour mode: 26 bytes; then three sections, each after its 4-byte
+    // length; then the 2-byte compression code.
+    if (bytes.size() < 26) return false;
+    const uint64_t channels = psdbe(bytes, 12, 2);
+    const uint64_t height = psdbe(bytes, 14, 4);
+    const uint64_t width = psdbe(bytes, 18, 4);
+    const uint64_t depth = psdbe(bytes, 22, 2);
+    // Past these stb refuses the file itself, unread.
+    if (channels == 0 || channels > 16 || width == 0 || height == 0 || width > (1u << 16) || height > (1u << 16)) {
+        return false;
+    }
+    uint64_t at = 26;
+    for (int section = 0; section < 3; ++section) {
+        if (bytes.size() < at + 4) return false;
+        at += 4 + psdbe(bytes, static_cast<size_t>(at), 4);
+    }
+    if (bytes.size() < at + 2) return false;
+    const uint64_t compression = psdbe(bytes, static_cast<size_t>(at), 2);
+    const uint64_t data = bytes.size() - (at + 2);
+    // stb takes the first four channels only; the rest are never read.
+    const uint64_t decoded = std::min<uint64_t>(channels, 4);
+    // All factors are below 2^17, so no product overflows.
+    if (compression == 0) return data >= width * height * decoded * (depth == 16 ? 2 : 1);
+    if (compression == 1) return data >= height * channels * 2 + height * decoded * 2 * ((width + 127) / 128);
+    return true;  // stb refuses other compression codes itself
+}
+
 std::optional<PlatformPicture> decodepsd(const ByteArray& bytes)
 {
-    if (bytes.size() > static_cast<size_t>(INT32_MAX)) return std::nullopt;
+    if (bytes.size() > static_cast<size_t>(INT32_MAX) || !psdholdsitspicture(bytes)) return std::nullopt;
     const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
     const int length = static_cast<int>(bytes.size());
     int w = 0, h = 0, components = 0;

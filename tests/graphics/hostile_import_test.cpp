@@ -208,7 +208,9 @@ ByteArray jpegClaiming(uint16_t width, uint16_t height)
             static_cast<uint8_t>(width >> 8), static_cast<uint8_t>(width), 1, 1, 0x11, 0, 0xFF, 0xD9};
 }
 
-ByteArray psdClaiming(uint32_t width, uint32_t height)
+// A 3-channel 8-bit RGB PSD without sections; by default raw data of a
+// few bytes.
+ByteArray psdClaiming(uint32_t width, uint32_t height, uint8_t compression = 0, const ByteArray& data = {1, 2, 3, 4})
 {
     ByteArray psd = {'8', 'B', 'P', 'S', 0, 1, 0, 0, 0, 0, 0, 0, 0, 3};
     be32(psd, height);
@@ -217,7 +219,8 @@ ByteArray psdClaiming(uint32_t width, uint32_t height)
     be32(psd, 0);  // colour mode data
     be32(psd, 0);  // resources
     be32(psd, 0);  // layers
-    psd.insert(psd.end(), {0, 0, 1, 2, 3, 4});  // raw, a few bytes
+    psd.insert(psd.end(), {0, compression});
+    psd.insert(psd.end(), data.begin(), data.end());
     return psd;
 }
 
@@ -269,6 +272,11 @@ TEST(HostilePictures, SizeClaimsWithTinyData)
         {"one byte", {0x89}},
         {"a PNG signature alone", {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}},
         {"PSD signature alone", {'8', 'B', 'P', 'S'}},
+        // Files far too short for the pixels they announce, though within
+        // the largest picture: not decoded into a picture of zeros.
+        {"PSD 771 x 63489 raw in 30 bytes", psdClaiming(771, 63489)},
+        {"PSD 2 x 2 raw, one byte short", psdClaiming(2, 2, 0, ByteArray(11, 7))},
+        {"PSD 4096 x 4096 run-length, row table only", psdClaiming(4096, 4096, 1, ByteArray(4096 * 3 * 2, 0))},
     };
     for (const auto& c : cases) {
         LogCapture capture;
@@ -276,6 +284,27 @@ TEST(HostilePictures, SizeClaimsWithTinyData)
         EXPECT_TRUE(g.Data.empty()) << c.what;
         EXPECT_EQ(capture.lines(), std::vector<std::string>{"g_NSImageToGraphic: NSImage could not be loaded."}) << c.what;
     }
+}
+
+// The length check in front of the PSD reader lets a whole file through:
+// raw data exactly as long as the picture (planes of red, green, blue, one
+// after the other), and run-length rows of one run
+// each (a row table, then per row and channel a repeat of 2 pixels).
+TEST(HostilePictures, WholePsdFilesStillDecode)
+{
+    ByteArray raw(2 * 2 * 3);
+    for (size_t i = 0; i < raw.size(); ++i) raw[i] = static_cast<uint8_t>(40 * i);
+    const auto a = platformdecodepicture(psdClaiming(2, 2, 0, raw));
+    ASSERT_TRUE(a.has_value());
+    EXPECT_EQ(a->Pixels, (std::vector<uint32_t>{0xFF00A040u, 0xFF28C868u, 0xFF50F090u, 0xFF7818B8u}));
+    ByteArray rle;
+    for (int i = 0; i < 2 * 3; ++i) rle.insert(rle.end(), {0, 2});
+    for (uint8_t channel : {0x10, 0x20, 0x30}) {
+        for (int row = 0; row < 2; ++row) rle.insert(rle.end(), {0xFF, channel});
+    }
+    const auto b = platformdecodepicture(psdClaiming(2, 2, 1, rle));
+    ASSERT_TRUE(b.has_value());
+    EXPECT_EQ(b->Pixels, std::vector<uint32_t>(4, 0xFF102030u));
 }
 
 TEST(HostilePictures, PasteboardPicturesThatDoNotAddUp)
