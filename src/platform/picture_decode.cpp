@@ -91,6 +91,51 @@ bool psdholdsitspicture(const ByteArray& bytes)
     return true;  // stb refuses other compression codes itself
 }
 
+uint64_t bmple(const ByteArray& bytes, size_t at, int count)
+{
+    uint64_t v = 0;
+    for (int i = count - 1; i >= 0; --i) v = (v << 8) | bytes[at + static_cast<size_t>(i)];
+    return v;
+}
+
+bool isbmp(const ByteArray& bytes) { return bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M'; }
+
+// Whether an uncompressed BMP file holds every row its header announces.
+// Qt's reader allocates the whole picture from the header and fills rows
+// the file does not have, so a header of a few dozen bytes could make it
+// build a picture of a hundred million pixels. Rows of uncompressed files
+// (no compression, bit fields) take ((width x bits + 31) / 32) x 4 bytes
+// each from the pixel data offset on; such a file shorter than that is
+// refused, as a cut PNG is. Run-length files may end their picture early by
+// design and are left to the reader and the picture size limit.
+bool bmpholdsitspicture(const ByteArray& bytes)
+{
+    if (bytes.size() < 26) return false;
+    const uint64_t offset = bmple(bytes, 10, 4);
+    const uint64_t header = bmple(bytes, 14, 4);
+    uint64_t width = 0, height = 0, bits = 0, compression = 0;
+    if (header == 12) {  // OS/2 1.x: 16-bit width and height, never compressed
+        width = bmple(bytes, 18, 2);
+        height = bmple(bytes, 20, 2);
+        bits = bmple(bytes, 24, 2);
+    } else {
+        if (bytes.size() < 34) return false;
+        width = bmple(bytes, 18, 4);
+        const auto signedheight = static_cast<int32_t>(static_cast<uint32_t>(bmple(bytes, 22, 4)));
+        height = signedheight < 0 ? uint64_t{0} - static_cast<int64_t>(signedheight) : static_cast<uint64_t>(signedheight);
+        bits = bmple(bytes, 28, 2);
+        compression = bmple(bytes, 30, 4);
+    }
+    // BI_RGB, BI_BITFIELDS and BI_ALPHABITFIELDS store plain rows.
+    if (compression != 0 && compression != 3 && compression != 6) return true;
+    if (width == 0 || height == 0 || bits == 0 || bits > 64 || width > (uint64_t{1} << 31)) return true;
+    const uint64_t rowbytes = (width * bits + 31) / 32 * 4;
+    // rowbytes is below 2^35 and height at most 2^31, so their product could
+    // overflow: the rows the file holds are counted instead.
+    if (offset > bytes.size()) return false;
+    return (bytes.size() - offset) / rowbytes >= height;
+}
+
 std::optional<PlatformPicture> decodepsd(const ByteArray& bytes)
 {
     if (bytes.size() > static_cast<size_t>(INT32_MAX) || !psdholdsitspicture(bytes)) return std::nullopt;
@@ -238,6 +283,7 @@ std::optional<PlatformPicture> platformdecodepicturegeneral(const ByteArray& byt
 {
     if (bytes.empty()) return std::nullopt;
     if (ispsd(bytes)) return decodepsd(bytes);
+    if (isbmp(bytes) && !bmpholdsitspicture(bytes)) return std::nullopt;
     return decodeqt(bytes);
 }
 

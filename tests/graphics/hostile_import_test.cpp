@@ -277,6 +277,7 @@ TEST(HostilePictures, SizeClaimsWithTinyData)
         {"PSD 771 x 63489 raw in 30 bytes", psdClaiming(771, 63489)},
         {"PSD 2 x 2 raw, one byte short", psdClaiming(2, 2, 0, ByteArray(11, 7))},
         {"PSD 4096 x 4096 run-length, row table only", psdClaiming(4096, 4096, 1, ByteArray(4096 * 3 * 2, 0))},
+        {"BMP 5 x 33554563 4-bit in 75 bytes", readTestData("picture_decode/bmp_rows_missing.bmp")},
     };
     for (const auto& c : cases) {
         LogCapture capture;
@@ -305,6 +306,21 @@ TEST(HostilePictures, WholePsdFilesStillDecode)
     const auto b = platformdecodepicture(psdClaiming(2, 2, 1, rle));
     ASSERT_TRUE(b.has_value());
     EXPECT_EQ(b->Pixels, std::vector<uint32_t>(4, 0xFF102030u));
+}
+
+// Every picture of the BMP suite that Qt's reader takes whole still gets
+// through the row count in front of it.
+TEST(HostilePictures, BmpSuitePicturesStillDecode)
+{
+    size_t decoded = 0;
+    const std::string root = testDataPath("external/bmpsuite/g");
+    ASSERT_TRUE(std::filesystem::is_directory(root));
+    for (const auto& e : std::filesystem::directory_iterator(root)) {
+        const ByteArray bytes = readTestData("external/bmpsuite/g/" + e.path().filename().string());
+        if (platformdecodepicture(bytes).has_value()) ++decoded;
+        else ADD_FAILURE() << e.path().filename().string();
+    }
+    EXPECT_GT(decoded, 0u);
 }
 
 TEST(HostilePictures, PasteboardPicturesThatDoNotAddUp)
