@@ -1,6 +1,7 @@
 #include "platform/picture_decode.h"
 
 #include "platform/picture_decode_direct.h"
+#include "tools/pixels.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -46,13 +47,6 @@ bool toomany(int64_t width, int64_t height)
 
 bool ispsd(const ByteArray& bytes) { return bytes.size() >= 4 && std::memcmp(bytes.data(), "8BPS", 4) == 0; }
 
-uint64_t psdbe(const ByteArray& bytes, size_t at, int count)
-{
-    uint64_t v = 0;
-    for (int i = 0; i < count; ++i) v = (v << 8) | bytes[at + static_cast<size_t>(i)];
-    return v;
-}
-
 // Whether the file is long enough for the picture its header announces.
 // stb_image reads past the end of a PSD file as zeros, so a header of a few
 // dozen bytes could make it build a picture of tens of millions of pixels
@@ -67,10 +61,10 @@ bool psdholdsitspicture(const ByteArray& bytes)
     // colour mode: 26 bytes; then three sections, each after its 4-byte
     // length; then the 2-byte compression code.
     if (bytes.size() < 26) return false;
-    const uint64_t channels = psdbe(bytes, 12, 2);
-    const uint64_t height = psdbe(bytes, 14, 4);
-    const uint64_t width = psdbe(bytes, 18, 4);
-    const uint64_t depth = psdbe(bytes, 22, 2);
+    const uint64_t channels = loadbe16(bytes.data() + 12);
+    const uint64_t height = loadbe32(bytes.data() + 14);
+    const uint64_t width = loadbe32(bytes.data() + 18);
+    const uint64_t depth = loadbe16(bytes.data() + 22);
     // Past these stb refuses the file itself, unread.
     if (channels == 0 || channels > 16 || width == 0 || height == 0 || width > (1u << 16) || height > (1u << 16)) {
         return false;
@@ -78,10 +72,10 @@ bool psdholdsitspicture(const ByteArray& bytes)
     uint64_t at = 26;
     for (int section = 0; section < 3; ++section) {
         if (bytes.size() < at + 4) return false;
-        at += 4 + psdbe(bytes, static_cast<size_t>(at), 4);
+        at += 4 + loadbe32(bytes.data() + static_cast<size_t>(at));
     }
     if (bytes.size() < at + 2) return false;
-    const uint64_t compression = psdbe(bytes, static_cast<size_t>(at), 2);
+    const uint64_t compression = loadbe16(bytes.data() + static_cast<size_t>(at));
     const uint64_t data = bytes.size() - (at + 2);
     // stb takes the first four channels only; the rest are never read.
     const uint64_t decoded = std::min<uint64_t>(channels, 4);
@@ -89,13 +83,6 @@ bool psdholdsitspicture(const ByteArray& bytes)
     if (compression == 0) return data >= width * height * decoded * (depth == 16 ? 2 : 1);
     if (compression == 1) return data >= height * channels * 2 + height * decoded * 2 * ((width + 127) / 128);
     return true;  // stb refuses other compression codes itself
-}
-
-uint64_t bmple(const ByteArray& bytes, size_t at, int count)
-{
-    uint64_t v = 0;
-    for (int i = count - 1; i >= 0; --i) v = (v << 8) | bytes[at + static_cast<size_t>(i)];
-    return v;
 }
 
 bool isbmp(const ByteArray& bytes) { return bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M'; }
@@ -111,20 +98,20 @@ bool isbmp(const ByteArray& bytes) { return bytes.size() >= 2 && bytes[0] == 'B'
 bool bmpholdsitspicture(const ByteArray& bytes)
 {
     if (bytes.size() < 26) return false;
-    const uint64_t offset = bmple(bytes, 10, 4);
-    const uint64_t header = bmple(bytes, 14, 4);
+    const uint64_t offset = loadle32(bytes.data() + 10);
+    const uint64_t header = loadle32(bytes.data() + 14);
     uint64_t width = 0, height = 0, bits = 0, compression = 0;
     if (header == 12) {  // OS/2 1.x: 16-bit width and height, never compressed
-        width = bmple(bytes, 18, 2);
-        height = bmple(bytes, 20, 2);
-        bits = bmple(bytes, 24, 2);
+        width = loadle16(bytes.data() + 18);
+        height = loadle16(bytes.data() + 20);
+        bits = loadle16(bytes.data() + 24);
     } else {
         if (bytes.size() < 34) return false;
-        width = bmple(bytes, 18, 4);
-        const auto signedheight = static_cast<int32_t>(static_cast<uint32_t>(bmple(bytes, 22, 4)));
+        width = loadle32(bytes.data() + 18);
+        const auto signedheight = static_cast<int32_t>(loadle32(bytes.data() + 22));
         height = signedheight < 0 ? uint64_t{0} - static_cast<int64_t>(signedheight) : static_cast<uint64_t>(signedheight);
-        bits = bmple(bytes, 28, 2);
-        compression = bmple(bytes, 30, 4);
+        bits = loadle16(bytes.data() + 28);
+        compression = loadle32(bytes.data() + 30);
     }
     // BI_RGB, BI_BITFIELDS and BI_ALPHABITFIELDS store plain rows.
     if (compression != 0 && compression != 3 && compression != 6) return true;

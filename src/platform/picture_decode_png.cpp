@@ -1,7 +1,7 @@
 // PNG files straight through libpng into premultiplied 32-bit pixels.
 //
-// libpng reports errors by longjmp. The two functions that call libpng
-// under a setjmp (pngstart, pngrows) are kept free of objects with
+// libpng reports errors by longjmp. The functions that call libpng
+// under a setjmp (pngstart, pngrows, pngend) are kept free of objects with
 // destructors and take only plain pointers; the buffers and the libpng
 // structures are owned by their caller, whose frame a longjmp never
 // crosses.
@@ -197,19 +197,41 @@ int pngend(png_structp png)
     return 1;
 }
 
-// Owns libpng's structures for the caller of pngstart and pngrows.
+// Owns libpng's structures for the caller of pngstart and pngrows, reading
+// from source. Any chunk libpng keeps (ICC profile, Exif, palettes) may
+// take at most 8 MB, libpng's usual limit.
 struct PngReader {
     png_structp png = nullptr;
     png_infop info = nullptr;
-    PngReader()
+    explicit PngReader(PngSource* source)
     {
         png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngerror, pngwarning);
-        if (png != nullptr) info = png_create_info_struct(png);
+        if (png == nullptr) return;
+        info = png_create_info_struct(png);
+        png_set_chunk_malloc_max(png, 8000000);
+        png_set_read_fn(png, source, pngread);
     }
     ~PngReader() { png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr); }
     PngReader(const PngReader&) = delete;
     PngReader& operator=(const PngReader&) = delete;
+    bool ready() const { return png != nullptr && info != nullptr; }
 };
+
+// Allocates the picture for the layout pngstart set and decodes its rows
+// into it. Returns false (the picture left empty) for a file that fails.
+bool pngdecode(const PngReader& reader, const PngLayout& layout, PlatformPicture& picture)
+{
+    std::vector<uint8_t> widerow(layout.wide ? static_cast<size_t>(layout.width) * 8 : 0);
+    std::vector<uint32_t> passrow(layout.wide && layout.interlaced ? layout.width : 0);
+    picture.Width = layout.width;
+    picture.Height = layout.height;
+    allocatepixels(picture);
+    if (pngrows(reader.png, reader.info, &layout, picture.Pixels.data(), widerow.data(), passrow.data()) < 0) {
+        picture = PlatformPicture{};
+        return false;
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -223,23 +245,12 @@ namespace {
 // would have refused it.
 bool pngreadssoundly(const ByteArray& bytes)
 {
-    PngReader reader;
-    if (reader.png == nullptr || reader.info == nullptr) return false;
-    png_set_chunk_malloc_max(reader.png, 8000000);
     PngSource source{bytes.data(), bytes.size(), 0};
-    png_set_read_fn(reader.png, &source, pngread);
+    PngReader reader(&source);
     PngLayout layout{};
-    if (pngstart(reader.png, reader.info, bytes.size(), &layout, true) != 1) return false;
-    std::vector<uint8_t> widerow(layout.wide ? static_cast<size_t>(layout.width) * 8 : 0);
-    std::vector<uint32_t> passrow(layout.wide && layout.interlaced ? layout.width : 0);
     PlatformPicture scratch;
-    scratch.Width = layout.width;
-    scratch.Height = layout.height;
-    allocatepixels(scratch);
-    if (pngrows(reader.png, reader.info, &layout, scratch.Pixels.data(), widerow.data(), passrow.data()) < 0) {
-        return false;
-    }
-    return pngend(reader.png) == 1;
+    return reader.ready() && pngstart(reader.png, reader.info, bytes.size(), &layout, true) == 1 &&
+           pngdecode(reader, layout, scratch) && pngend(reader.png) == 1;
 }
 
 }  // namespace
@@ -248,30 +259,18 @@ DirectDecode platformdecodepngdirect(const ByteArray& bytes, PlatformPicture& pi
 {
     if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0) return DirectDecode::Declined;
     static_assert(std::endian::native == std::endian::little, "8-bit rows are read as little-endian words");
-    PngReader reader;
-    if (reader.png == nullptr || reader.info == nullptr) return DirectDecode::Failed;
+    PngSource source{bytes.data(), bytes.size(), 0};
+    PngReader reader(&source);
+    if (!reader.ready()) return DirectDecode::Failed;
     // Text chunks are of no use here and are skipped unread, so a lying
-    // length cannot make libpng allocate for them; any other chunk libpng
-    // keeps (ICC profile, Exif, palettes) may take at most 8 MB, libpng's
-    // usual limit. The chunks after the image data are not read at all:
-    // the picture is complete by then, as a file cut short there shows.
+    // length cannot make libpng allocate for them. The chunks after the
+    // image data are not read at all: the picture is complete by then, as a
+    // file cut short there shows.
     static const png_byte kText[] = "tEXt\0zTXt\0iTXt";
     png_set_keep_unknown_chunks(reader.png, PNG_HANDLE_CHUNK_NEVER, kText, 3);
-    png_set_chunk_malloc_max(reader.png, 8000000);
-    PngSource source{bytes.data(), bytes.size(), 0};
-    png_set_read_fn(reader.png, &source, pngread);
     PngLayout layout{};
     const int start = pngstart(reader.png, reader.info, bytes.size(), &layout, false);
     if (start < 0) return DirectDecode::Failed;
     if (start == 0) return pngreadssoundly(bytes) ? DirectDecode::Declined : DirectDecode::Failed;
-    std::vector<uint8_t> widerow(layout.wide ? static_cast<size_t>(layout.width) * 8 : 0);
-    std::vector<uint32_t> passrow(layout.wide && layout.interlaced ? layout.width : 0);
-    picture.Width = layout.width;
-    picture.Height = layout.height;
-    allocatepixels(picture);
-    if (pngrows(reader.png, reader.info, &layout, picture.Pixels.data(), widerow.data(), passrow.data()) < 0) {
-        picture = PlatformPicture{};
-        return DirectDecode::Failed;
-    }
-    return DirectDecode::Decoded;
+    return pngdecode(reader, layout, picture) ? DirectDecode::Decoded : DirectDecode::Failed;
 }

@@ -58,6 +58,13 @@ inline uint32_t loadbe32(const uint8_t* p)
     return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
 }
 
+// Little-endian loads.
+inline uint32_t loadle16(const uint8_t* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8); }
+inline uint32_t loadle32(const uint8_t* p)
+{
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
+
 // Big-endian stores of the low 16, 24 or 32 bits of value.
 inline void storebe16(uint8_t* p, uint32_t value)
 {
