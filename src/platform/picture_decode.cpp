@@ -206,6 +206,63 @@ void setqtallocationlimit()
     std::call_once(once, [] { QImageReader::setAllocationLimit(1024 + 64); });
 }
 
+// Converts a decoded picture to sRGB (when asked) and to premultiplied
+// 32-bit pixels, straight into the platform picture. Qt spreads the
+// conversion of a large picture over its global thread pool and hands the
+// parts over with primitives that ThreadSanitizer cannot see, which would
+// make every thread test report Qt's own hand-over as a race. The picture
+// is therefore converted in bands small enough that Qt converts each on the
+// calling thread: at most 32,768 pixels and 32 KiB of source rows a band
+// (one row if a single row is larger). Each pixel converts on its own, so
+// the result is the same as converting the whole picture at once, and the
+// converted picture never exists twice.
+bool copyconverted(const QImage& image, bool tosrgb, PlatformPicture& picture)
+{
+    constexpr qsizetype kBandLimit = 32768;
+    const int width = image.width();
+    const qsizetype stride = image.bytesPerLine();
+    if (width <= 0 || stride <= 0) return false;
+    const int bandrows = static_cast<int>(std::max<qsizetype>(1, std::min(kBandLimit / width, kBandLimit / stride)));
+    // Qt's usual decoder output, RGB32 (0xFFRRGGBB) or premultiplied ARGB32,
+    // is already the platform picture's layout when no colour conversion is
+    // due: its rows are copied without a conversion.
+    const bool aslaidout = !tosrgb && (image.format() == QImage::Format_RGB32 ||
+                                       image.format() == QImage::Format_ARGB32_Premultiplied);
+    const QList<QRgb> colours = image.colorTable();
+    for (int top = 0; top < image.height(); top += bandrows) {
+        const int rows = std::min(bandrows, image.height() - top);
+        if (aslaidout) {
+            for (int y = top; y < top + rows; ++y) {
+                uint32_t* row = picture.Pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(width);
+                std::memcpy(row, image.constScanLine(y), static_cast<size_t>(width) * 4);
+                // RGB32's top byte is meant to be 0xFF; it is made so, not
+                // trusted, since the platform picture reads it as alpha.
+                if (image.format() == QImage::Format_RGB32) {
+                    for (int x = 0; x < width; ++x) row[x] |= 0xFF000000u;
+                }
+            }
+            continue;
+        }
+        // A view of the source rows; Qt copies them before it changes them.
+        QImage band(image.constScanLine(top), width, rows, stride, image.format());
+        if (!colours.isEmpty()) band.setColorTable(colours);
+        band.setColorSpace(image.colorSpace());
+        if (tosrgb) band.convertToColorSpace(QColorSpace::SRgb);
+        if (band.format() != QImage::Format_ARGB32_Premultiplied) band.convertTo(QImage::Format_ARGB32_Premultiplied);
+        if (band.isNull() || band.format() != QImage::Format_ARGB32_Premultiplied || band.width() != width ||
+            band.height() != rows) {
+            return false;
+        }
+        // Format_ARGB32_Premultiplied holds each pixel as one native 32-bit
+        // word 0xAARRGGBB, the platform picture's own layout.
+        for (int y = 0; y < rows; ++y) {
+            std::memcpy(picture.Pixels.data() + static_cast<size_t>(top + y) * static_cast<size_t>(width),
+                        band.constScanLine(y), static_cast<size_t>(width) * 4);
+        }
+    }
+    return true;
+}
+
 std::optional<PlatformPicture> decodeqt(const ByteArray& bytes)
 {
     setqtallocationlimit();
@@ -226,21 +283,12 @@ std::optional<PlatformPicture> decodeqt(const ByteArray& bytes)
     // Colours with an embedded profile become sRGB, the space in which the
     // rest of the system reads every pixel.
     const QColorSpace space = image.colorSpace();
-    if (space.isValid() && space != QColorSpace(QColorSpace::SRgb)) image.convertToColorSpace(QColorSpace::SRgb);
-    // In place: from Qt's usual decoder output (RGB32, ARGB32) this is a
-    // relabelling or one pass over the pixels, not a second picture.
-    if (image.format() != QImage::Format_ARGB32_Premultiplied) image.convertTo(QImage::Format_ARGB32_Premultiplied);
-    if (image.isNull() || image.format() != QImage::Format_ARGB32_Premultiplied) return std::nullopt;
+    const bool tosrgb = space.isValid() && space != QColorSpace(QColorSpace::SRgb);
     PlatformPicture picture;
     picture.Width = image.width();
     picture.Height = image.height();
     picture.Pixels.resize(static_cast<size_t>(picture.Width) * static_cast<size_t>(picture.Height));
-    // Format_ARGB32_Premultiplied holds each pixel as one native 32-bit
-    // word 0xAARRGGBB, the platform picture's own layout.
-    for (int y = 0; y < image.height(); ++y) {
-        std::memcpy(picture.Pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(picture.Width),
-                    image.constScanLine(y), static_cast<size_t>(picture.Width) * 4);
-    }
+    if (!copyconverted(image, tosrgb, picture)) return std::nullopt;
     return picture;
 }
 

@@ -229,20 +229,7 @@ TEST(PictureDecodeDirect, ColourChunksDecideTheWay)
 {
     const ByteArray plain = readTestData(kOwn + "plain.png");
     ASSERT_FALSE(plain.empty());
-    auto chunk = [](const char* type, ByteArray data) {
-        ByteArray c = {0, 0, 0, static_cast<uint8_t>(data.size())};
-        c.insert(c.end(), type, type + 4);
-        c.insert(c.end(), data.begin(), data.end());
-        c.insert(c.end(), {0, 0, 0, 0});  // CRC filled in below
-        uint32_t crc = 0xFFFFFFFFu;
-        for (size_t i = 4; i < c.size() - 4; ++i) {
-            crc ^= c[i];
-            for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-        }
-        crc ^= 0xFFFFFFFFu;
-        for (int k = 0; k < 4; ++k) c[c.size() - 4 + static_cast<size_t>(k)] = static_cast<uint8_t>(crc >> (24 - 8 * k));
-        return c;
-    };
+    const auto chunk = pngChunk;
     auto be = [](std::initializer_list<uint32_t> values) {
         ByteArray b;
         for (uint32_t v : values) b.insert(b.end(), {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)});
@@ -267,9 +254,9 @@ TEST(PictureDecodeDirect, ColourChunksDecideTheWay)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ByteArray png(plain.begin(), plain.begin() + 33);  // signature and IHDR
-        for (const ByteArray& k : c.chunks) png.insert(png.end(), k.begin(), k.end());
-        png.insert(png.end(), plain.begin() + 33, plain.end());
+        ByteArray chunks;
+        for (const ByteArray& k : c.chunks) chunks.insert(chunks.end(), k.begin(), k.end());
+        const ByteArray png = pngWithChunksAfterHeader(plain, chunks);
         PlatformPicture p;
         EXPECT_EQ(platformdecodepngdirect(png, p), c.way);
         EXPECT_TRUE(platformdecodepicture(png).has_value());

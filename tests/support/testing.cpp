@@ -30,6 +30,37 @@ ByteArray graphicFileHeader(uint8_t headerSize, uint8_t format, uint32_t size, u
     return b;
 }
 
+ByteArray pngChunk(const char* type, const ByteArray& data)
+{
+    const auto size = static_cast<uint32_t>(data.size());
+    ByteArray c;
+    c.reserve(12 + data.size());
+    for (int shift = 24; shift >= 0; shift -= 8) c.push_back(static_cast<uint8_t>(size >> shift));
+    for (int i = 0; i < 4; ++i) c.push_back(static_cast<uint8_t>(type[i]));
+    c.insert(c.end(), data.begin(), data.end());
+    // The CRC covers the type and the data (bitwise CRC-32, polynomial
+    // 0xEDB88320, as the PNG format defines it).
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = 4; i < c.size(); ++i) {
+        crc ^= c[i];
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    crc ^= 0xFFFFFFFFu;
+    c.insert(c.end(), {uint8_t(crc >> 24), uint8_t(crc >> 16), uint8_t(crc >> 8), uint8_t(crc)});
+    return c;
+}
+
+ByteArray pngWithChunksAfterHeader(const ByteArray& png, const ByteArray& chunks)
+{
+    // Signature (8 bytes) and the IHDR chunk (25 bytes).
+    constexpr size_t kAfterHeader = 33;
+    if (png.size() < kAfterHeader) return png;
+    ByteArray out(png.begin(), png.begin() + kAfterHeader);
+    out.insert(out.end(), chunks.begin(), chunks.end());
+    out.insert(out.end(), png.begin() + kAfterHeader, png.end());
+    return out;
+}
+
 namespace {
 std::mutex tempMutex;
 std::vector<std::string>& tempFolders()

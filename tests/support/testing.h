@@ -16,3 +16,8 @@ std::string makeTempFolder();
 // (big-endian), scale nibbles 0x11 and the reserved byte, then zeros up to
 // headerSize bytes (a headerSize below 16 still gives all 16 bytes).
 ByteArray graphicFileHeader(uint8_t headerSize, uint8_t format, uint32_t size, uint16_t width, uint16_t height);
+// One PNG chunk: length, type, data and its CRC.
+ByteArray pngChunk(const char* type, const ByteArray& data);
+// The PNG file with the given chunks put right after its header chunk, so
+// they come before the palette and the pixels as colour chunks must.
+ByteArray pngWithChunksAfterHeader(const ByteArray& png, const ByteArray& chunks);
