@@ -85,6 +85,39 @@ __attribute__((target("ssse3"))) int64_t convertWordsSsse3(const uint8_t* row, i
     }
     return x;
 }
+
+// Grey rows: 8-bit rows are one grey byte a pixel, 16-bit rows an alpha
+// byte then a grey byte. Sixteen source bytes at a time become 16 or 8
+// pixels, each grey byte copied into the red, green and blue lanes.
+__attribute__((target("ssse3"))) int64_t convertGreySsse3(const uint8_t* row, int64_t width, uint32_t* out,
+                                                             bool withAlpha)
+{
+    const __m128i alpha = _mm_set1_epi32(static_cast<int>(kOpaque));
+    int64_t x = 0;
+    if (!withAlpha) {
+        const __m128i spread0 = _mm_setr_epi8(0, 0, 0, -1, 1, 1, 1, -1, 2, 2, 2, -1, 3, 3, 3, -1);
+        const __m128i spread1 = _mm_setr_epi8(4, 4, 4, -1, 5, 5, 5, -1, 6, 6, 6, -1, 7, 7, 7, -1);
+        const __m128i spread2 = _mm_setr_epi8(8, 8, 8, -1, 9, 9, 9, -1, 10, 10, 10, -1, 11, 11, 11, -1);
+        const __m128i spread3 = _mm_setr_epi8(12, 12, 12, -1, 13, 13, 13, -1, 14, 14, 14, -1, 15, 15, 15, -1);
+        for (; x + 16 <= width; x += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+            __m128i* to = reinterpret_cast<__m128i*>(out + x);
+            _mm_storeu_si128(to, _mm_or_si128(_mm_shuffle_epi8(v, spread0), alpha));
+            _mm_storeu_si128(to + 1, _mm_or_si128(_mm_shuffle_epi8(v, spread1), alpha));
+            _mm_storeu_si128(to + 2, _mm_or_si128(_mm_shuffle_epi8(v, spread2), alpha));
+            _mm_storeu_si128(to + 3, _mm_or_si128(_mm_shuffle_epi8(v, spread3), alpha));
+        }
+        return x;
+    }
+    const __m128i low = _mm_setr_epi8(1, 1, 1, -1, 3, 3, 3, -1, 5, 5, 5, -1, 7, 7, 7, -1);
+    const __m128i high = _mm_setr_epi8(9, 9, 9, -1, 11, 11, 11, -1, 13, 13, 13, -1, 15, 15, 15, -1);
+    for (; x + 8 <= width; x += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 2 * x));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_or_si128(_mm_shuffle_epi8(v, low), alpha));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x + 4), _mm_or_si128(_mm_shuffle_epi8(v, high), alpha));
+    }
+    return x;
+}
 #endif
 
 // Converts one row of the block (already copied out of the shared memory)
@@ -115,13 +148,23 @@ void convertRow(const uint8_t* row, int64_t depth, int64_t width, uint32_t* out)
         if (width & 1) out[width - 1] = palettePixels()[row[whole] >> 4];
         break;
     }
-    case 8:
-        for (int64_t x = 0; x < width; ++x) out[x] = grey(row[x]);
+    case 8: {
+        int64_t done = 0;
+#if defined(__x86_64__) || defined(__i386__)
+        if (haveSsse3()) done = convertGreySsse3(row, width, out, false);
+#endif
+        for (int64_t x = done; x < width; ++x) out[x] = grey(row[x]);
         break;
-    case 16:
+    }
+    case 16: {
+        int64_t done = 0;
+#if defined(__x86_64__) || defined(__i386__)
+        if (haveSsse3()) done = convertGreySsse3(row, width, out, true);
+#endif
         // The first byte of a pixel is its alpha, which is not shown.
-        for (int64_t x = 0; x < width; ++x) out[x] = grey(row[2 * x + 1]);
+        for (int64_t x = done; x < width; ++x) out[x] = grey(row[2 * x + 1]);
         break;
+    }
     case 24: {
         int64_t done = 0;
 #if defined(__x86_64__) || defined(__i386__)

@@ -78,6 +78,37 @@ TEST_F(ImageTest, PixelsOfEachDepth)
     }
 }
 
+// Rows are converted several pixels at a time where the processor allows;
+// every width around those steps (4, 8 and 16 pixels) must give each pixel
+// of every row, the last ones included, as the one-pixel rule does.
+TEST_F(ImageTest, EveryWidthConvertsWholeRows)
+{
+    const int64_t start = open(32);
+    constexpr int64_t kRows = 3;
+    for (int64_t depth : {8, 16, 24, 32}) {
+        const int64_t bytes = depth / 8;
+        for (int64_t width : {1, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 33, 64}) {
+            SCOPED_TRACE(testing::Message() << depth << " bits, width " << width);
+            std::vector<uint8_t> block(static_cast<size_t>(width * kRows * bytes));
+            for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<uint8_t>(i * 37 + 11);
+            poke(start, block);
+            std::vector<uint32_t> pixels(static_cast<size_t>(width * kRows), 0x12345678u);
+            ASSERT_TRUE(t_RenderBlock(start, depth, width, kRows, pixels.data()));
+            for (size_t x = 0; x < pixels.size(); ++x) {
+                const uint8_t* p = block.data() + x * static_cast<size_t>(bytes);
+                uint32_t expected = 0;
+                switch (depth) {
+                case 8: expected = 0xFF000000u | p[0] * 0x010101u; break;
+                case 16: expected = 0xFF000000u | p[1] * 0x010101u; break;
+                case 24: expected = 0xFF000000u | (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2]; break;
+                default: expected = 0xFF000000u | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3]; break;
+                }
+                ASSERT_EQ(pixels[x], expected) << "pixel " << x;
+            }
+        }
+    }
+}
+
 TEST_F(ImageTest, RenderingStampsTheRecord)
 {
     open(8);
