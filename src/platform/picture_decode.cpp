@@ -229,18 +229,16 @@ bool copyconverted(const QImage& image, bool tosrgb, PlatformPicture& picture)
     const bool aslaidout = !tosrgb && (image.format() == QImage::Format_RGB32 ||
                                        image.format() == QImage::Format_ARGB32_Premultiplied);
     const QList<QRgb> colours = image.colorTable();
+    // Format_ARGB32_Premultiplied holds each pixel as one native 32-bit
+    // word 0xAARRGGBB, the platform picture's own layout.
+    auto putrow = [&](int y, const uchar* from) {
+        std::memcpy(picture.Pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(width), from,
+                    static_cast<size_t>(width) * 4);
+    };
     for (int top = 0; top < image.height(); top += bandrows) {
         const int rows = std::min(bandrows, image.height() - top);
         if (aslaidout) {
-            for (int y = top; y < top + rows; ++y) {
-                uint32_t* row = picture.Pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(width);
-                std::memcpy(row, image.constScanLine(y), static_cast<size_t>(width) * 4);
-                // RGB32's top byte is meant to be 0xFF; it is made so, not
-                // trusted, since the platform picture reads it as alpha.
-                if (image.format() == QImage::Format_RGB32) {
-                    for (int x = 0; x < width; ++x) row[x] |= 0xFF000000u;
-                }
-            }
+            for (int y = top; y < top + rows; ++y) putrow(y, image.constScanLine(y));
             continue;
         }
         // A view of the source rows; Qt copies them before it changes them.
@@ -253,12 +251,12 @@ bool copyconverted(const QImage& image, bool tosrgb, PlatformPicture& picture)
             band.height() != rows) {
             return false;
         }
-        // Format_ARGB32_Premultiplied holds each pixel as one native 32-bit
-        // word 0xAARRGGBB, the platform picture's own layout.
-        for (int y = 0; y < rows; ++y) {
-            std::memcpy(picture.Pixels.data() + static_cast<size_t>(top + y) * static_cast<size_t>(width),
-                        band.constScanLine(y), static_cast<size_t>(width) * 4);
-        }
+        for (int y = 0; y < rows; ++y) putrow(top + y, band.constScanLine(y));
+    }
+    // RGB32's top byte is meant to be 0xFF; it is made so, not trusted,
+    // since the platform picture reads it as alpha.
+    if (aslaidout && image.format() == QImage::Format_RGB32) {
+        for (uint32_t& pixel : picture.Pixels) pixel |= 0xFF000000u;
     }
     return true;
 }

@@ -120,6 +120,25 @@ __attribute__((target("ssse3"))) int64_t convertGreySsse3(const uint8_t* row, in
 }
 #endif
 
+// The pixels at the start of a row that the vector kernels convert (all but
+// a few at the end); 0 where there is no kernel for the depth or processor.
+int64_t convertRowStart(const uint8_t* row, int64_t depth, int64_t width, uint32_t* out)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    if (!haveSsse3()) return 0;
+    switch (depth) {
+    case 8: return convertGreySsse3(row, width, out, false);
+    case 16: return convertGreySsse3(row, width, out, true);
+    case 24: return convertWordsSsse3(row, width, out, true);
+    case 32: return convertWordsSsse3(row, width, out, false);
+    default: return 0;
+    }
+#else
+    (void)row, (void)depth, (void)width, (void)out;
+    return 0;
+#endif
+}
+
 // Converts one row of the block (already copied out of the shared memory)
 // into pixels. The copy is what makes the conversion loops plain code the
 // compiler can vectorise: the shared bytes are read once, by whole aligned
@@ -127,6 +146,8 @@ __attribute__((target("ssse3"))) int64_t convertGreySsse3(const uint8_t* row, in
 // bytes of slack at its end, so the 24-bit loop may load whole words.
 void convertRow(const uint8_t* row, int64_t depth, int64_t width, uint32_t* out)
 {
+    // The scalar loops below finish what the vector kernels left.
+    const int64_t done = convertRowStart(row, depth, width, out);
     switch (depth) {
     case 1: {
         const auto& mono = monoExpansion();
@@ -148,43 +169,23 @@ void convertRow(const uint8_t* row, int64_t depth, int64_t width, uint32_t* out)
         if (width & 1) out[width - 1] = palettePixels()[row[whole] >> 4];
         break;
     }
-    case 8: {
-        int64_t done = 0;
-#if defined(__x86_64__) || defined(__i386__)
-        if (haveSsse3()) done = convertGreySsse3(row, width, out, false);
-#endif
+    case 8:
         for (int64_t x = done; x < width; ++x) out[x] = grey(row[x]);
         break;
-    }
-    case 16: {
-        int64_t done = 0;
-#if defined(__x86_64__) || defined(__i386__)
-        if (haveSsse3()) done = convertGreySsse3(row, width, out, true);
-#endif
+    case 16:
         // The first byte of a pixel is its alpha, which is not shown.
         for (int64_t x = done; x < width; ++x) out[x] = grey(row[2 * x + 1]);
         break;
-    }
-    case 24: {
-        int64_t done = 0;
-#if defined(__x86_64__) || defined(__i386__)
-        if (haveSsse3()) done = convertWordsSsse3(row, width, out, true);
-#endif
+    case 24:
         // Bytes red, green, blue (and the next pixel's red) read as one
         // little-endian word; byte-swapped and shifted they are 0x00RRGGBB.
         for (int64_t x = done; x < width; ++x) out[x] = kOpaque | (__builtin_bswap32(load32(row + 3 * x)) >> 8);
         break;
-    }
-    case 32: {
-        int64_t done = 0;
-#if defined(__x86_64__) || defined(__i386__)
-        if (haveSsse3()) done = convertWordsSsse3(row, width, out, false);
-#endif
+    case 32:
         // Bytes alpha, red, green, blue byte-swapped are 0xAARRGGBB; the
         // alpha is not shown.
         for (int64_t x = done; x < width; ++x) out[x] = kOpaque | __builtin_bswap32(load32(row + 4 * x));
         break;
-    }
     default:
         break;
     }
