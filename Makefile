@@ -7,6 +7,9 @@ CTEST = ctest --output-on-failure -j $(JOBS)
 # Line tables only (-g1): enough for sanitizer reports and profiles, and
 # noticeably quicker to compile and link than full debug information.
 OPT_FLAGS = -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1"
+# The sanitizer builds hold only what their tests run: no desktop, no
+# benchmarks.
+SAN_FLAGS = -DKP_WITH_DESKTOP=OFF -DKP_WITH_BENCH=OFF
 
 .PHONY: run test deps build build-asan build-tsan test-release test-asan test-tsan bench fuzz clean
 
@@ -25,7 +28,7 @@ test-release: build
 
 build-asan: deps
 	cmake -S . -B build-asan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug $(OPT_FLAGS) \
-	  -DKP_SANITIZE=address,undefined -DKP_WITH_DESKTOP=OFF -DKP_WITH_BENCH=OFF
+	  -DKP_SANITIZE=address,undefined $(SAN_FLAGS)
 	cmake --build build-asan -j $(JOBS)
 
 test-asan: build-asan
@@ -33,15 +36,24 @@ test-asan: build-asan
 
 build-tsan: deps
 	cmake -S . -B build-tsan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(OPT_FLAGS) \
-	  -DKP_SANITIZE=thread -DKP_WITH_DESKTOP=OFF -DKP_WITH_BENCH=OFF -DKP_THREAD_TESTS_ONLY=ON
+	  -DKP_SANITIZE=thread $(SAN_FLAGS) -DKP_THREAD_TESTS_ONLY=ON
 	cmake --build build-tsan -j $(JOBS)
 
 test-tsan: build-tsan
 	cd build-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" $(CTEST)
 
-# Every test: the release build, then the same tests under AddressSanitizer
-# and UndefinedBehaviorSanitizer (with the fuzz corpora replayed), then the
-# tests that start threads under ThreadSanitizer.
+# Every test, in three builds that each look for their own kind of fault:
+# - release: every unit test (desktop included) and every fuzz corpus in
+#   full, the converter's too: wrong results, crashes, aborts and hangs;
+# - ASan/UBSan: every unit test but the desktop's, every fuzz corpus but the
+#   converter's in full, and of the converter's the inputs that reach every
+#   code edge the whole corpus reaches: memory faults and undefined
+#   behaviour on every path the tests and corpora take;
+# - TSan: the tests that start threads (*_threads_test.cpp) and the
+#   converter on its hand-made seeds, real files of every kind on which
+#   every command runs on the program thread while the main thread serves
+#   it: data races.
+# See fuzz/CMakeLists.txt for the choice of converter inputs.
 test: test-release test-asan test-tsan
 
 bench: build
@@ -51,4 +63,4 @@ fuzz: deps
 	bash scripts/fuzz.sh
 
 clean:
-	rm -rf build build-asan build-tsan build-fuzz
+	rm -rf build build-asan build-tsan build-fuzz build-minimise
