@@ -2,6 +2,7 @@
 // item title.
 
 #include <map>
+#include <tuple>
 
 #include "app/app_internal.h"
 #include "app/app_runtime.h"
@@ -75,6 +76,8 @@ std::map<std::string, Menu> BuildMenus()
     file["Grafik sichern unter…"] = [] { SaveGraphicAs(); };
     file["Monochromgrafik sichern unter…"] = [] { SaveMonochromeGraphicAs(); };
     file["Font sichern unter…"] = [] { SaveFontAs(); };
+    file["Apple II HGR sichern unter…"] = [] { SaveApple2HiresAs(); };
+    file["Apple II Double-HGR sichern unter…"] = [] { SaveApple2DoubleHiresAs(); };
 
     Menu& edit = menus["Bearbeiten"];
     edit["Einsetzen"] = [] { PasteGraphic(); };
@@ -98,7 +101,21 @@ std::map<std::string, Menu> BuildMenus()
         const int64_t d = destination;
         transform[title] = [d] { ChangeFormat(d); };
     }
+    const std::tuple<const char*, int64_t, g_Dither> dithered[] = {
+        {"Monochrom (Floyd-Steinberg)", 2, g_Dither::FloydSteinberg},
+        {"Monochrom (Atkinson)", 2, g_Dither::Atkinson},
+        {"Monochrom (geordnet)", 2, g_Dither::Ordered},
+        {"16 Farben (Floyd-Steinberg)", 3, g_Dither::FloydSteinberg},
+        {"16 Farben (Atkinson)", 3, g_Dither::Atkinson},
+        {"16 Farben (geordnet)", 3, g_Dither::Ordered},
+    };
+    for (const auto& [title, destination, dither] : dithered) {
+        const int64_t d = destination;
+        const g_Dither method = dither;
+        transform[title] = [d, method] { ChangeFormatDithered(d, method); };
+    }
     transform["Bildausschnitt freistellen"] = [] { CropGraphics(); };
+    transform["Double-HGR Bänke tauschen"] = [] { SwapApple2Banks(); };
 
     Menu& compress = menus["Komprimieren"];
     compress["Alle entfernen"] = [] { RemoveAllCompressions(); };

@@ -18,6 +18,16 @@ void ChangeFormat(int64_t destination)
     ShowGraphics("Grafikformat ändern", -1);
 }
 
+void ChangeFormatDithered(int64_t destination, g_Dither dither)
+{
+    RasterbenchState& s = RasterbenchData();
+    ClearText();
+    for (g_Graphic* g : {&s.monochromeGraphic, &s.colorGraphic, &s.argbGraphic}) {
+        if (Present(*g)) *g = g_ConvertDithered(*g, destination, dither);
+    }
+    ShowGraphics("Grafikformat ändern", -1);
+}
+
 namespace {
 
 // The leading decimal integer of an answer: blanks and one minus sign may

@@ -121,3 +121,32 @@ void SaveFontAs()
     if (!Report(WriteFile(path, t_FontToFileBytes(t_CompressFont(s.currentFont))), name, "")) return;
     Finish(name);
 }
+
+namespace {
+
+// Writes the colour graphic as an Apple II screen: fitted into the screen
+// as it is shown, reduced to the screen's colours with Floyd-Steinberg
+// dithering, and described as the graphic the machine will show.
+void SaveApple2(bool doubleHires)
+{
+    RasterbenchState& s = RasterbenchData();
+    if (!Present(s.colorGraphic)) return;
+    const std::string path = doubleHires
+                                 ? AskSave(".dhr", "dhr", "Apple II Double-HGR sichern unter")
+                                 : AskSave(".hgr", "hgr", "Apple II HGR sichern unter");
+    if (path.empty()) return;
+    ClearText();
+    const std::string name = filenamefrompath(path);
+    const g_Graphic shown = doubleHires ? g_Apple2DoubleHiresColors(s.colorGraphic, g_Dither::FloydSteinberg)
+                                        : g_Apple2HiresColors(s.colorGraphic, g_Dither::FloydSteinberg);
+    const ByteArray bytes = doubleHires ? g_Apple2DoubleHiresBytes(shown) : g_Apple2HiresBytes(shown);
+    if (!Report(WriteFile(path, bytes), name, doubleHires ? " (Apple II Double-HGR)" : " (Apple II HGR)")) return;
+    PrintGraphicInfo(shown, 0);
+    Finish(name);
+}
+
+}  // namespace
+
+void SaveApple2HiresAs() { SaveApple2(false); }
+
+void SaveApple2DoubleHiresAs() { SaveApple2(true); }

@@ -146,17 +146,54 @@ void ConvertImage(const std::string& path)
     SetGraphicTitles(name);
 }
 
-void ShowApple2Picture(const ByteArray& data)
+namespace {
+
+// Puts an Apple II picture's two graphics in place and shows them; the aRGB
+// graphic stays as it was.
+void ShowApple2Pictures(const g_Apple2Pictures& pictures, const std::string& operation)
 {
     RasterbenchState& s = RasterbenchData();
     g_ClearScreen(kMonochromeWindow, 0, -1);
     t_Color(kMonochromeWindow, 15);
     g_ClearScreen(kColorWindow, 0, -1);
     t_Color(kColorWindow, 15);
-    const auto pictures = g_ConvertApple2Data(data);
     s.monochromeGraphic = pictures.Monochrome;
     s.colorGraphic = pictures.Color;
-    ShowGraphics("Apple II Bild konvertieren", -1);
+    ShowGraphics(operation, -1);
+}
+
+// The line that tells which bank of a double hi-res picture is shown first
+// (AUX and MAIN, the names of the two memory banks on the machine) and how
+// that was decided.
+std::string BankOrderLine(bool auxFirst, const std::string& how)
+{
+    return std::string("Bankfolge: ") + (auxFirst ? "AUX" : "MAIN") + " zuerst (" + how + ").";
+}
+
+std::string BankOrderLine(const g_Apple2BankOrder& order)
+{
+    if (order.Reason == g_Apple2OrderMarked) return BankOrderLine(order.AuxFirst, "Markierung der Datei");
+    if (order.Reason == g_Apple2OrderContent) return BankOrderLine(order.AuxFirst, "am Bildinhalt erkannt");
+    return BankOrderLine(order.AuxFirst, "Standard, der Bildinhalt entscheidet nicht");
+}
+
+// Shows a 16384-byte double hi-res screen in the order its content or mark
+// tells, remembers it for the bank swap, and gives the order line.
+std::string ShowDoubleHires(const ByteArray& screen)
+{
+    RasterbenchState& s = RasterbenchData();
+    const g_Apple2BankOrder order = g_Apple2DetectBankOrder(screen);
+    ShowApple2Pictures(g_ConvertApple2DoubleHires(screen, order.AuxFirst), "Apple II Bild konvertieren");
+    s.apple2Screen = screen;
+    s.apple2AuxFirst = order.AuxFirst;
+    return BankOrderLine(order);
+}
+
+}  // namespace
+
+void ShowApple2Picture(const ByteArray& data)
+{
+    ShowApple2Pictures(g_ConvertApple2Data(data), "Apple II Bild konvertieren");
 }
 
 void ConvertApple2Graphic()
@@ -165,37 +202,55 @@ void ConvertApple2Graphic()
     if (path.empty()) return;
     ClearText();
     const ByteArray data = gettextfromfile(path);
-    // A double hi-res picture split into its two 8 K halves: NAME.S1 holds
-    // the auxiliary bank, NAME.S2 the main bank. Only the upper-case
-    // suffix marks a pair.
+    // A double hi-res picture split into its two 8 K halves, NAME.S1 and
+    // NAME.S2. Only the upper-case suffix marks a pair. Each half may carry
+    // a DOS header; the bank order is found as for a whole file.
     if (path.size() >= 4 && EndsWith(path, ".S1")) {
         const std::string stem = path.substr(0, path.size() - 3);
         const std::string name = filenamefrompath(path);
         const std::string shortName = name.substr(0, name.size() - 3);
-        const ByteArray data2 = gettextfromfile(stem + ".S2");
-        if (data.size() != 8192 || data2.size() != 8192) {
+        const ByteArray first = g_Apple2Screen(data);
+        const ByteArray second = g_Apple2Screen(gettextfromfile(stem + ".S2"));
+        if (first.size() != 8192 || second.size() != 8192) {
             Line("Split-Datei ist keine Apple II Grafik.");
             return;
         }
-        ByteArray both = data;
-        both.insert(both.end(), data2.begin(), data2.end());
-        ShowApple2Picture(both);
+        ByteArray both = first;
+        both.insert(both.end(), second.begin(), second.end());
+        const std::string order = ShowDoubleHires(both);
         Line(DisplayName(shortName) + " (Double-HGR Split-Datei) wurde erfolgreich geladen.");
+        Line(order);
         SetGraphicTitles(shortName);
         return;
     }
     const std::string name = filenamefrompath(path);
-    if (data.size() == 8192) {
-        ShowApple2Picture(data);
+    // Headers and short screens are taken off or filled up first.
+    const ByteArray screen = g_Apple2Screen(data);
+    if (screen.size() == 8192) {
+        ShowApple2Picture(screen);
         Line(DisplayName(name) + " (HGR Datei) wurde erfolgreich geladen.");
-    } else if (data.size() == 16384) {
-        ShowApple2Picture(data);
+    } else if (screen.size() == 16384) {
+        const std::string order = ShowDoubleHires(screen);
         Line(DisplayName(name) + " (Double-HGR Datei) wurde erfolgreich geladen.");
+        Line(order);
     } else {
         Line("Datei ist keine Apple II Grafik.");
         return;
     }
     SetGraphicTitles(name);
+}
+
+void SwapApple2Banks()
+{
+    RasterbenchState& s = RasterbenchData();
+    ClearText();
+    if (s.apple2Screen.size() != 16384) {
+        Line("Es wurde noch keine Double-HGR Grafik geladen.");
+        return;
+    }
+    s.apple2AuxFirst = !s.apple2AuxFirst;
+    ShowApple2Pictures(g_ConvertApple2DoubleHires(s.apple2Screen, s.apple2AuxFirst), "Double-HGR Bänke tauschen");
+    Line(BankOrderLine(s.apple2AuxFirst, "Bänke getauscht"));
 }
 
 void OpenFont(const std::string& path)

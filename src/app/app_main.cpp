@@ -201,6 +201,8 @@ void NewGraphic()
     s.currentFont = t_EmptyFont();
     for (uint8_t w : {kColorWindow, kMonochromeWindow, kARGBWindow}) g_ClearScreen(w, 0, -1);
     s.currentFileName.clear();
+    s.apple2Screen.clear();
+    s.apple2AuxFirst = false;
 }
 
 void TransformGraphics(const std::function<g_Graphic(const g_Graphic&)>& operation, const std::string& title)

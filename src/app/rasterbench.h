@@ -10,6 +10,7 @@
 #include <string>
 
 #include "graphics/graphic.h"
+#include "graphics/reduce.h"
 #include "text/font.h"
 
 // The main routine of the program thread. Returns only when a stop was
@@ -49,6 +50,7 @@ void ConvertApple2Graphic();
 void OpenFont(const std::string& path);
 void ConvertApple2Font(const std::string& path);
 void ShowApple2Picture(const ByteArray& data);
+void SwapApple2Banks();
 void ShowFontSheet(const t_Font& font, const std::string& name, const std::string& operation);
 
 // Font and save commands.
@@ -56,9 +58,12 @@ void FontFromGraphic(const std::string& text, const std::function<t_Font(const g
 void SaveGraphicAs();
 void SaveMonochromeGraphicAs();
 void SaveFontAs();
+void SaveApple2HiresAs();
+void SaveApple2DoubleHiresAs();
 
 // Edit and transform commands.
 void ChangeFormat(int64_t destination);
+void ChangeFormatDithered(int64_t destination, g_Dither dither);
 void CropGraphics();
 void RemoveAllCompressions();
 void ChangeWindowSize(int64_t window, int64_t width, int64_t height);
@@ -76,6 +81,10 @@ struct RasterbenchState {
     g_Graphic argbGraphic;
     t_Font currentFont;
     std::string currentFileName;
+    // The screen bytes of the last double hi-res picture and the bank order
+    // it is shown in, for "Double-HGR Bänke tauschen"; empty before one.
+    ByteArray apple2Screen;
+    bool apple2AuxFirst = false;
 };
 RasterbenchState& RasterbenchData();
 

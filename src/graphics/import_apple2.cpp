@@ -1,5 +1,10 @@
 #include "graphics/import_apple2.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <span>
+
+#include "tools/checked.h"
 #include "tools/log.h"
 
 namespace {
@@ -7,13 +12,7 @@ namespace {
 constexpr size_t kHiresBytes = 8192;
 constexpr int64_t kRows = 192;
 
-// Offset of row y (0..191) in the picture data: the screen interleaves
-// groups of eight rows in 1 KiB steps, eight groups in 128-byte steps and
-// the three thirds of the screen in 40-byte steps.
-size_t rowoffset(int64_t y)
-{
-    return static_cast<size_t>((y % 8) * 0x400 + ((y / 8) % 8) * 0x80 + (y / 64) * 0x28);
-}
+size_t rowoffset(int64_t y) { return g_Apple2RowOffset(y); }
 
 // Hi-res colour of a pixel pair, index = 4 x palette bit + 2 x left + right.
 constexpr uint8_t kHiresColor[8] = {0, 12, 3, 15, 0, 9, 6, 15};
@@ -62,23 +61,23 @@ g_Apple2Pictures hires(const ByteArray& data)
     return out;
 }
 
-g_Apple2Pictures doublehires(const ByteArray& data)
+g_Apple2Pictures doublehires(const ByteArray& data, bool auxFirst)
 {
     g_Apple2Pictures out;
     out.Monochrome = makegraphic(g_FormatMonochrome, 560, 1);
     out.Color = makegraphic(g_Format16Color, 140, 4);
     uint8_t* mono = out.Monochrome.Data.data();
     uint8_t* color = out.Color.Data.data();
+    const uint8_t* aux = data.data() + (auxFirst ? 0 : kHiresBytes);
+    const uint8_t* main = data.data() + (auxFirst ? kHiresBytes : 0);
     for (int64_t y = 0; y < kRows; ++y) {
         const size_t offset = rowoffset(y);
-        const uint8_t* first = data.data() + offset;
-        const uint8_t* second = data.data() + kHiresBytes + offset;
         uint8_t* m = mono + y * 560;
-        // Each 14-pixel group shows seven bits of the second bank's byte,
-        // then seven of the first bank's; bit 7 takes no part.
+        // Each 14-pixel group shows seven bits of the auxiliary byte, then
+        // seven of the main byte; bit 7 takes no part.
         for (int64_t x = 0; x < 560; ++x) {
             const int64_t k = x % 14;
-            const uint8_t b = k < 7 ? second[x / 14] : first[x / 14];
+            const uint8_t b = k < 7 ? aux[offset + static_cast<size_t>(x / 14)] : main[offset + static_cast<size_t>(x / 14)];
             m[x] = (b >> (k < 7 ? k : k - 7)) & 1;
         }
         uint8_t* c = color + y * 140;
@@ -90,15 +89,102 @@ g_Apple2Pictures doublehires(const ByteArray& data)
     return out;
 }
 
+// How much a decoded double hi-res picture changes from one pixel to the
+// next along its rows: the colour pixels that differ from their left
+// neighbour plus half the dots that do. A picture read in the wrong order
+// has its 7-dot runs swapped in pairs, which tears apart strokes that cross
+// from one byte into the next and scrambles the 4-dot colour cells.
+int64_t roughness(const g_Apple2Pictures& p)
+{
+    int64_t colour = 0, dots = 0;
+    for (int64_t y = 0; y < kRows; ++y) {
+        const uint8_t* c = p.Color.Data.data() + y * 140;
+        for (int64_t i = 1; i < 140; ++i) colour += c[i] != c[i - 1];
+        const uint8_t* m = p.Monochrome.Data.data() + y * 560;
+        for (int64_t x = 1; x < 560; ++x) dots += m[x] != m[x - 1];
+    }
+    return 2 * colour + dots;
+}
+
+// The order mark of our writer: bit 7 of every shown byte of the first
+// bank is (row + column) mod 2 and of the second bank the opposite, a
+// checkerboard that no picture program writes by chance.
+bool marked(const ByteArray& data)
+{
+    for (int64_t y = 0; y < kRows; ++y) {
+        const size_t offset = rowoffset(y);
+        for (int64_t k = 0; k < 40; ++k) {
+            const int bit = static_cast<int>((y + k) & 1);
+            if ((data[offset + static_cast<size_t>(k)] >> 7) != bit) return false;
+            if ((data[kHiresBytes + offset + static_cast<size_t>(k)] >> 7) != 1 - bit) return false;
+        }
+    }
+    return true;
+}
+
+uint16_t word(const ByteArray& data, size_t at)
+{
+    ByteReader reader(std::span<const uint8_t>(data.data(), data.size()));
+    reader.seek(at);
+    const uint8_t lo = reader.u8();
+    const uint8_t hi = reader.u8();
+    return reader.ok() ? static_cast<uint16_t>(lo | (hi << 8)) : 0;
+}
+
 }  // namespace
+
+size_t g_Apple2RowOffset(int64_t y)
+{
+    return static_cast<size_t>((y % 8) * 0x400 + ((y / 8) % 8) * 0x80 + (y / 64) * 0x28);
+}
+
+ByteArray g_Apple2Screen(const ByteArray& file)
+{
+    // The screen sizes: full hi-res, hi-res without its last hole, double
+    // hi-res.
+    auto screen = [](size_t n) { return n == kHiresBytes || n == kHiresBytes - 8 || n == 2 * kHiresBytes; };
+    size_t from = 0;
+    size_t n = file.size();
+    if (!screen(n) && n > 4 && screen(n - 4)) {
+        const uint16_t address = word(file, 0);
+        const uint16_t length = word(file, 2);
+        if ((address != 0x2000 && address != 0x4000) || length != n - 4) return {};
+        from = 4;
+        n -= 4;
+    }
+    if (!screen(n)) return {};
+    ByteArray out(file.begin() + static_cast<std::ptrdiff_t>(from), file.end());
+    if (n == kHiresBytes - 8) out.resize(kHiresBytes, 0);
+    return out;
+}
+
+g_Apple2BankOrder g_Apple2DetectBankOrder(const ByteArray& screen)
+{
+    if (screen.size() != 2 * kHiresBytes) return {};
+    if (marked(screen)) return {true, g_Apple2OrderMarked};
+    const int64_t mainFirst = roughness(doublehires(screen, false));
+    const int64_t auxFirst = roughness(doublehires(screen, true));
+    // Below 1 % of the smoother reading, or a few dozen changes, the
+    // difference says nothing (a blank screen, a single dot, noise).
+    const int64_t margin = std::max<int64_t>(48, std::min(mainFirst, auxFirst) / 100);
+    if (std::llabs(mainFirst - auxFirst) <= margin) return {};
+    return {auxFirst < mainFirst, g_Apple2OrderContent};
+}
+
+g_Apple2Pictures g_ConvertApple2DoubleHires(const ByteArray& screen, bool auxFirst)
+{
+    if (screen.size() != 2 * kHiresBytes) {
+        kplog("g_ConvertApple2Data: Illegal hires data size");
+        return {g_EmptyGraphic(), g_EmptyGraphic()};
+    }
+    return doublehires(screen, auxFirst);
+}
 
 g_Apple2Pictures g_ConvertApple2Data(const ByteArray& data)
 {
-    // Only the two raw screen sizes are pictures. Files of 8184 or 8188
-    // bytes (saved without the last screen hole) and files with a 4-byte
-    // DOS header are refused as well; the command reports that to the user.
-    if (data.size() == kHiresBytes) return hires(data);
-    if (data.size() == 2 * kHiresBytes) return doublehires(data);
+    const ByteArray screen = g_Apple2Screen(data);
+    if (screen.size() == kHiresBytes) return hires(screen);
+    if (screen.size() == 2 * kHiresBytes) return doublehires(screen, g_Apple2DetectBankOrder(screen).AuxFirst);
     kplog("g_ConvertApple2Data: Illegal hires data size");
     return {g_EmptyGraphic(), g_EmptyGraphic()};
 }

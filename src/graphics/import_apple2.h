@@ -9,12 +9,51 @@ struct g_Apple2Pictures {
     g_Graphic Color;       // 140 x 192, format 1
 };
 
-// Converts a raw hi-res picture (8192 bytes) or double hi-res picture
-// (16384 bytes: the bank shown at odd byte columns, then the bank shown at
-// even ones) into a monochrome and a 16-colour graphic. Any other length
-// logs "g_ConvertApple2Data: Illegal hires data size" and gives two empty
+// The screen bytes of an Apple II picture file: 8192 bytes for hi-res,
+// 16384 for double hi-res. A 4-byte DOS 3.3 header (load address $2000 or
+// $4000, then the length of the rest, both little-endian 16-bit) in front of
+// a screen is skipped; a hi-res screen saved without its last 8 bytes (8184
+// bytes, the unused screen hole) gets them back as zeros. Any other file
+// gives an empty array, silently.
+ByteArray g_Apple2Screen(const ByteArray& file);
+
+// The two banks of a double hi-res screen are the auxiliary bank (shown in
+// the first 7 pixels of every 14) and the main bank (the second 7). Files
+// store them in either order.
+struct g_Apple2BankOrder {
+    bool AuxFirst = false;  // the first 8192 bytes are the auxiliary bank
+    int64_t Reason = 0;     // one of the three below
+};
+constexpr int64_t g_Apple2OrderDefault = 0;  // the content could not tell: main bank first
+constexpr int64_t g_Apple2OrderContent = 1;  // the picture showed which order is right
+constexpr int64_t g_Apple2OrderMarked = 2;   // the file carries our order mark
+
+// The bank order of a 16384-byte double hi-res screen. A screen written by
+// g_Apple2DoubleHiresBytes carries a mark in bit 7 of its bytes (which the
+// machine ignores) and is read by it. Otherwise both orders are decoded and
+// the one whose picture hangs together better wins: fewer changes between
+// neighbouring colour pixels and between neighbouring dots. When the two
+// differ by less than 1 % (a blank or near-blank screen), the main bank
+// comes first. Any other length gives the default.
+g_Apple2BankOrder g_Apple2DetectBankOrder(const ByteArray& screen);
+
+// Converts a hi-res or double hi-res picture file (see g_Apple2Screen) into
+// a monochrome and a 16-colour graphic; a double hi-res picture is read in
+// the order g_Apple2DetectBankOrder finds. A file that is no picture logs
+// "g_ConvertApple2Data: Illegal hires data size" and gives two empty
 // graphics.
 g_Apple2Pictures g_ConvertApple2Data(const ByteArray& data);
+
+// A 16384-byte double hi-res screen read in the given order; any other
+// length logs "g_ConvertApple2Data: Illegal hires data size" and gives two
+// empty graphics.
+g_Apple2Pictures g_ConvertApple2DoubleHires(const ByteArray& screen, bool auxFirst);
+
+// Offset of screen row y (0..191) in the 8192 bytes of a bank: the screen
+// interleaves groups of eight rows in 1 KiB steps, eight groups in 128-byte
+// steps and the three thirds in 40-byte steps. The 8 bytes after each run of
+// 120 are the screen holes.
+size_t g_Apple2RowOffset(int64_t y);
 
 // A 768-byte character set (96 characters from the space on, 7 x 8 pixels,
 // one byte a row, column c in bit c) as a monochrome font; any other length

@@ -155,21 +155,26 @@ TEST_F(AppBatch, OpensEveryFileKindByItsExtension)
         EXPECT_EQ(Title(2), c.title2) << c.path;
     }
     // Apple II pictures come through the menu: a hi-res picture, a double
-    // hi-res picture and a split pair named by its .S1 half.
+    // hi-res picture and a split pair named by its .S1 half. A double hi-res
+    // picture adds the line of its bank order.
     const struct {
         std::string path;
-        std::string last;
+        std::string success;
+        std::string order;  // empty for hi-res
         std::string title2;
     } apple[] = {
-        {testDataPath("external/apple2/BARS.HR"), "BARS.HR (HGR Datei) wurde erfolgreich geladen.",
+        {testDataPath("external/apple2/BARS.HR"), "BARS.HR (HGR Datei) wurde erfolgreich geladen.", "",
          "Monochromgrafik: BARS.HR"},
         {testDataPath("external/apple2/MONARCH"), "MONARCH (Double-HGR Datei) wurde erfolgreich geladen.",
-         "Monochromgrafik: MONARCH"},
-        {folder + "/PIC.S1", "PIC (Double-HGR Split-Datei) wurde erfolgreich geladen.", "Monochromgrafik: PIC"},
+         "Bankfolge: AUX zuerst (am Bildinhalt erkannt).", "Monochromgrafik: MONARCH"},
+        {folder + "/PIC.S1", "PIC (Double-HGR Split-Datei) wurde erfolgreich geladen.",
+         "Bankfolge: AUX zuerst (am Bildinhalt erkannt).", "Monochromgrafik: PIC"},
     };
     for (const auto& c : apple) {
         const auto lines = Lines(Batch({Answer(c.path), Menu("Ablage/Apple II Grafik konvertieren…")}));
-        EXPECT_EQ(lines.back(), c.last) << c.path;
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_EQ(lines[lines.size() - (c.order.empty() ? 1 : 2)], c.success) << c.path;
+        if (!c.order.empty()) EXPECT_EQ(lines.back(), c.order) << c.path;
         EXPECT_EQ(Title(2), c.title2) << c.path;
     }
     const RasterbenchState s = State();

@@ -126,8 +126,10 @@ TEST(HostileBMP, HeadersThatLieOrOverflow)
 
 TEST(HostileApple2, EveryWrongLength)
 {
-    for (size_t length : {size_t{0}, size_t{1}, size_t{4}, size_t{8184}, size_t{8188}, size_t{8191}, size_t{8193},
-                          size_t{8196}, size_t{16383}, size_t{16385}, size_t{24576}}) {
+    // 8184 bytes are a screen without its last hole; 8188, 8196 and 16388
+    // bytes are pictures only behind a DOS header, which 0xFF bytes are not.
+    for (size_t length : {size_t{0}, size_t{1}, size_t{4}, size_t{8188}, size_t{8191}, size_t{8193},
+                          size_t{8196}, size_t{16383}, size_t{16385}, size_t{16388}, size_t{24576}}) {
         LogCapture capture;
         const g_Apple2Pictures p = g_ConvertApple2Data(ByteArray(length, 0xFF));
         EXPECT_TRUE(p.Monochrome.Data.empty()) << length;

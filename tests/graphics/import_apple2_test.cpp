@@ -87,7 +87,9 @@ TEST(ImportApple2, DoubleHiresBanksAndColourTable)
 
 TEST(ImportApple2, OtherLengthsAreRefused)
 {
-    for (size_t n : {0u, 8184u, 8188u, 8196u, 8191u, 16383u, 16385u, 24576u}) {
+    // 8184 bytes (a screen without its last hole) are a picture now; 8188
+    // and 8196 bytes only with a DOS header, which 0xFF bytes are not.
+    for (size_t n : {0u, 8188u, 8196u, 8191u, 16383u, 16385u, 24576u}) {
         LogCapture log;
         const g_Apple2Pictures p = g_ConvertApple2Data(ByteArray(n, 0xFF));
         EXPECT_EQ(log.lines(), std::vector<std::string>{"g_ConvertApple2Data: Illegal hires data size"}) << n;
