@@ -11,7 +11,8 @@ PACKAGES=(
   qt6-base-dev qt6-image-formats-plugins qt6-multimedia-dev libqt6svg6
   libstb-dev libpng-dev libjpeg62-turbo-dev libtiff-dev libutf8proc-dev
   fonts-dejavu-core
-  xvfb xauth
+  xvfb xauth openbox xdotool x11-utils
+  qt6-translations-l10n
   libsndfile1-dev libasound2-dev
   ncompress hyperfine imagemagick
 )

@@ -161,6 +161,15 @@ const std::map<std::string, Menu>& Menus()
 
 }  // namespace
 
+std::vector<std::string> RasterbenchMenuCommands()
+{
+    std::vector<std::string> commands;
+    for (const auto& [menu, items] : Menus()) {
+        for (const auto& entry : items) commands.push_back(menu + "/" + entry.first);
+    }
+    return commands;
+}
+
 bool RasterbenchMenuItemExists(const std::string& menuTitle, const std::string& itemTitle)
 {
     auto menu = Menus().find(menuTitle);
@@ -177,20 +186,40 @@ void RasterbenchDispatchMenu(const std::string& menuTitle, const std::string& it
     item->second();
 }
 
+namespace {
+
+// The command that reads a file, by the end of its name (compared without
+// regard to case); null for a name no command reads.
+using FileCommand = void (*)(const std::string&);
+FileCommand FileCommandOf(const std::string& path)
+{
+    const std::pair<const char*, FileCommand> commands[] = {
+        {".gr", &OpenGraphic},     {".bmp", &ConvertBitmap}, {".png", &ConvertImage},
+        {".gif", &ConvertImage},   {".tif", &ConvertImage},  {".tiff", &ConvertImage},
+        {".jpg", &ConvertImage},   {".jpeg", &ConvertImage}, {".fnt", &ConvertApple2Font},
+        {".font", &OpenFont},
+    };
+    for (const auto& [extension, command] : commands) {
+        const std::string e = extension;
+        if (Tail(path, e.size()) == e) return command;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 void DispatchFileByExtension(const std::string& path)
 {
-    const std::string t3 = Tail(path, 3), t4 = Tail(path, 4), t5 = Tail(path, 5);
-    if (t3 == ".gr") {
-        OpenGraphic(path);
-    } else if (t4 == ".bmp") {
-        ConvertBitmap(path);
-    } else if (t4 == ".png" || t4 == ".gif" || t4 == ".tif" || t5 == ".tiff" || t4 == ".jpg" || t5 == ".jpeg") {
-        ConvertImage(path);
-    } else if (t4 == ".fnt") {
-        ConvertApple2Font(path);
-    } else if (t5 == ".font") {
-        OpenFont(path);
-    }
+    if (FileCommand command = FileCommandOf(path)) command(path);
+}
+
+bool RasterbenchReadsFile(const std::string& path) { return FileCommandOf(path) != nullptr; }
+
+void ReportUnopenedFile(const std::string& path, bool exists)
+{
+    const std::string name = DisplayName(filenamefrompath(path));
+    Line(exists ? name + " kann nicht geöffnet werden: kein Befehl liest diesen Dateityp."
+                : name + " kann nicht geöffnet werden: Datei nicht gefunden.");
 }
 
 void PictoframeMenu()

@@ -257,7 +257,7 @@ void LogMemoryOverview()
 void StartUp()
 {
     t_InitWindow(kTextWindow, 24, 80, 25, 16, "MenloRegular 16x32.font");
-    t_param_programVersion = 113;
+    t_param_programVersion = kRasterbenchVersion;
     t_param_professional = false;
     t_param_programName = "Pictoframe";
     t_param_programTitle = "Rasterbench";

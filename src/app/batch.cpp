@@ -322,6 +322,32 @@ int RunBatch(const BatchOptions& options)
     return status;
 }
 
+std::string RasterbenchUsage()
+{
+    std::string text =
+        "usage: rasterbench [FILE ...]\n"
+        "       rasterbench --headless [--open PATH] [--menu \"MENU/ITEM\"] [--answer TEXT] [--keys TEXT]\n"
+        "                   [--screen FILE] [--snapshot DIR] ...\n"
+        "       rasterbench --help | --version\n"
+        "\n"
+        "Without --headless the workbench opens on the desktop and reads the FILEs; when it\n"
+        "runs already, the FILEs are handed to it and its windows come to the front.\n"
+        "\n"
+        "Batch mode (--headless) runs the program without a display. The steps run in the\n"
+        "order given, each after the program has finished the one before:\n"
+        "  --open PATH         open a file as if it were dropped on the program\n"
+        "  --menu MENU/ITEM    choose a menu command (the list below)\n"
+        "  --answer TEXT       the answer to the next file panel (empty: cancel)\n"
+        "  --keys TEXT         type TEXT (\\r Return, \\e Escape, \\xHH a character, \\\\ a backslash)\n"
+        "At the end:\n"
+        "  --screen FILE       write the text of window 0 to FILE\n"
+        "  --snapshot DIR      write every program window as DIR/window-N.png\n"
+        "\n"
+        "Menu commands:\n";
+    for (const std::string& command : RasterbenchMenuCommands()) text += "  " + command + "\n";
+    return text;
+}
+
 int RasterbenchBatchMain(int argc, char** argv)
 {
     std::vector<std::string> arguments;

@@ -63,6 +63,11 @@ HeadlessPlatform& BatchHeadlessPlatform();
 // Waits until the program has handled everything queued so far.
 void WaitForBatchProgram();
 
+// What "rasterbench --help" prints: how the desktop and the batch mode are
+// started, the batch options, and every menu command that --menu accepts,
+// one "Menu/Item" a line, taken from the program's command table.
+std::string RasterbenchUsage();
+
 // The entry of the batch mode. Parses the arguments, runs the steps and
 // ends the process with status 0 (2 for bad arguments) without returning:
 // the program thread and the runtime's background processes run for ever

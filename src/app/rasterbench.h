@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "graphics/graphic.h"
 #include "graphics/reduce.h"
@@ -27,10 +28,22 @@ void PictoframeMenu();
 void RasterbenchDispatchMenu(const std::string& menuTitle, const std::string& itemTitle);
 // True when the program has a command for that menu and item.
 bool RasterbenchMenuItemExists(const std::string& menuTitle, const std::string& itemTitle);
+// Every command of the menu table as "Menu/Item", menus and items in the
+// table's (alphabetical) order: what a menu choice and the batch mode's
+// --menu dispatch on, so the list is complete by construction.
+std::vector<std::string> RasterbenchMenuCommands();
+
+// The program's version times 100 (113 means 1.13).
+inline constexpr int64_t kRasterbenchVersion = 113;
 
 // Handles an opened file by the extension of its path; other paths are
 // ignored without a message.
 void DispatchFileByExtension(const std::string& path);
+// True when a command reads files with the extension of the path.
+bool RasterbenchReadsFile(const std::string& path);
+// Prints in the text window that a file handed over from the desktop cannot
+// be opened: it does not exist, or no command reads its type (program thread).
+void ReportUnopenedFile(const std::string& path, bool exists);
 
 // The display routines every command ends with.
 void ShowGraphics(const std::string& operation, int64_t milliseconds);

@@ -1,8 +1,9 @@
-// The executable's entry. With --headless among its arguments the program
-// runs in batch mode on the headless platform; otherwise the desktop
-// workbench starts: a second launch hands its files to the running one and
-// ends, the first one builds its interface, runs the start-up callbacks and
-// the program, and opens the files given on the command line.
+// The executable's entry. --help and --version print and end without a
+// display; with --headless among its arguments the program runs in batch
+// mode on the headless platform; otherwise the desktop workbench starts: a
+// second launch hands its files to the running one (which brings its windows
+// back) and ends, the first one builds its interface, runs the start-up
+// callbacks and the program, and opens the files given on the command line.
 
 #include <QApplication>
 #include <QFileInfo>
@@ -16,17 +17,68 @@
 #include "app/batch.h"
 #include "app/rasterbench.h"
 #include "shell/shell.h"
+#include "tools/files.h"
 #include "tools/resources.h"
+
+namespace {
+
+// True when Qt has something to show windows on: a platform named
+// explicitly (offscreen, for example), an X display or a Wayland display.
+// Without one, Qt would end the process with its plug-in failure text.
+bool haveDisplay()
+{
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && *value != '\0') return true;
+    }
+    return false;
+}
+
+// A file handed over from the desktop that the program cannot open gets its
+// line in the text window; the program prints it on its own thread.
+void reportUnopened(const std::string& path, bool exists)
+{
+    RasterbenchPostCall([path, exists] { ReportUnopenedFile(path, exists); });
+}
+
+// Opens a file from the desktop when a command reads it; otherwise says why
+// not in the text window.
+void openFromDesktop(const std::string& path)
+{
+    const int64_t kind = fileexists(path);  // 1 a file, 2 a folder, 0 nothing
+    if (kind == 1 && RasterbenchReadsFile(path)) {
+        Shell::openDocument(path);
+    } else {
+        reportUnopened(path, kind != 0);
+    }
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
     for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(RasterbenchUsage().c_str(), stdout);
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("Rasterbench %d.%02d\n", int(kRasterbenchVersion / 100), int(kRasterbenchVersion % 100));
+            return 0;
+        }
+    }
+    for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--headless") == 0) return RasterbenchBatchMain(argc, argv);
+    }
+    if (!haveDisplay()) {
+        std::fputs("rasterbench: no display (DISPLAY and WAYLAND_DISPLAY are unset); start it on a desktop, "
+                   "or use --headless for the batch mode (see --help)\n",
+                   stderr);
+        return 1;
     }
 
     QApplication app(argc, argv);
     QApplication::setApplicationName("rasterbench");
-    QApplication::setApplicationDisplayName("Rasterbench");
     QApplication::setDesktopFileName("rasterbench");
     // Closing or hiding every window never ends the application; Quit does.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -41,7 +93,19 @@ int main(int argc, char** argv)
     }
 
     const QString server = Shell::serverName();
-    if (Shell::handOff(server, files)) return 0;
+    if (Shell::handOff(server, files)) {
+        // The running instance shows a line for every file it cannot open;
+        // this launch fails when none of its files exists, so that a script
+        // or a file manager sees the failure too.
+        size_t missing = 0;
+        for (const std::string& f : files) {
+            if (fileexists(f) != 1) {
+                std::fprintf(stderr, "rasterbench: %s: no such file\n", f.c_str());
+                ++missing;
+            }
+        }
+        return !files.empty() && missing == files.size() ? 1 : 0;
+    }
 
     Shell shell;
     std::string error;
@@ -49,16 +113,16 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "rasterbench: %s\n", error.c_str());
         return 1;
     }
+    shell.setFileOpener(openFromDesktop);
     if (!shell.listen(server)) {
         std::fprintf(stderr, "rasterbench: files of later launches cannot be received (%s)\n",
                      server.toLocal8Bit().constData());
     }
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, &shell, [&shell] { shell.willTerminate(); });
 
     shell.willFinishLaunching();
     QTimer::singleShot(0, &shell, [&shell, files] {
         shell.didFinishLaunching(RasterbenchMain);
-        for (const std::string& f : files) Shell::openDocument(f);
+        for (const std::string& f : files) shell.openFromDesktop(f);
     });
     app.exec();
     // The program thread and the runtime's background processes run for

@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,8 +20,11 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QStandardPaths>
+#include <QTimer>
+#include <QWindow>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <cmath>
 #include <unistd.h>
 
 #include "events/handlers.h"
@@ -33,6 +39,7 @@
 #include "windows/memory.h"
 #include "windows/runtime.h"
 #include "windows/window.h"
+#include "windows/window_geometry.h"
 #include "windows/window_image.h"
 
 namespace {
@@ -149,9 +156,12 @@ void ShellWindow::relayout()
 
 void ShellWindow::closeEvent(QCloseEvent* event)
 {
-    // No window is ever closed: the close box hides it.
+    // No window is ever closed: the close box hides it. The hiding waits
+    // until Qt has finished with the close event: a window hidden inside
+    // its own close handler stays unmapped when it is shown again later
+    // (Qt takes its native window for still shown).
     event->ignore();
-    shell_->closeBoxClicked(this);
+    QTimer::singleShot(0, this, [this] { shell_->closeBoxClicked(this); });
 }
 
 void ShellWindow::resizeEvent(QResizeEvent* event)
@@ -160,11 +170,34 @@ void ShellWindow::resizeEvent(QResizeEvent* event)
     relayout();
 }
 
+void ShellWindow::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    // The window manager's frame becomes known only after the window is
+    // shown; a frame the program set is then checked once more, with the
+    // real title bar.
+    if (QtPlatform* p = qtPlatform()) p->keepTitleBarOnScreen(this);
+}
+
+void ShellWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    shownOnce_ = true;
+    if (QtPlatform* p = qtPlatform()) p->keepTitleBarOnScreen(this);
+}
+
 void ShellWindow::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
         if (QtPlatform* p = qtPlatform()) p->noteActive(this);
+        // Keys typed into a program window go to its view, however the
+        // window became active (a click on its title bar, the window
+        // manager, a menu command that brought it forward).
+        if (number_ <= 7) {
+            QWidget* view = shell_->view(number_);
+            if (view != nullptr && focusWidget() != view) view->setFocus(Qt::ActiveWindowFocusReason);
+        }
     }
 }
 
@@ -185,7 +218,8 @@ void ShellWindow::dropEvent(QDropEvent* event)
     bool any = false;
     for (const QUrl& url : event->mimeData()->urls()) {
         if (!url.isLocalFile()) continue;
-        any = Shell::openDocument(ss(QFileInfo(url.toLocalFile()).absoluteFilePath())) || any;
+        shell_->openFromDesktop(ss(QFileInfo(url.toLocalFile()).absoluteFilePath()));
+        any = true;
     }
     if (any) event->acceptProposedAction();
 }
@@ -224,8 +258,10 @@ void ProgramView::paintEvent(QPaintEvent*)
         painter.fillRect(rect(), palette().color(QPalette::Window));
         return;
     }
-    // Pixels are shown as squares when the view is larger than the picture.
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    // Pixels are shown as squares when the view is larger than the picture;
+    // a picture shown smaller is filtered, so that thin lines do not vanish.
+    const bool smaller = width() < last_.width() || height() < last_.height();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, smaller);
     painter.drawImage(rect(), last_);
 }
 
@@ -269,18 +305,21 @@ void ProgramView::mousePressEvent(QMouseEvent* event)
         if (!t_Load(record.Initialized)) {
             kplog("viewMouseDown: Graphic window (" + std::to_string(n_) + ") not initialized.");
         } else if (!t_Load(record.IgnoreEvents)) {
-            // The location in the window's content area, from its bottom left.
-            QWidget* content = parentWidget();
-            const QPointF p = content ? mapTo(content, event->position()) : event->position();
-            const double h = content ? content->height() : height();
+            // The location in the program's content area, from its bottom
+            // left: the view may be shown scaled, so the point is taken back
+            // through the view's frame as the program set it.
+            const QRectF frame = property(kQtFrameProperty).toRectF();
+            const QPointF p = event->position();
+            const double sx = width() > 0 && frame.width() > 0 ? frame.width() / width() : 1.0;
+            const double sy = height() > 0 && frame.height() > 0 ? frame.height() / height() : 1.0;
             PlatformMouseEvent m;
             const Qt::MouseButtons b = event->buttons();
             if (b & Qt::LeftButton) m.PressedButtons |= 1;
             if (b & Qt::RightButton) m.PressedButtons |= 2;
             if (b & Qt::MiddleButton) m.PressedButtons |= 4;
             m.ModifierFlags = TranslateModifiers(event->modifiers());
-            m.X = p.x();
-            m.Y = h - p.y();
+            m.X = frame.x() + std::floor(p.x() * sx);
+            m.Y = frame.y() + frame.height() - std::floor(p.y() * sy);
             t_MouseEventHandler(static_cast<uint8_t>(n_), m, m.X, m.Y);
         }
     }
@@ -336,7 +375,39 @@ void keyEquivalentOf(const QKeySequence& sequence, QString& key, uint64_t& mods)
 
 }  // namespace
 
-bool Shell::build(const std::string& interfacePath, std::string& error)
+namespace {
+
+// Qt's own texts (file dialogs, message boxes, context menus) in German,
+// like every text of the program, from Debian's Qt translations. Without
+// the package the dialogs stay in English and nothing else changes.
+void loadQtTranslations()
+{
+    static bool loaded = false;
+    if (loaded) return;
+    loaded = true;
+    auto* translator = new QTranslator(qApp);
+    if (translator->load(QLocale(QLocale::German, QLocale::Germany), "qtbase", "_",
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(translator);
+    } else {
+        delete translator;
+    }
+}
+
+// The menu bar in the application's own colours: it must not take the
+// program's border colour of its window.
+void styleMenuBar(QMenuBar* bar)
+{
+    bar->setPalette(QApplication::palette(bar));
+    bar->setAutoFillBackground(true);
+    // Items a little tighter than the style's default, so that every menu
+    // title fits the narrowest window the converter sets (560 points).
+    bar->setStyleSheet("QMenuBar::item { padding: 3px 6px; }");
+}
+
+}  // namespace
+
+bool Shell::readInterface(const std::string& interfacePath, QJsonObject& root, std::string& error)
 {
     QFile file(qs(interfacePath));
     if (!file.open(QIODevice::ReadOnly)) {
@@ -354,19 +425,17 @@ bool Shell::build(const std::string& interfacePath, std::string& error)
         error = "the interface file " + interfacePath + " is not valid JSON: " + ss(parseError.errorString());
         return false;
     }
-    const QJsonObject root = doc.object();
+    root = doc.object();
     if (!root.value("windows").isArray() || !root.value("menus").isArray()) {
         error = "the interface file " + interfacePath + " has no windows or no menus";
         return false;
     }
-    const QString appName = root.value("application").toString("Rasterbench");
-    QGuiApplication::setApplicationDisplayName(appName);
+    return true;
+}
 
-    platform_ = std::make_unique<QtPlatform>();
-    QtInterface ui;
-    windows_.assign(13, nullptr);
-
-    // Menus first: every window gets the same menus in its menu bar.
+void Shell::buildMenus(const QJsonObject& root, QtInterface& ui)
+{
+    // Every window gets the same menus in its menu bar.
     for (const QJsonValue mv : root.value("menus").toArray()) {
         const QJsonObject mo = mv.toObject();
         const QString title = mo.value("title").toString();
@@ -389,7 +458,8 @@ bool Shell::build(const std::string& interfacePath, std::string& error)
                 action->setShortcutContext(Qt::ApplicationShortcut);
             }
             if (io.value("role").toString() == "quit") {
-                connect(action, &QAction::triggered, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+                action->setObjectName("kpQuit");
+                connect(action, &QAction::triggered, this, &Shell::quit, Qt::QueuedConnection);
             } else {
                 QString key;
                 uint64_t mods = 0;
@@ -403,21 +473,23 @@ bool Shell::build(const std::string& interfacePath, std::string& error)
         }
         ui.Menus.emplace_back(ss(title), menu);
     }
+}
 
+bool Shell::buildWindows(const QJsonObject& root, const std::string& path, QtInterface& ui, std::string& error)
+{
+    const QString appName = root.value("application").toString("Rasterbench");
     for (const QJsonValue wv : root.value("windows").toArray()) {
         const QJsonObject wo = wv.toObject();
         const int n = wo.value("number").toInt(-1);
         if (n < 0 || n > 12 || windows_[static_cast<size_t>(n)] != nullptr) {
-            error = "the interface file " + interfacePath + " has a bad or repeated window number";
+            error = "the interface file " + path + " has a bad or repeated window number";
             return false;
         }
         auto* w = new ShellWindow(this, n);
         windows_[static_cast<size_t>(n)] = w;
         w->setWindowTitle(wo.value("title").toString());
         for (QMenu* m : menus_) w->menuBar()->addMenu(m);
-        const QJsonArray f = wo.value("frame").toArray();
-        const PlatformRect frame{f.at(0).toDouble(100), f.at(1).toDouble(100), f.at(2).toDouble(640),
-                                 f.at(3).toDouble(428)};
+        styleMenuBar(w->menuBar());
         ContentWidget* content = w->content();
         if (n <= 7) {
             auto* view = new ProgramView(n, content);
@@ -448,25 +520,37 @@ bool Shell::build(const std::string& interfacePath, std::string& error)
             label->setAlignment(Qt::AlignCenter);
             label->setProperty("kpFill", true);
         }
-        (void)frame;
     }
     for (int n = 0; n <= 12; ++n) {
         if (windows_[static_cast<size_t>(n)] == nullptr) {
-            error = "the interface file " + interfacePath + " lacks window " + std::to_string(n);
+            error = "the interface file " + path + " lacks window " + std::to_string(n);
             return false;
         }
     }
-    platform_->setInterface(ui);
+    return true;
+}
 
-    // Places: the frames of the file, then the views and text views inside.
-    const QJsonArray windowsArray = root.value("windows").toArray();
-    for (const QJsonValue wv : windowsArray) {
+void Shell::placeWindows(const QJsonObject& root)
+{
+    // The file gives the sizes. The places are ours: window 1 at the top
+    // left of the available area (inside panels and docks), where the
+    // converter's arrangement grows down and right from; the others stand
+    // below it in steps of 24 points, so that none hides another's title
+    // before the program places it. QtPlatform::setWindowFrame keeps every
+    // title bar on the screen.
+    const PlatformRect area = platform_->availableArea();
+    const int order[] = {1, 0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    std::vector<int> step(13, 0);
+    for (int i = 0; i < 13; ++i) step[static_cast<size_t>(order[i])] = i;
+    for (const QJsonValue wv : root.value("windows").toArray()) {
         const QJsonObject wo = wv.toObject();
         const int n = wo.value("number").toInt();
         ShellWindow* w = windows_[static_cast<size_t>(n)];
         const QJsonArray f = wo.value("frame").toArray();
-        const PlatformRect frame{f.at(0).toDouble(100), f.at(1).toDouble(100), f.at(2).toDouble(640),
-                                 f.at(3).toDouble(428)};
+        const double width = f.at(2).toDouble(640);
+        const double height = f.at(3).toDouble(428);
+        const double offset = 24.0 * step[static_cast<size_t>(n)];
+        const PlatformRect frame{area.X, area.Y + area.Height - offset - height, width, height};
         platform_->setWindowFrame(PlatformWindow{platform_->idOfWindow(w)}, frame, false);
         const int cw = w->content()->width();
         const int ch = w->content()->height();
@@ -477,13 +561,14 @@ bool Shell::build(const std::string& interfacePath, std::string& error)
         }
         for (QObject* o : w->content()->children()) {
             auto* child = qobject_cast<QWidget*>(o);
-            if (child != nullptr && child->property("kpFill").toBool()) {
-                child->setGeometry(0, 0, cw, ch);
-            }
+            if (child != nullptr && child->property("kpFill").toBool()) child->setGeometry(0, 0, cw, ch);
         }
         layoutTextWindow(w, *platform_);
     }
+}
 
+void Shell::readDocumentTypes(const QJsonObject& root)
+{
     for (const QJsonValue dv : root.value("documentTypes").toArray()) {
         const QJsonObject d = dv.toObject();
         DocumentType t;
@@ -492,11 +577,84 @@ bool Shell::build(const std::string& interfacePath, std::string& error)
         for (const QJsonValue e : d.value("extensions").toArray()) t.Extensions.push_back(ss(e.toString()));
         documentTypes_.push_back(t);
     }
+}
+
+bool Shell::build(const std::string& interfacePath, std::string& error)
+{
+    QJsonObject root;
+    if (!readInterface(interfacePath, root, error)) return false;
+    loadQtTranslations();
+
+    platform_ = std::make_unique<QtPlatform>();
+    // The application's name is what the program takes for its bundle name.
+    // Qt's display name is left unset: Qt would append it to every window
+    // title, and the titles are the program's.
+    platform_->setApplicationName(ss(root.value("application").toString("Rasterbench")));
+    QtInterface ui;
+    windows_.assign(13, nullptr);
+    buildMenus(root, ui);
+    if (!buildWindows(root, interfacePath, ui, error)) return false;
+    platform_->setInterface(ui);
+    placeWindows(root);
+    readDocumentTypes(root);
 
     connect(qApp, &QGuiApplication::applicationStateChanged, this,
             [](Qt::ApplicationState state) { t_param_applicationActive = state == Qt::ApplicationActive; });
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &Shell::willTerminate);
+    qApp->installEventFilter(this);
     installPlatform(platform_.get());
     return true;
+}
+
+bool Shell::eventFilter(QObject* watched, QEvent* event)
+{
+    // Qt's own quit asks every window to close and gives up at the first
+    // window that refuses, and the runtime's windows refuse (closing hides
+    // them). The application's quit is taken here instead.
+    if (watched == qApp && event->type() == QEvent::Quit) {
+        quit();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void Shell::quit()
+{
+    // The loop returns at once; aboutToQuit then runs willTerminate, which
+    // logs and calls the program's termination procedure.
+    QCoreApplication::exit(0);
+}
+
+void Shell::bringBack()
+{
+    QWidget* front = nullptr;
+    if (QtPlatform* p = qtPlatform()) front = p->windowOfId(p->mainWindow().Id);
+    for (int n = 0; n <= 12; ++n) {
+        ShellWindow* w = window(n);
+        if (w == nullptr || !w->shownOnce()) continue;
+        if (n <= 7 && t_IsReady() && t_WindowValid(static_cast<uint8_t>(n))) {
+            // Through the runtime, so that the window's picture is made again.
+            t_WindowVisible(static_cast<uint8_t>(n), true);
+        } else {
+            w->show();
+            w->raise();
+        }
+        if (front == nullptr) front = w;
+    }
+    if (front == nullptr) front = window(0);
+    if (front != nullptr && front->isVisible()) {
+        front->raise();
+        front->activateWindow();
+    }
+}
+
+void Shell::openFromDesktop(const std::string& path)
+{
+    if (opener_) {
+        opener_(path);
+    } else {
+        openDocument(path);
+    }
 }
 
 void Shell::willFinishLaunching()
@@ -595,14 +753,9 @@ bool Shell::listen(const QString& name)
         if (!server_->listen(name)) return false;
     }
     connect(server_, &QLocalServer::newConnection, this, [this] {
-        // A second launch means the user wants the workbench: its front
-        // window comes forward.
-        if (QtPlatform* p = qtPlatform()) {
-            if (QWidget* front = p->windowOfId(p->mainWindow().Id); front != nullptr && front->isVisible()) {
-                front->raise();
-                front->activateWindow();
-            }
-        }
+        // A second launch means the user wants the workbench: every window
+        // it has shown comes back, even after all of them were closed.
+        bringBack();
         while (QLocalSocket* socket = server_->nextPendingConnection()) {
             socket->setProperty("kpBuffer", QByteArray());
             connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readClient(socket); });
@@ -635,9 +788,14 @@ void Shell::readClient(QLocalSocket* socket)
         if (line.isEmpty() || line.size() > kMaxPathBytes || line.contains('\0')) continue;
         const QString path = QString::fromUtf8(line);
         const QFileInfo info(path);
-        // Only absolute paths of existing regular files are taken.
-        if (!QDir::isAbsolutePath(path) || !info.exists() || !info.isFile()) continue;
-        openDocument(ss(path));
+        // Only absolute paths of existing regular files are opened; for
+        // other absolute paths the program says that they cannot be.
+        if (!QDir::isAbsolutePath(path)) continue;
+        if (!info.exists() || !info.isFile()) {
+            if (opener_) opener_(ss(path));
+            continue;
+        }
+        openFromDesktop(ss(path));
     }
     socket->setProperty("kpBuffer", buffer);
 }

@@ -5,6 +5,7 @@
 // (command line, drops, a second launch).
 
 #include <QImage>
+#include <QJsonObject>
 #include <QLocalServer>
 #include <QMenuBar>
 #include <QPointer>
@@ -27,8 +28,9 @@ class ContentWidget : public QWidget {
     Q_OBJECT
 public:
     explicit ContentWidget(QWidget* parent);
-    // Re-places the children after a change of size.
-    void reanchor();
+    // Re-places the children after a change of size. A program window's
+    // view is shown scaled to the area (see QtPlatform::placeFromBottomLeft).
+    Q_INVOKABLE void reanchor();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -48,9 +50,15 @@ public:
     // Lays out menu bar and content for the current size (also while hidden).
     Q_INVOKABLE void relayout();
 
+    // True once the window has been shown: a hand-over brings back what the
+    // program has shown, and only that.
+    bool shownOnce() const { return shownOnce_; }
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -60,6 +68,7 @@ private:
     int number_;
     QMenuBar* bar_;
     ContentWidget* content_;
+    bool shownOnce_ = false;
 };
 
 // The view of program window n: shows the window's picture scaled to the
@@ -101,6 +110,12 @@ public:
     // cannot be read or is not an interface file.
     bool build(const std::string& interfacePath, std::string& error);
 
+    // Quit: ends the event loop at once, whatever windows are open; the
+    // termination callback runs when the loop has returned. Every quit of
+    // the application (the menu item, the session, QCoreApplication::quit)
+    // comes here.
+    void quit();
+
     // The launch callbacks, in this order. didFinishLaunching starts program
     // on the program thread with a 1 GiB stack.
     void willFinishLaunching();
@@ -115,6 +130,15 @@ public:
     // Posts a file event for a file opened from the desktop and starts the
     // program's file procedure; false for an empty path.
     static bool openDocument(const std::string& path);
+    // What opens a file handed over from the desktop (drop, command line,
+    // second launch); without one, openDocument does.
+    void setFileOpener(std::function<void(const std::string&)> opener) { opener_ = std::move(opener); }
+    void openFromDesktop(const std::string& path);
+    // Shows again every window that has been shown before (the program's
+    // windows through the runtime, so that they are drawn again) and brings
+    // the front one forward: a second launch must never find the program
+    // invisible.
+    void bringBack();
 
     // Listens for the files of later launches (server name of this user).
     bool listen(const QString& serverName);
@@ -128,7 +152,17 @@ public:
     ProgramView* view(int n) const;
     QtPlatform& platformObject() { return *platform_; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // The steps of build: the file, the menus, the windows with their views
+    // and text views, their places before set-up, the document types.
+    bool readInterface(const std::string& path, QJsonObject& root, std::string& error);
+    void buildMenus(const QJsonObject& root, QtInterface& ui);
+    bool buildWindows(const QJsonObject& root, const std::string& path, QtInterface& ui, std::string& error);
+    void placeWindows(const QJsonObject& root);
+    void readDocumentTypes(const QJsonObject& root);
     void readClient(QLocalSocket* socket);
 
     std::unique_ptr<QtPlatform> platform_;
@@ -136,4 +170,5 @@ private:
     std::vector<QMenu*> menus_;
     std::vector<DocumentType> documentTypes_;
     QLocalServer* server_ = nullptr;
+    std::function<void(const std::string&)> opener_;
 };

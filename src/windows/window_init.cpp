@@ -97,6 +97,13 @@ void freeBlocks(uint8_t n, const std::string& p)
 std::string windowTitleFromApplication(bool hasText)
 {
     std::string name = platformInstalled() ? filenamefrompath(platform().applicationPath()) : t_param_programName;
+    // Where the application is no bundle (a plain executable, as on Linux),
+    // the bundle's name is the application's name as the desktop shows it.
+    if (platformInstalled() && (name.size() < 4 || !std::equal(name.end() - 4, name.end(), ".app", [](char a, char b) {
+                                    return std::tolower(static_cast<unsigned char>(a)) == b;
+                                }))) {
+        name = platform().applicationName() + ".app";
+    }
     if (name.size() >= 4) {
         std::string tail = name.substr(name.size() - 4);
         for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

@@ -7,6 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
+#include <QMenuBar>
+#include <QProcess>
+#include <QTimer>
 #include <QFile>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -412,5 +416,226 @@ TEST(ShellPlatform, TheBeepSoundLoadsAndFinishesPlaying)
     // sound is over within a few seconds.
     EXPECT_TRUE(waitFor([&] { return !p.soundIsPlaying(sound); }));
 }
+
+}  // namespace
+
+namespace {
+
+TEST(ShellPlacement, EveryFrameKeepsItsTitleBarOnTheAvailableArea)
+{
+    // A 1366 x 768 screen with a 32-point panel at the top; the window
+    // manager's title bar is 20 high, the menu bar 24.
+    const QRect area(0, 32, 1366, 736);
+    const struct {
+        const char* Name;
+        QRect Wanted;
+        bool Scalable;
+        QRect Shown;
+    } cases[] = {
+        {"inside: unchanged", QRect(100, 200, 640, 424), true, QRect(100, 200, 640, 424)},
+        {"title bar under the panel: down below it", QRect(100, 40, 640, 424), true, QRect(100, 52, 640, 424)},
+        {"above the screen (y = -350): down", QRect(0, -350, 1280, 600), false, QRect(0, 52, 1280, 600)},
+        {"below the screen: up until the menu bar shows", QRect(0, 1239, 640, 424), true, QRect(0, 744, 640, 424)},
+        {"past the right edge: left", QRect(900, 100, 640, 424), true, QRect(726, 100, 640, 424)},
+        {"past the left edge: right", QRect(-50, 100, 640, 424), true, QRect(0, 100, 640, 424)},
+        {"program window too large: scaled to fit", QRect(640, 100, 1280, 824), true, QRect(259, 52, 1107, 716)},
+        {"other window too large: top left kept on", QRect(200, 0, 1600, 900), false, QRect(0, 52, 1600, 900)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(qtPlaceFrame(area, c.Wanted, 20, 24, c.Scalable), c.Shown) << c.Name;
+    }
+}
+
+TEST(ShellPlacement, AViewIsScaledWithItsAspectCrispAndCentred)
+{
+    const QSizeF program(640, 400);
+    const QRectF whole(0, 0, 640, 400);
+    const struct {
+        const char* Name;
+        QSize Shown;
+        double Dpr;
+        QRect View;
+    } cases[] = {
+        {"same size", QSize(640, 400), 1, QRect(0, 0, 640, 400)},
+        {"twice as large", QSize(1280, 800), 1, QRect(0, 0, 1280, 800)},
+        {"1.5 times: whole factor 1, centred", QSize(960, 600), 1, QRect(160, 100, 640, 400)},
+        {"wider: height decides, centred", QSize(2000, 800), 1, QRect(360, 0, 1280, 800)},
+        {"smaller: fitted, aspect kept", QSize(320, 300), 1, QRect(0, 50, 320, 200)},
+        {"1.5 on a screen of scale 2: three device pixels a pixel", QSize(960, 600), 2, QRect(0, 0, 960, 600)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(qtScaledViewRect(c.Shown, program, whole, c.Dpr), c.View) << c.Name;
+    }
+    // A view with a border of 10 inside its content keeps the border scaled.
+    EXPECT_EQ(qtScaledViewRect(QSize(1320, 840), QSizeF(660, 420), QRectF(10, 10, 640, 400), 1),
+              QRect(20, 20, 1280, 800));
+}
+
+TEST(ShellPlacement, AClickInAScaledViewGivesTheProgramPixel)
+{
+    ShellWindow* w = shell->window(0);
+    ProgramView* view = shell->view(0);
+    t_WindowVisible(0, true);
+    ASSERT_TRUE(waitFor([view] { return view->isVisible(); }));
+    const QSize before = w->size();
+    // The user makes the window three times as large; the view shows every
+    // pixel as a 3 x 3 square.
+    w->resize(before.width() * 3, w->menuBar()->sizeHint().height() + view->height() * 3);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(view->size(), QSize(64 * 3, 48 * 3));
+    t_MouseEventQueue.clear();
+    sendMouse(view, QEvent::MouseButtonPress, Qt::LeftButton, QPoint(3 * 10 + 2, 3 * 5 + 1));
+    const t_Event e = lastOf(t_MouseEventQueue);
+    EXPECT_EQ(e.ClickX, 10);
+    EXPECT_EQ(e.ClickY, 5);
+    sendMouse(view, QEvent::MouseButtonRelease, Qt::LeftButton, QPoint(32, 16));
+    // The program's size of the window does not change.
+    EXPECT_EQ(t_WindowPos(0, 8), 64);
+    EXPECT_EQ(t_WindowPos(0, 9), 48);
+    w->resize(before);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->size(), QSize(64, 48));
+}
+
+TEST(ShellWindows, ATitleStaysTheProgramsAfterASizeChange)
+{
+    // A size command sets the window up again; its title is then the bundle
+    // name, which is the application's name, not the executable's.
+    t_InitWindow(1, 4, false, 32, 16, 0, 0, t_Font{}, true);
+    EXPECT_EQ(shell->window(1)->windowTitle(), "Rasterbench-Grafik");
+    t_WindowTitle(1, "16 Farben Farbgrafik");
+    t_WindowSize(1, -1, -1, 32, 16);
+    EXPECT_EQ(shell->window(1)->windowTitle(), "16 Farben Farbgrafik");
+    // Qt would append its display name to every title.
+    EXPECT_TRUE(QGuiApplication::applicationDisplayName() == QCoreApplication::applicationName());
+}
+
+TEST(ShellWindows, ASecondLaunchBringsBackEveryWindowTheProgramShowed)
+{
+    for (uint8_t n : {uint8_t(0), uint8_t(1)}) t_WindowVisible(n, true);
+    ASSERT_TRUE(waitFor([] { return shell->window(0)->isVisible() && shell->window(1)->isVisible(); }));
+    for (int n : {0, 1}) shell->window(n)->close();
+    ASSERT_FALSE(shell->window(0)->isVisible());
+    ASSERT_FALSE(t_WindowRecord(1).Visible);
+    ASSERT_TRUE(Shell::handOff(testServer, {}));
+    EXPECT_TRUE(waitFor([] { return shell->window(0)->isVisible() && shell->window(1)->isVisible(); }));
+    // Through the runtime: the windows are drawn again.
+    EXPECT_TRUE(t_WindowRecord(0).Visible);
+    EXPECT_TRUE(t_WindowRecord(1).Visible);
+    // A window the program never showed stays hidden.
+    EXPECT_FALSE(shell->window(5)->isVisible());
+}
+
+TEST(ShellPlatform, ClipboardTextHasLinuxLineEndsAndPasteTakesEveryKind)
+{
+    QtPlatform& p = shell->platformObject();
+    const struct {
+        const char* Name;
+        const char* Text;
+        const char* Clipboard;
+    } cases[] = {
+        {"CR (the runtime's)", "Zeile 1\rZeile 2\r", "Zeile 1\nZeile 2\n"},
+        {"CR LF", "a\r\nb", "a\nb"},
+        {"LF", "a\nb", "a\nb"},
+        {"mixed, empty lines", "a\r\r\nb\n\rc", "a\n\nb\n\nc"},
+    };
+    for (const auto& c : cases) {
+        p.setPasteboardText(c.Text);
+        EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), c.Clipboard) << c.Name;
+        // Text that another program put there comes back with LF alone.
+        QGuiApplication::clipboard()->setText(QString::fromUtf8(c.Text));
+        EXPECT_EQ(p.pasteboardText(), c.Clipboard) << c.Name;
+    }
+}
+
+TEST(ShellPlatform, QtDialogsSpeakGerman)
+{
+    // Debian's Qt translations are loaded at start.
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Files of type:").toStdString(), "Dateien des Typs:");
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "File &name:").toStdString(), "Datei&name:");
+}
+
+TEST(ShellQuit, OneQuitEndsTheLoopWithEveryWindowOpen)
+{
+    for (int n = 0; n <= 12; ++n) {
+        if (n <= 7 && t_WindowValid(static_cast<uint8_t>(n))) {
+            t_WindowVisible(static_cast<uint8_t>(n), true);
+        } else {
+            shell->window(n)->show();
+        }
+    }
+    QAction* quit = nullptr;
+    for (QMenu* m : shell->window(0)->menuBar()->findChildren<QMenu*>()) {
+        if (QAction* a = m->findChild<QAction*>("kpQuit")) quit = a;
+    }
+    if (quit == nullptr) {
+        for (QAction* top : shell->window(0)->menuBar()->actions()) {
+            if (top->menu() == nullptr) continue;
+            for (QAction* a : top->menu()->actions()) {
+                if (a->objectName() == "kpQuit") quit = a;
+            }
+        }
+    }
+    ASSERT_NE(quit, nullptr);
+    for (int round = 0; round < 2; ++round) {
+        // The menu item, then Qt's own quit (the session, a signal handler).
+        bool watchdog = false;
+        QTimer::singleShot(0, [quit, round] {
+            if (round == 0) {
+                quit->trigger();
+            } else {
+                QCoreApplication::quit();
+            }
+        });
+        QTimer::singleShot(10000, [&watchdog] {
+            watchdog = true;
+            QCoreApplication::exit(3);
+        });
+        LogCapture capture;
+        const int status = QApplication::exec();
+        EXPECT_FALSE(watchdog) << round;
+        EXPECT_EQ(status, 0) << round;
+        const std::vector<std::string> lines = capture.lines();
+        EXPECT_NE(std::find(lines.begin(), lines.end(), "applicationWillTerminate: Called."), lines.end()) << round;
+        // The windows were not asked to close one by one.
+        EXPECT_TRUE(shell->window(0)->isVisible()) << round;
+    }
+}
+
+#ifdef KP_RASTERBENCH_EXE
+TEST(ShellCommandLine, HelpAndVersionNeedNoDisplayAndWithoutOneTheProgramSaysSo)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(name);
+    auto run = [&env](const QStringList& arguments, QString& out, QString& err) {
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.start(KP_RASTERBENCH_EXE, arguments);
+        EXPECT_TRUE(process.waitForFinished(20000));
+        out = QString::fromUtf8(process.readAllStandardOutput());
+        err = QString::fromUtf8(process.readAllStandardError());
+        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    };
+    QString out, err;
+    EXPECT_EQ(run({"--help"}, out, err), 0);
+    EXPECT_TRUE(err.isEmpty()) << err.toStdString();
+    for (const char* option : {"--headless", "--open", "--menu", "--answer", "--keys", "--screen", "--snapshot",
+                               "--version"}) {
+        EXPECT_TRUE(out.contains(option)) << option;
+    }
+    // Every command that the menu table dispatches, as --menu takes it.
+    const QStringList lines = out.split('\n');
+    for (const std::string& command : RasterbenchMenuCommands()) {
+        EXPECT_TRUE(lines.contains("  " + QString::fromStdString(command))) << command;
+    }
+    EXPECT_TRUE(lines.contains(QString::fromUtf8("  Fenstergröße/aRGB Fenster 1280 x 800")));
+    EXPECT_EQ(run({"--version"}, out, err), 0);
+    EXPECT_EQ(out.toStdString(), "Rasterbench 1.13\n");
+    EXPECT_EQ(run({}, out, err), 1);
+    EXPECT_TRUE(out.isEmpty());
+    EXPECT_EQ(err.count('\n'), 1) << err.toStdString();
+    EXPECT_TRUE(err.startsWith("rasterbench: no display")) << err.toStdString();
+}
+#endif
 
 }  // namespace

@@ -5,7 +5,11 @@
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QFontDatabase>
+#include <QCursor>
 #include <QImage>
+#include <QMenuBar>
+#include <QStyle>
+#include <cmath>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -86,7 +90,74 @@ QStringList nameFilters(const std::vector<std::string>& types, bool allowOthers)
     return filters;
 }
 
+// A file dialog large enough for its name, size, type and date columns to
+// read (Qt's default of about 620 x 410 cuts them), within the screen.
+void sizeDialog(QFileDialog& dialog)
+{
+    QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+    if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+    const QRect area = screen == nullptr ? QRect(0, 0, 1024, 768) : screen->availableGeometry();
+    dialog.resize(std::min(900, area.width() * 9 / 10), std::min(600, area.height() * 9 / 10));
+    dialog.setViewMode(QFileDialog::Detail);
+}
+
 }  // namespace
+
+QRect qtPlaceFrame(const QRect& area, const QRect& wanted, int decoration, int bar, bool scalable)
+{
+    int width = std::max(1, wanted.width());
+    int height = std::max(1, wanted.height());
+    const int roomHeight = area.height() - decoration;
+    bool scaled = false;
+    if (scalable && (width > area.width() || height > roomHeight)) {
+        // The content shrinks by one factor; the menu bar keeps its height.
+        const double contentHeight = std::max(1, height - bar);
+        const double f = std::min(double(area.width()) / width, double(roomHeight - bar) / contentHeight);
+        if (f > 0) {
+            width = std::max(1, int(std::floor(width * f)));
+            height = bar + std::max(1, int(std::floor(contentHeight * f)));
+            scaled = true;
+        }
+    }
+    const int left = area.x();
+    const int right = std::max(left, area.x() + area.width() - width);
+    const int top = area.y() + decoration;
+    // A frame made smaller to fit is placed wholly inside.
+    const int lowest = scaled ? area.y() + area.height() - height : area.y() + area.height() - std::max(bar, 1);
+    const int bottom = std::max(top, lowest);
+    return QRect(std::clamp(wanted.x(), left, right), std::clamp(wanted.y(), top, bottom), width, height);
+}
+
+QRect qtScaledViewRect(const QSize& shown, const QSizeF& program, const QRectF& frame, double dpr)
+{
+    if (program.width() <= 0 || program.height() <= 0 || shown.isEmpty()) {
+        return QRect(qRound(frame.x()), qRound(program.height() - frame.y() - frame.height()), qRound(frame.width()),
+                     qRound(frame.height()));
+    }
+    if (!(dpr > 0)) dpr = 1;
+    double s = std::min(shown.width() / program.width(), shown.height() / program.height());
+    if (s * dpr >= 1) s = std::floor(s * dpr + 1e-9) / dpr;
+    const double ox = (shown.width() - program.width() * s) / 2;
+    const double oy = (shown.height() - program.height() * s) / 2;
+    const int x = int(std::floor(ox + frame.x() * s));
+    const int y = int(std::floor(oy + (program.height() - frame.y() - frame.height()) * s));
+    return QRect(x, y, std::max(0, qRound(frame.width() * s)), std::max(0, qRound(frame.height() * s)));
+}
+
+std::string qtTextWithLineFeeds(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r') {
+            out.push_back(text[i]);
+            continue;
+        }
+        out.push_back('\n');
+        if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    }
+    return out;
+}
 
 QtPlatform* qtPlatform()
 {
@@ -169,12 +240,16 @@ void QtPlatform::setPasteboardPicture(const PlatformPicture& picture)
 
 std::string QtPlatform::pasteboardText()
 {
-    return onMainSync([] { return ss(QGuiApplication::clipboard()->text()); });
+    // Text from other programs may end its lines with LF, CR LF or CR; the
+    // runtime gets LF, which its readers take as a line end like CR.
+    return qtTextWithLineFeeds(onMainSync([] { return ss(QGuiApplication::clipboard()->text()); }));
 }
 
 void QtPlatform::setPasteboardText(const std::string& text)
 {
-    onMainSync([&] { QGuiApplication::clipboard()->setText(qs(text)); });
+    // The runtime separates lines with CR; Linux programs expect LF.
+    const std::string lines = qtTextWithLineFeeds(text);
+    onMainSync([&] { QGuiApplication::clipboard()->setText(qs(lines)); });
 }
 
 void QtPlatform::clearPasteboard()
@@ -188,11 +263,7 @@ std::string QtPlatform::applicationPath() const { return ss(QCoreApplication::ap
 
 std::string QtPlatform::resourcesPath() const { return resourcefolder() + "/"; }
 
-std::string QtPlatform::applicationName() const
-{
-    const QString name = QGuiApplication::applicationDisplayName();
-    return name.isEmpty() ? "Rasterbench" : ss(name);
-}
+std::string QtPlatform::applicationName() const { return applicationName_; }
 
 std::string QtPlatform::desktopPath() const
 {
@@ -275,6 +346,60 @@ PlatformRect QtPlatform::windowFrame(PlatformWindow window)
     return toBottomLeft(w->geometry());
 }
 
+namespace {
+
+QMenuBar* menuBarOf(const QWidget* w) { return w == nullptr ? nullptr : w->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly); }
+int barHeightOf(const QWidget* w)
+{
+    const QMenuBar* bar = menuBarOf(w);
+    return bar == nullptr ? 0 : bar->sizeHint().height();
+}
+
+QRect availableGeometryAt(const QWidget* w, const QPoint& at)
+{
+    QScreen* s = QGuiApplication::screenAt(at);
+    if (s == nullptr && w != nullptr) s = w->screen();
+    if (s == nullptr) s = QGuiApplication::primaryScreen();
+    return s == nullptr ? QRect(0, 0, 1 << 20, 1 << 20) : s->availableGeometry();
+}
+
+}  // namespace
+
+int QtPlatform::decorationHeight(const QWidget* window) const
+{
+    if (window != nullptr && (window->windowFlags() & Qt::FramelessWindowHint)) return 0;
+    if (QGuiApplication::platformName() == "offscreen") return 0;
+    if (decoration_ >= 0) return decoration_;
+    return QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight);
+}
+
+PlatformRect QtPlatform::availableArea() const
+{
+    QScreen* s = QGuiApplication::primaryScreen();
+    if (s == nullptr) return {};
+    return toBottomLeft(s->availableGeometry());
+}
+
+void QtPlatform::keepTitleBarOnScreen(QWidget* w)
+{
+    if (w == nullptr || !w->isVisible() || !w->property("kpPlaced").toBool()) return;
+    const QRect g = w->geometry();
+    const int measured = g.y() - w->frameGeometry().y();
+    const bool frameless = (w->windowFlags() & Qt::FramelessWindowHint) != 0;
+    if (measured <= 0 && !frameless && QGuiApplication::platformName() != "offscreen") return;  // not known yet
+    w->setProperty("kpPlaced", false);
+    if (measured > 0) decoration_ = measured;
+    // Placed again from the frame the program asked for, now with the real
+    // title bar height.
+    const QVariant wantedProperty = w->property("kpWanted");
+    const QRect wanted = wantedProperty.isValid() ? wantedProperty.toRect() : g;
+    const uint64_t id = idOfWindow(w);
+    const bool program = id >= 1 && id <= 8;
+    const QRect shown = qtPlaceFrame(availableGeometryAt(w, wanted.topLeft()), wanted, frameless ? 0 : std::max(measured, 0),
+                                     barHeightOf(w), program);
+    if (shown != g) w->setGeometry(shown);
+}
+
 void QtPlatform::setWindowFrame(PlatformWindow window, const PlatformRect& frame, bool display)
 {
     QWidget* w = windowOfId(window.Id);
@@ -283,7 +408,21 @@ void QtPlatform::setWindowFrame(PlatformWindow window, const PlatformRect& frame
     const int fw = std::max(1, clampSize(frame.Width));
     const int fh = std::max(1, clampSize(frame.Height));
     const int fyTop = clampCoord(screenBottom() - frame.Y - frame.Height);
-    w->setGeometry(fx, fyTop, fw, fh);
+    const QRect wanted(fx, fyTop, fw, fh);
+    const int bar = barHeightOf(w);
+    const bool program = window.Id >= 1 && window.Id <= 8;
+    if (program && !ui_.ProgramViews[window.Id - 1].isNull()) {
+        // The size of the content area as the program sees it: the view is
+        // shown scaled from it to the area the window really has.
+        if (QWidget* content = ui_.ProgramViews[window.Id - 1]->parentWidget()) {
+            content->setProperty("kpProgramSize", QSizeF(fw, std::max(1, fh - bar)));
+        }
+    }
+    const QRect shown = qtPlaceFrame(availableGeometryAt(w, wanted.topLeft()), wanted, decorationHeight(w), bar, program);
+    w->setGeometry(shown);
+    // Checked again once the window manager's frame is known.
+    w->setProperty("kpPlaced", true);
+    w->setProperty("kpWanted", wanted);
     // A hidden window gets its resize event only when it is shown; lay it
     // out now so that the views and text views have their places at once.
     QMetaObject::invokeMethod(w, "relayout", Qt::DirectConnection);
@@ -350,6 +489,11 @@ void QtPlatform::makeKeyAndOrderFront(PlatformWindow window)
     w->raise();
     w->activateWindow();
     noteActive(w);
+    // The key window's keys go to its view (the program's line input waits
+    // for them there), not to whatever had the focus in it before.
+    if (window.Id >= 1 && window.Id <= 8 && !ui_.ProgramViews[window.Id - 1].isNull()) {
+        ui_.ProgramViews[window.Id - 1]->setFocus(Qt::ActiveWindowFocusReason);
+    }
 }
 
 void QtPlatform::setWindowBackground(PlatformWindow window, double red, double green, double blue,
@@ -357,6 +501,12 @@ void QtPlatform::setWindowBackground(PlatformWindow window, double red, double g
 {
     QWidget* w = windowOfId(window.Id);
     if (w == nullptr) return;
+    // The colour is the background around a program window's view; the
+    // menu bar above keeps the application's colours.
+    if (window.Id >= 1 && window.Id <= 8 && !ui_.ProgramViews[window.Id - 1].isNull() &&
+        ui_.ProgramViews[window.Id - 1]->parentWidget() != nullptr) {
+        w = ui_.ProgramViews[window.Id - 1]->parentWidget();
+    }
     QPalette p = w->palette();
     p.setColor(QPalette::Window, QColor::fromRgbF(float(std::clamp(red, 0.0, 1.0)), float(std::clamp(green, 0.0, 1.0)),
                                                   float(std::clamp(blue, 0.0, 1.0)), float(std::clamp(alpha, 0.0, 1.0))));
@@ -386,6 +536,12 @@ void QtPlatform::placeFromBottomLeft(QWidget* child, const QRectF& frame)
     if (child == nullptr) return;
     child->setProperty(kQtFrameProperty, frame);
     const QWidget* parent = child->parentWidget();
+    const QSizeF program = parent == nullptr ? QSizeF() : parent->property("kpProgramSize").toSizeF();
+    if (program.width() > 0 && program.height() > 0 && parent->width() > 0 && parent->height() > 0) {
+        // A program window's view: scaled to the area the window has.
+        child->setGeometry(qtScaledViewRect(parent->size(), program, frame, parent->devicePixelRatioF()));
+        return;
+    }
     const int ph = parent == nullptr ? 0 : parent->height();
     const int h = clampSize(frame.height());
     child->setGeometry(clampCoord(frame.x()), clampCoord(ph - frame.y() - frame.height()), clampSize(frame.width()), h);
@@ -611,6 +767,7 @@ PanelAnswer QtPlatform::runOpenPanel(const OpenPanelRequest& request)
     if (!request.Message.empty()) dialog.setLabelText(QFileDialog::LookIn, qs(request.Message));
     dialog.setOption(QFileDialog::DontResolveSymlinks, !request.ResolvesAliases);
     dialog.setModal(true);
+    sizeDialog(dialog);
     if (dialog.exec() != QDialog::Accepted) return answer;
     answer.Ok = true;
     for (const QString& f : dialog.selectedFiles()) answer.Items.push_back(ss(f));
@@ -629,6 +786,7 @@ PanelAnswer QtPlatform::runSavePanel(const SavePanelRequest& request)
     if (!request.Message.empty()) dialog.setLabelText(QFileDialog::LookIn, qs(request.Message));
     dialog.selectFile(qs(request.NameField));
     dialog.setModal(true);
+    sizeDialog(dialog);
     if (dialog.exec() != QDialog::Accepted) return answer;
     const QStringList files = dialog.selectedFiles();
     if (files.isEmpty()) return answer;

@@ -21,6 +21,7 @@
 // coordinates would).
 
 #include <QPointer>
+#include <QRect>
 #include <QThread>
 #include <QWidget>
 #include <atomic>
@@ -54,6 +55,30 @@ inline constexpr const char* kQtTagProperty = "kpTag";
 inline constexpr const char* kQtKeyProperty = "kpKey";    // key equivalent, UTF-8
 inline constexpr const char* kQtModsProperty = "kpMods";  // kPlatformMod* mask
 inline constexpr const char* kQtFrameProperty = "kpFrame";  // QRectF, bottom-left frame in the parent
+
+// Where the desktop shows a window frame the program asks for, in Qt's
+// top-left coordinates (device-independent pixels). area is the available
+// area of the screen (without panels and docks), decoration the height the
+// window manager adds above the frame for its title bar, bar the height of
+// the menu bar at the top of the frame. The title bar is never placed
+// outside the area: the frame moves as little as needed, down below the
+// area's top edge, up so that title bar and menu bar stay above the area's
+// bottom edge, and sideways so that the whole width lies inside where it
+// can. A program window (scalable) larger than the area is made smaller
+// around its content, keeping the menu bar's height, so that it fits; any
+// other frame larger than the area keeps its size and its top left inside.
+QRect qtPlaceFrame(const QRect& area, const QRect& wanted, int decoration, int bar, bool scalable);
+
+// The rectangle in which a view with the frame `frame` (from the bottom left
+// of a program content area of the size `program`) is shown when that area
+// is shown `shown` large: scaled by one factor for both directions, so the
+// aspect ratio is kept, and centred. A factor of one or more is cut down to
+// a whole number of device pixels per program pixel (dpr device pixels per
+// Qt pixel), which keeps the pixels crisp; a smaller one is used as it is.
+QRect qtScaledViewRect(const QSize& shown, const QSizeF& program, const QRectF& frame, double dpr);
+
+// The clipboard's text with the desktop's line ends: CR LF and CR become LF.
+std::string qtTextWithLineFeeds(const std::string& text);
 
 class QtPlatform : public Platform {
 public:
@@ -147,12 +172,26 @@ public:
     static PlatformRect bottomLeftFrame(const QWidget* child);
     // Remembers the registered window that became active last.
     void noteActive(const QWidget* window);
+    // The application's name, which the program takes for its bundle name.
+    void setApplicationName(const std::string& name) { applicationName_ = name; }
+    // The available area of the primary screen, from its bottom left.
+    PlatformRect availableArea() const;
+    // Checks a window whose frame the program set once the window manager's
+    // frame is known (after it was shown), and moves it as little as needed
+    // to keep its title bar on the available area.
+    void keepTitleBarOnScreen(QWidget* window);
 
 private:
     QWidget* viewOfId(uint64_t id) const;
     QMenu* findMenu(const std::string& title) const;
 
+    // The height of the window manager's title bar above a frame: measured
+    // on the first decorated window shown, a guess from the style before.
+    int decorationHeight(const QWidget* window) const;
+
     QtInterface ui_;
+    std::string applicationName_ = "Rasterbench";
+    int decoration_ = -1;  // measured title bar height; -1 until measured (main thread only)
     QThread* mainThread_ = nullptr;
     uint64_t lastActive_ = 0;  // main thread only
 
