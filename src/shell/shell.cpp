@@ -156,12 +156,9 @@ void ShellWindow::relayout()
 
 void ShellWindow::closeEvent(QCloseEvent* event)
 {
-    // No window is ever closed: the close box hides it. The hiding waits
-    // until Qt has finished with the close event: a window hidden inside
-    // its own close handler stays unmapped when it is shown again later
-    // (Qt takes its native window for still shown).
+    // No window is ever closed: the close box hides it.
     event->ignore();
-    QTimer::singleShot(0, this, [this] { shell_->closeBoxClicked(this); });
+    shell_->closeBoxClicked(this);
 }
 
 void ShellWindow::resizeEvent(QResizeEvent* event)
