@@ -33,3 +33,7 @@ PY
 # LZW against compress/uncompress.
 echo
 bash bench/compress_peer.sh "$build"
+
+# Colour reduction against ImageMagick's -remap: quality and speed.
+echo
+bash bench/reduce_peer.sh "$build"

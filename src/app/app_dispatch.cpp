@@ -197,7 +197,7 @@ FileCommand FileCommandOf(const std::string& path)
         {".gr", &OpenGraphic},     {".bmp", &ConvertBitmap}, {".png", &ConvertImage},
         {".gif", &ConvertImage},   {".tif", &ConvertImage},  {".tiff", &ConvertImage},
         {".jpg", &ConvertImage},   {".jpeg", &ConvertImage}, {".fnt", &ConvertApple2Font},
-        {".font", &OpenFont},
+        {".font", &OpenFont},      {".hgr", &ConvertApple2File}, {".dhr", &ConvertApple2File},
     };
     for (const auto& [extension, command] : commands) {
         const std::string e = extension;

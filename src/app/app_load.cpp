@@ -200,6 +200,11 @@ void ConvertApple2Graphic()
 {
     const std::string path = getopenpath("Apple II Grafik konvertieren", "Apple II Grafik konvertieren", "", true, false);
     if (path.empty()) return;
+    ConvertApple2File(path);
+}
+
+void ConvertApple2File(const std::string& path)
+{
     ClearText();
     const ByteArray data = gettextfromfile(path);
     // A double hi-res picture split into its two 8 K halves, NAME.S1 and

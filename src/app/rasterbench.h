@@ -60,6 +60,9 @@ void CopyGraphic();
 void ConvertBitmap(const std::string& path);
 void ConvertImage(const std::string& path);
 void ConvertApple2Graphic();
+// The Apple II picture command for a known path (a file opened from the
+// desktop by its extension .hgr or .dhr).
+void ConvertApple2File(const std::string& path);
 void OpenFont(const std::string& path);
 void ConvertApple2Font(const std::string& path);
 void ShowApple2Picture(const ByteArray& data);

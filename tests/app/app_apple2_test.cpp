@@ -70,6 +70,24 @@ TEST_F(AppApple2, FilesWithHeadersAndShortScreensAreRead)
     EXPECT_EQ(State().colorGraphic.Data, g_ConvertApple2DoubleHires(monarch, true).Color.Data);
 }
 
+TEST_F(AppApple2, ScreensOpenFromTheDesktopByTheirExtension)
+{
+    // The extensions the save commands offer lead back to the picture
+    // command, in any case of letters.
+    const struct {
+        std::string name;
+        const char* file;
+        std::string last;
+    } cases[] = {
+        {"welt.hgr", "external/apple2/WORLD.MAP.PIC", "welt.hgr (HGR Datei) wurde erfolgreich geladen."},
+        {"MONARCH.DHR", "external/apple2/MONARCH", "Bankfolge: AUX zuerst (am Bildinhalt erkannt)."},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(LastLine(Batch({Open(CopyAs(c.file, folder, c.name))})), c.last) << c.name;
+        EXPECT_EQ(Title(1), "16 Farben Farbgrafik: " + c.name);
+    }
+}
+
 TEST_F(AppApple2, BanksSwapBackAndForth)
 {
     EXPECT_EQ(Batch({Menu("Transformieren/Double-HGR Bänke tauschen")}),
