@@ -12,7 +12,7 @@
 #include "graphics/graphic.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/platform.h"
-#include "text/font.h"
+#include "records/font.h"
 #include "tools/log.h"
 #include "windows/memory.h"
 #include "windows/window.h"

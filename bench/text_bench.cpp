@@ -12,7 +12,7 @@
 
 #include "platform/headless/headless_platform.h"
 #include "platform/platform.h"
-#include "text/font.h"
+#include "records/font.h"
 #include "text/output.h"
 #include "tools/log.h"
 #include "windows/memory.h"

@@ -13,7 +13,7 @@
 
 #include "app/app_internal.h"
 #include "app/app_runtime.h"
-#include "events/handlers.h"
+#include "handlers/handlers.h"
 #include "platform/headless/headless_platform.h"
 #include "tools/process.h"
 #include "tools/resources.h"

@@ -12,7 +12,7 @@
 
 #include "graphics/graphic.h"
 #include "graphics/reduce.h"
-#include "text/font.h"
+#include "records/font.h"
 
 // The main routine of the program thread. Returns only when a stop was
 // requested through RasterbenchRequestStop (a seam for the batch mode and the

@@ -9,6 +9,7 @@
 #include "graphics/compression.h"
 #include "graphics/draw_bits.h"
 #include "graphics/video_pixels.h"
+#include "tools/checked.h"
 #include "tools/log.h"
 #include "windows/memory.h"
 #include "windows/window.h"
@@ -22,12 +23,12 @@ Geometry geometryOf(const t_Window& w)
     g.Width = t_Load(w.Width);
     g.Height = t_Load(w.Height);
     g.Start = t_Load(w.MemoryStart);
-    g.RowBytes = rowBytes(g.Depth, g.Width);
+    g.RowBytes = t_RowBytes(g.Depth, g.Width);
     const int64_t end = t_Load(w.MemoryEnd);
-    // Windows are at most 8192 x 8192 pixels; anything beyond that (or
-    // below 1) is a damaged record and is never drawn.
-    if (!drawableDepth(g.Depth) || g.Width < 1 || g.Height < 1 || g.Width > 65536 ||
-        g.Height > 65536 || g.Start < 0 || end < g.Start || end >= t_MemorySize ||
+    // A record beyond t_MostRecordPixels (or below 1) is damaged and is
+    // never drawn.
+    if (!drawableDepth(g.Depth) || g.Width < 1 || g.Height < 1 || g.Width > t_MostRecordPixels ||
+        g.Height > t_MostRecordPixels || g.Start < 0 || end < g.Start || end >= t_MemorySize ||
         t_MemoryBase() == nullptr)
         return g;
     const int64_t last = pixelOffset(g, g.Width - 1, g.Height - 1) + (g.Depth >= 8 ? g.Depth / 8 - 1 : 0);
@@ -489,13 +490,13 @@ void g_Plot(uint8_t window, int64_t x, int64_t y)
     plotChecked(window, g, x, y, false, t_RGBColor{});
 }
 
-void g_Draw(uint8_t window, const g_Graphic& graphic, int64_t x, int64_t y, uint8_t zoom,
-            int64_t transparent)
-{
-    Geometry g;
-    if (!checkDrawable("g_Draw", window, g)) return;
+namespace {
 
-    g_Graphic decoded;
+// The graphic g_Draw draws: its compression layers removed, its format and
+// sizes checked against its data. Null (with a line logged where the
+// caller is told) when nothing is drawn.
+const g_Graphic* drawableGraphic(const g_Graphic& graphic, g_Graphic& decoded, uint8_t zoom, int64_t depth)
+{
     const g_Graphic* src = &graphic;
     if (graphic.Format >= 6) {
         decoded = g_RemoveCompressions(graphic);
@@ -504,218 +505,309 @@ void g_Draw(uint8_t window, const g_Graphic& graphic, int64_t x, int64_t y, uint
     const int64_t format = src->Format;
     if (format < 0 || format > 5) {
         kplog("g_Draw: Illegal graphic format.");
-        return;
+        return nullptr;
     }
-    if (zoom == 0) return;
+    if (zoom == 0) return nullptr;
     const int64_t gw = src->Width, gh = src->Height;
-    if (gw < 1 || gh < 1) return;
+    if (gw < 1 || gh < 1) return nullptr;
     // The record's sizes must be backed by its data; a short graphic is
     // reported and not drawn at all rather than drawn from outside Data.
-    const int64_t bpp = bytesPerPixel(format);
-    const i128 have = static_cast<i128>(src->Data.size());
-    if (gw > have || gh > have || static_cast<i128>(gw) * gh * bpp > have) {
+    if (!checkedsize({gw, gh, bytesPerPixel(format)}, src->Data.size())) {
         kplog("g_Draw: Graphic data shorter than its size.");
-        return;
+        return nullptr;
     }
-    if (!drawableDepth(g.Depth)) {
+    if (!drawableDepth(depth)) {
         // Every point would report this; one line says it once.
-        kplog("g_Plot: Illegal bit depth (" + std::to_string(g.Depth) + ").");
-        return;
+        kplog("g_Plot: Illegal bit depth (" + std::to_string(depth) + ").");
+        return nullptr;
     }
+    return src;
+}
 
-    t_Window& w = rec(window);
-    const int64_t s = (src->ScaleWidth & 15) ? (src->ScaleWidth & 15) : 16;
-    const int64_t t = (src->ScaleHeight & 15) ? (src->ScaleHeight & 15) : 16;
-    const int64_t pw = s * zoom, ph = t * zoom;  // at most 4080 each
-    const uint8_t* data = src->Data.data();
-    const int64_t mode = t_Load(w.DrawingMode);
-    const t_RGBColor saved = t_Load(w.RGBColor);
+// Where a checked graphic lands in the window and how its pixels are
+// written: the graphic columns and rows whose blocks reach into the window,
+// the window span they cover, and the drawing mode's needs.
+struct DrawPlan {
+    int64_t format = 0;
+    int64_t transparent = 0;
+    int64_t mode = 0;
+    int64_t gw = 0, gh = 0, bpp = 0;  // graphic width, height, bytes per pixel
+    int64_t pw = 0, ph = 0;           // window pixels per graphic pixel (at most 4080 each)
+    i128 Y = 0, H = 0;                // graphic origin row, window height
+    int64_t cFirst = 0, cols = 0;     // visible graphic columns
+    int64_t rowFirst = 0, rowLast = -1;
+    int64_t blockX0 = 0;              // window x of the first visible block (> -pw)
+    int64_t xa = 0, xb = 0;           // window pixels xa ... xb - 1 are covered
+    int64_t wbpp = 0;                 // window bytes per pixel (0 below 8 bits)
+    bool readsOld = false;            // the mode combines with the window's pixels
+    bool writesNothing = false;       // the mode draws nothing (but moves the position)
+    bool identity = false;            // graphic rows have the window's layout at one pixel per pixel
+};
 
-    // TextColor ends as the colour setting of the last pixel that was not
-    // transparent left it, whether or not that pixel was visible.
-    {
-        const bool setsNibble = format <= 1 || g.Depth == 1 || g.Depth == 4;
-        if (setsNibble) {
-            for (int64_t i = gw * gh - 1; i >= 0; --i) {
-                PixelInk k = inkOf(format, data + i * bpp, transparent, g.Depth);
-                if (k.on) {
-                    if (k.nibble >= 0) setInkNibble(w, static_cast<uint8_t>(k.nibble));
-                    break;
-                }
+DrawPlan planDraw(const Geometry& g, const g_Graphic& src, int64_t x, int64_t y, uint8_t zoom, int64_t transparent,
+                  int64_t mode)
+{
+    DrawPlan p;
+    p.format = src.Format;
+    p.transparent = transparent;
+    p.mode = mode;
+    p.gw = src.Width;
+    p.gh = src.Height;
+    p.bpp = bytesPerPixel(p.format);
+    const int64_t s = (src.ScaleWidth & 15) ? (src.ScaleWidth & 15) : 16;
+    const int64_t t = (src.ScaleHeight & 15) ? (src.ScaleHeight & 15) : 16;
+    p.pw = s * zoom;
+    p.ph = t * zoom;
+
+    const i128 X = x, W = g.Width;
+    p.Y = y;
+    p.H = g.Height;
+    const i128 c0 = X >= 0 ? 0 : (-X) / p.pw;
+    const i128 c1 = X >= W ? -1 : std::min<i128>(p.gw - 1, (W - X - 1) / p.pw);
+    const i128 r0 = p.Y >= 0 ? 0 : (-p.Y) / p.ph;
+    const i128 r1 = p.Y >= p.H ? -1 : std::min<i128>(p.gh - 1, (p.H - p.Y - 1) / p.ph);
+    if (c0 > c1 || r0 > r1) return p;  // cols stays 0: nothing reaches the window
+    p.cFirst = static_cast<int64_t>(c0);
+    p.cols = static_cast<int64_t>(c1) - p.cFirst + 1;
+    p.rowFirst = static_cast<int64_t>(r0);
+    p.rowLast = static_cast<int64_t>(r1);
+    // Window span of the visible blocks, and where the first block starts
+    // (it may start left of the window).
+    p.blockX0 = static_cast<int64_t>(X + c0 * p.pw);
+    p.xa = std::max<int64_t>(0, p.blockX0);
+    p.xb = static_cast<int64_t>(std::min<i128>(W, X + (c1 + 1) * p.pw));
+
+    p.wbpp = g.Depth >= 8 ? g.Depth / 8 : 0;
+    p.readsOld = (g.Depth == 24 || g.Depth == 32) && mode != 0 && mode != 2 && !(g.Depth == 24 && mode == 3);
+    p.writesNothing = (g.Depth == 24 || g.Depth == 32) && (mode < 0 || mode > 7);
+    // Graphics whose pixels are already in the window's layout (aRGB in
+    // mode 0, RGB in the writing modes, grey, aGrey) at one pixel per pixel.
+    p.identity = p.pw == 1 && ((g.Depth == 32 && p.format == 5 && mode == 0) ||
+                               (g.Depth == 24 && p.format == 3 && (mode == 0 || mode == 2 || mode == 3)) ||
+                               (g.Depth == 8 && p.format == 2) || (g.Depth == 16 && p.format == 4));
+    return p;
+}
+
+// TextColor ends as the colour setting of the last pixel that was not
+// transparent left it, whether or not that pixel was visible.
+void settleInkNibble(t_Window& w, int64_t depth, const DrawPlan& p, const g_Graphic& src)
+{
+    const bool setsNibble = p.format <= 1 || depth == 1 || depth == 4;
+    if (!setsNibble) return;
+    for (int64_t i = p.gw * p.gh - 1; i >= 0; --i) {
+        PixelInk k = inkOf(p.format, src.Data.data() + i * p.bpp, p.transparent, depth);
+        if (k.on) {
+            if (k.nibble >= 0) setInkNibble(w, static_cast<uint8_t>(k.nibble));
+            return;
+        }
+    }
+}
+
+// What a row builder made of one graphic row: the last visible column that
+// is drawn (-1: none), and the byte segment of the window row it covers,
+// in buf.image (with buf.mask) or, for identity rows, in the graphic.
+struct RowSegment {
+    int64_t lastOn = -1;
+    int64_t start = 0;             // first byte of the segment within the window row
+    int64_t bytes = 0;
+    bool full = true;              // every byte of the segment is written whole
+    const uint8_t* image = nullptr;
+};
+
+// 1 bit: the row's bits (and which columns are drawn) go to writeBitRow,
+// which also writes them.
+RowSegment buildBitRow(const Geometry& g, const DrawPlan& p, DrawBuffers& buf, WriteBatch& batch, const uint8_t* row,
+                       int64_t top, int64_t bottom)
+{
+    RowSegment seg;
+    const uint8_t* bit = row;
+    const uint8_t* on = nullptr;  // null: every column is drawn
+    bool invertOn = false;        // a column is drawn when bit 0 of on[c] is clear
+    if (p.format == 0) {
+        // Monochrome on monochrome: bit 0 of the pixel is the bit;
+        // transparency 0 skips clear pixels, 15 set ones.
+        if (p.transparent == 0) on = row;
+        else if (p.transparent == 15) { on = row; invertOn = true; }
+        for (int64_t c = p.cols - 1; c >= 0; --c)
+            if (!on || (((row[c] & 1) != 0) != invertOn)) { seg.lastOn = c; break; }
+    } else {
+        buf.bit.resize(static_cast<size_t>(p.cols));
+        buf.on.resize(static_cast<size_t>(p.cols));
+        uint8_t* b = buf.bit.data();
+        uint8_t* o = buf.on.data();
+        bool every = true;
+        for (int64_t c = 0; c < p.cols; ++c) {
+            PixelInk k = inkOf(p.format, row + c * p.bpp, p.transparent, 1);
+            o[c] = k.on;
+            b[c] = k.on && k.nibble >= 9;
+            if (k.on) seg.lastOn = c;
+            else every = false;
+        }
+        bit = b;
+        on = every ? nullptr : o;  // without gaps the row is written whole
+    }
+    if (seg.lastOn >= 0)
+        writeBitRow(g, buf, batch, bit, on, invertOn, p.cols, p.pw, p.blockX0, p.xa, p.xb, top, bottom);
+    return seg;
+}
+
+// 4 bits: palette indexes into the nibbles of the segment, with a mask of
+// the nibbles drawn.
+RowSegment buildNibbleRow(const DrawPlan& p, DrawBuffers& buf, const uint8_t* row)
+{
+    RowSegment seg;
+    seg.start = p.xa / 2;
+    seg.bytes = (p.xb + 1) / 2 - seg.start;
+    buf.image.assign(static_cast<size_t>(seg.bytes), 0);
+    buf.mask.assign(static_cast<size_t>(seg.bytes), 0);
+    for (int64_t c = 0; c < p.cols; ++c) {
+        PixelInk k = inkOf(p.format, row + c * p.bpp, p.transparent, 4);
+        if (!k.on) continue;
+        seg.lastOn = c;
+        const int64_t from = std::max<int64_t>(p.xa, p.blockX0 + c * p.pw);
+        const int64_t to = std::min<int64_t>(p.xb, p.blockX0 + (c + 1) * p.pw);
+        const uint8_t v = static_cast<uint8_t>(k.nibble & 15);
+        for (int64_t px = from; px < to; ++px) {
+            const size_t b = static_cast<size_t>(px / 2 - seg.start);
+            if (px & 1) { buf.image[b] = static_cast<uint8_t>((buf.image[b] & 0xF0) | v); buf.mask[b] |= 0x0F; }
+            else { buf.image[b] = static_cast<uint8_t>((buf.image[b] & 0x0F) | (v << 4)); buf.mask[b] |= 0xF0; }
+        }
+    }
+    seg.full = allSet(buf.mask.data(), seg.bytes);
+    seg.image = buf.image.data();
+    return seg;
+}
+
+// The graphic's pixels have the window's own layout and every one is drawn
+// once (pw is 1, so blockX0 = xa): the row is written as it is.
+RowSegment identityRow(const DrawPlan& p, const uint8_t* row)
+{
+    RowSegment seg;
+    seg.start = p.xa * p.wbpp;
+    seg.bytes = (p.xb - p.xa) * p.wbpp;
+    seg.lastOn = p.cols - 1;
+    seg.image = row;
+    return seg;
+}
+
+// 8, 16, 24 and 32 bits: every drawn pixel's window bytes, with a mask of
+// the bytes written (in mode 3 a 32-bit window keeps its alpha).
+RowSegment buildByteRow(const Geometry& g, const DrawPlan& p, DrawBuffers& buf, const uint8_t* row)
+{
+    RowSegment seg;
+    const int64_t wbpp = p.wbpp;
+    seg.start = p.xa * wbpp;
+    seg.bytes = (p.xb - p.xa) * wbpp;
+    buf.image.resize(static_cast<size_t>(seg.bytes));
+    buf.mask.assign(static_cast<size_t>(seg.bytes), 0);
+    uint8_t* img = buf.image.data();
+    uint8_t* msk = buf.mask.data();
+    for (int64_t c = 0; c < p.cols; ++c) {
+        PixelInk k = inkOf(p.format, row + c * p.bpp, p.transparent, g.Depth);
+        if (!k.on) {
+            seg.full = false;
+            continue;
+        }
+        seg.lastOn = c;
+        uint8_t px[4];
+        uint8_t pm[4] = {0xFF, 0xFF, 0xFF, 0xFF};
+        switch (g.Depth) {
+        case 8: px[0] = level(k.color); break;
+        case 16: px[0] = k.color.Alpha; px[1] = level(k.color); break;
+        case 24: px[0] = k.color.Red; px[1] = k.color.Green; px[2] = k.color.Blue; break;
+        default:
+            px[0] = (p.mode == 2) ? 255 : k.color.Alpha;
+            px[1] = k.color.Red; px[2] = k.color.Green; px[3] = k.color.Blue;
+            if (p.mode == 3) { pm[0] = 0; seg.full = false; }
+            break;
+        }
+        const int64_t from = std::max<int64_t>(p.xa, p.blockX0 + c * p.pw);
+        const int64_t to = std::min<int64_t>(p.xb, p.blockX0 + (c + 1) * p.pw);
+        uint8_t* d = img + (from - p.xa) * wbpp;
+        uint8_t* m = msk + (from - p.xa) * wbpp;
+        if (wbpp == 4) {
+            for (int64_t px0 = from; px0 < to; ++px0, d += 4, m += 4) {
+                std::memcpy(d, px, 4);
+                std::memcpy(m, pm, 4);
+            }
+        } else {
+            for (int64_t px0 = from; px0 < to; ++px0, d += wbpp, m += wbpp) {
+                std::memcpy(d, px, static_cast<size_t>(wbpp));
+                std::memcpy(m, pm, static_cast<size_t>(wbpp));
             }
         }
     }
+    seg.image = buf.image.data();
+    return seg;
+}
 
-    // The graphic columns and rows whose blocks reach into the window.
-    const i128 X = x, Y = y, W = g.Width, H = g.Height;
-    const i128 c0 = X >= 0 ? 0 : (-X) / pw;
-    const i128 c1 = X >= W ? -1 : std::min<i128>(gw - 1, (W - X - 1) / pw);
-    const i128 r0 = Y >= 0 ? 0 : (-Y) / ph;
-    const i128 r1 = Y >= H ? -1 : std::min<i128>(gh - 1, (H - Y - 1) / ph);
-    if (c0 > c1 || r0 > r1) return;
-    const int64_t cFirst = static_cast<int64_t>(c0), cLast = static_cast<int64_t>(c1);
-    const int64_t cols = cLast - cFirst + 1;
-    // Window span of the visible blocks, and where the first block starts
-    // (it may start left of the window).
-    const int64_t blockX0 = static_cast<int64_t>(X + c0 * pw);  // > -pw
-    const int64_t xa = std::max<int64_t>(0, blockX0);
-    const int64_t xb = static_cast<int64_t>(std::min<i128>(W, X + (c1 + 1) * pw));
+// Writes a row segment (4 bits and more) into the window rows top ... bottom
+// - 1: whole when every byte is drawn and the mode does not combine,
+// otherwise merged with the window's bytes through the mask or combined by
+// the drawing mode.
+void writeRowSegment(const Geometry& g, const DrawPlan& p, DrawBuffers& buf, const RowSegment& seg, int64_t top,
+                     int64_t bottom)
+{
+    buf.old.resize(static_cast<size_t>(seg.bytes));
+    for (int64_t wy = top; wy < bottom; ++wy) {
+        const int64_t addr = g.Start + g.RowBytes * wy + seg.start;
+        if (seg.full && !p.readsOld) {
+            t_MemoryWrite(addr, seg.image, static_cast<size_t>(seg.bytes));
+            continue;
+        }
+        uint8_t* o = buf.old.data();
+        t_MemoryRead(addr, o, static_cast<size_t>(seg.bytes));
+        const uint8_t* img = buf.image.data();
+        const uint8_t* msk = buf.mask.data();
+        if (p.readsOld) {
+            for (int64_t i = 0; i < seg.bytes; i += p.wbpp) {
+                if (!msk[i + p.wbpp - 1]) continue;  // the colour bytes are masked alike
+                if (g.Depth == 24) combine24(p.mode, o + i, img + i);
+                else combine32(p.mode, o + i, img + i);
+            }
+        } else {
+            for (int64_t i = 0; i < seg.bytes; ++i)
+                o[i] = static_cast<uint8_t>((o[i] & ~msk[i]) | (img[i] & msk[i]));
+        }
+        t_MemoryWrite(addr, o, static_cast<size_t>(seg.bytes));
+    }
+}
+
+}  // namespace
+
+void g_Draw(uint8_t window, const g_Graphic& graphic, int64_t x, int64_t y, uint8_t zoom,
+            int64_t transparent)
+{
+    Geometry g;
+    if (!checkDrawable("g_Draw", window, g)) return;
+    g_Graphic decoded;
+    const g_Graphic* src = drawableGraphic(graphic, decoded, zoom, g.Depth);
+    if (src == nullptr) return;
+
+    t_Window& w = rec(window);
+    const DrawPlan plan = planDraw(g, *src, x, y, zoom, transparent, t_Load(w.DrawingMode));
+    const t_RGBColor saved = t_Load(w.RGBColor);
+    settleInkNibble(w, g.Depth, plan, *src);
+    if (plan.cols <= 0) return;
 
     static thread_local DrawBuffers buf;
     WriteBatch batch(buf.batch);
     int64_t lastX = -1, lastY = -1;
-    const int64_t wbpp = g.Depth >= 8 ? g.Depth / 8 : 0;
-    const bool readsOld = (g.Depth == 24 || g.Depth == 32) && mode != 0 && mode != 2 &&
-                          !(g.Depth == 24 && mode == 3);
-    const bool writesNothing = (g.Depth == 24 || g.Depth == 32) && (mode < 0 || mode > 7);
-    // Graphics whose pixels are already in the window's layout (aRGB in
-    // mode 0, RGB in the writing modes, grey, aGrey) at one pixel per pixel.
-    const bool identity = pw == 1 && ((g.Depth == 32 && format == 5 && mode == 0) ||
-                                      (g.Depth == 24 && format == 3 && (mode == 0 || mode == 2 || mode == 3)) ||
-                                      (g.Depth == 8 && format == 2) || (g.Depth == 16 && format == 4));
-
-    for (int64_t r = static_cast<int64_t>(r0); r <= static_cast<int64_t>(r1); ++r) {
-        const uint8_t* row = data + (r * gw + cFirst) * bpp;
-        const int64_t top = static_cast<int64_t>(std::max<i128>(0, Y + static_cast<i128>(r) * ph));
-        const int64_t bottom = static_cast<int64_t>(std::min<i128>(H, Y + static_cast<i128>(r + 1) * ph));
-
-        // Colour of every visible column, and the last one that is drawn.
-        int64_t lastOn = -1;
-        int64_t segStart = 0, segBytes = 0;  // byte segment of the window row
-        bool full = true;                    // every byte of the segment is written whole
-
-        if (g.Depth == 1) {
-            const uint8_t* bit = row;
-            const uint8_t* on = nullptr;  // null: every column is drawn
-            bool invertOn = false;        // a column is drawn when bit 0 of on[c] is clear
-            if (format == 0) {
-                // Monochrome on monochrome: bit 0 of the pixel is the bit;
-                // transparency 0 skips clear pixels, 15 set ones.
-                if (transparent == 0) on = row;
-                else if (transparent == 15) { on = row; invertOn = true; }
-                for (int64_t c = cols - 1; c >= 0; --c)
-                    if (!on || (((row[c] & 1) != 0) != invertOn)) { lastOn = c; break; }
-            } else {
-                buf.bit.resize(static_cast<size_t>(cols));
-                buf.on.resize(static_cast<size_t>(cols));
-                uint8_t* b = buf.bit.data();
-                uint8_t* o = buf.on.data();
-                bool every = true;
-                for (int64_t c = 0; c < cols; ++c) {
-                    PixelInk k = inkOf(format, row + c * bpp, transparent, 1);
-                    o[c] = k.on;
-                    b[c] = k.on && k.nibble >= 9;
-                    if (k.on) lastOn = c;
-                    else every = false;
-                }
-                bit = b;
-                on = every ? nullptr : o;  // without gaps the row is written whole
-            }
-            if (lastOn < 0) continue;  // nothing of this row is drawn
-            lastX = std::min<int64_t>(xb, blockX0 + (lastOn + 1) * pw) - 1;
-            lastY = bottom - 1;
-            writeBitRow(g, buf, batch, bit, on, invertOn, cols, pw, blockX0, xa, xb, top, bottom);
-            continue;
+    for (int64_t r = plan.rowFirst; r <= plan.rowLast; ++r) {
+        const uint8_t* row = src->Data.data() + (r * plan.gw + plan.cFirst) * plan.bpp;
+        const int64_t top = static_cast<int64_t>(std::max<i128>(0, plan.Y + static_cast<i128>(r) * plan.ph));
+        const int64_t bottom = static_cast<int64_t>(std::min<i128>(plan.H, plan.Y + static_cast<i128>(r + 1) * plan.ph));
+        RowSegment seg;
+        switch (g.Depth) {
+        case 1: seg = buildBitRow(g, plan, buf, batch, row, top, bottom); break;
+        case 4: seg = buildNibbleRow(plan, buf, row); break;
+        default: seg = plan.identity ? identityRow(plan, row) : buildByteRow(g, plan, buf, row); break;
         }
-        if (g.Depth == 4) {
-            segStart = xa / 2;
-            segBytes = (xb + 1) / 2 - segStart;
-            buf.image.assign(static_cast<size_t>(segBytes), 0);
-            buf.mask.assign(static_cast<size_t>(segBytes), 0);
-            for (int64_t c = 0; c < cols; ++c) {
-                PixelInk k = inkOf(format, row + c * bpp, transparent, 4);
-                if (!k.on) continue;
-                lastOn = c;
-                const int64_t from = std::max<int64_t>(xa, blockX0 + c * pw);
-                const int64_t to = std::min<int64_t>(xb, blockX0 + (c + 1) * pw);
-                const uint8_t v = static_cast<uint8_t>(k.nibble & 15);
-                for (int64_t px = from; px < to; ++px) {
-                    const size_t b = static_cast<size_t>(px / 2 - segStart);
-                    if (px & 1) { buf.image[b] = static_cast<uint8_t>((buf.image[b] & 0xF0) | v); buf.mask[b] |= 0x0F; }
-                    else { buf.image[b] = static_cast<uint8_t>((buf.image[b] & 0x0F) | (v << 4)); buf.mask[b] |= 0xF0; }
-                }
-            }
-            full = allSet(buf.mask.data(), segBytes);
-        } else if (identity) {
-            // The graphic's pixels have the window's own layout and every
-            // one is drawn once (pw is 1, so blockX0 = xa): the row is
-            // written as it is.
-            segStart = xa * wbpp;
-            segBytes = (xb - xa) * wbpp;
-            lastOn = cols - 1;
-        } else {
-            segStart = xa * wbpp;
-            segBytes = (xb - xa) * wbpp;
-            buf.image.resize(static_cast<size_t>(segBytes));
-            buf.mask.assign(static_cast<size_t>(segBytes), 0);
-            uint8_t* img = buf.image.data();
-            uint8_t* msk = buf.mask.data();
-            for (int64_t c = 0; c < cols; ++c) {
-                PixelInk k = inkOf(format, row + c * bpp, transparent, g.Depth);
-                if (!k.on) {
-                    full = false;
-                    continue;
-                }
-                lastOn = c;
-                uint8_t px[4];
-                uint8_t pm[4] = {0xFF, 0xFF, 0xFF, 0xFF};
-                switch (g.Depth) {
-                case 8: px[0] = level(k.color); break;
-                case 16: px[0] = k.color.Alpha; px[1] = level(k.color); break;
-                case 24: px[0] = k.color.Red; px[1] = k.color.Green; px[2] = k.color.Blue; break;
-                default:
-                    px[0] = (mode == 2) ? 255 : k.color.Alpha;
-                    px[1] = k.color.Red; px[2] = k.color.Green; px[3] = k.color.Blue;
-                    if (mode == 3) { pm[0] = 0; full = false; }
-                    break;
-                }
-                const int64_t from = std::max<int64_t>(xa, blockX0 + c * pw);
-                const int64_t to = std::min<int64_t>(xb, blockX0 + (c + 1) * pw);
-                uint8_t* d = img + (from - xa) * wbpp;
-                uint8_t* m = msk + (from - xa) * wbpp;
-                if (wbpp == 4) {
-                    for (int64_t px0 = from; px0 < to; ++px0, d += 4, m += 4) {
-                        std::memcpy(d, px, 4);
-                        std::memcpy(m, pm, 4);
-                    }
-                } else {
-                    for (int64_t px0 = from; px0 < to; ++px0, d += wbpp, m += wbpp) {
-                        std::memcpy(d, px, static_cast<size_t>(wbpp));
-                        std::memcpy(m, pm, static_cast<size_t>(wbpp));
-                    }
-                }
-            }
-        }
-
-        if (lastOn < 0) continue;  // nothing of this row is drawn
-        lastX = std::min<int64_t>(xb, blockX0 + (lastOn + 1) * pw) - 1;
+        if (seg.lastOn < 0) continue;  // nothing of this row is drawn
+        lastX = std::min<int64_t>(plan.xb, plan.blockX0 + (seg.lastOn + 1) * plan.pw) - 1;
         lastY = bottom - 1;
-        if (writesNothing || segBytes <= 0) continue;
-
-        const uint8_t* image = identity ? row : buf.image.data();
-        buf.old.resize(static_cast<size_t>(segBytes));
-        for (int64_t wy = top; wy < bottom; ++wy) {
-            const int64_t addr = g.Start + g.RowBytes * wy + segStart;
-            if (full && !readsOld) {
-                t_MemoryWrite(addr, image, static_cast<size_t>(segBytes));
-                continue;
-            }
-            uint8_t* o = buf.old.data();
-            t_MemoryRead(addr, o, static_cast<size_t>(segBytes));
-            const uint8_t* img = buf.image.data();
-            const uint8_t* msk = buf.mask.data();
-            if (readsOld) {
-                for (int64_t i = 0; i < segBytes; i += wbpp) {
-                    if (!msk[i + wbpp - 1]) continue;  // the colour bytes are masked alike
-                    if (g.Depth == 24) combine24(mode, o + i, img + i);
-                    else combine32(mode, o + i, img + i);
-                }
-            } else {
-                for (int64_t i = 0; i < segBytes; ++i)
-                    o[i] = static_cast<uint8_t>((o[i] & ~msk[i]) | (img[i] & msk[i]));
-            }
-            t_MemoryWrite(addr, o, static_cast<size_t>(segBytes));
-        }
+        if (g.Depth == 1 || plan.writesNothing || seg.bytes <= 0) continue;
+        writeRowSegment(g, plan, buf, seg, top, bottom);
     }
 
     batch.flush();

@@ -16,7 +16,7 @@
 #include <cstdint>
 
 #include "graphics/graphic.h"
-#include "graphics/palette.h"
+#include "records/palette.h"
 
 // Sets the drawing colour (RGBColor); on 1- and 4-bit windows also the high
 // nibble of TextColor (white/black by brightness, or the nearest palette

@@ -3,7 +3,7 @@
 // in a grid of equal cells, without borders.
 
 #include "graphics/graphic.h"
-#include "text/font.h"
+#include "records/font.h"
 
 // 6 rows x 16 columns, characters 32..127, monochrome (threshold) glyphs.
 t_Font g_Generate96CharFont(const g_Graphic& graphic);

@@ -2,7 +2,7 @@
 // Import of Apple II screen pictures and character sets.
 
 #include "graphics/graphic.h"
-#include "text/font.h"
+#include "records/font.h"
 
 struct g_Apple2Pictures {
     g_Graphic Monochrome;  // 280 x 192 (hi-res) or 560 x 192 (double hi-res), format 0

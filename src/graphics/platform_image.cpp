@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "graphics/compression.h"
-#include "graphics/palette.h"
+#include "records/palette.h"
 #include "tools/log.h"
 
 namespace {

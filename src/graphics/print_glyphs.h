@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "graphics/palette.h"
-#include "text/font.h"
+#include "records/palette.h"
+#include "records/font.h"
 
 // Prints one character at (PositionX, PositionY), each glyph pixel a block
 // of scaleX x scaleY window pixels, and moves PositionX on by the font's

@@ -7,9 +7,10 @@
 
 #include <cstdint>
 
-#include "graphics/palette.h"
+#include "records/palette.h"
 #include "windows/memory.h"
 #include "windows/window.h"
+#include "windows/window_init.h"
 
 namespace videopixels {
 
@@ -26,20 +27,6 @@ struct Geometry {
 inline bool drawableDepth(int64_t depth)
 {
     return depth == 1 || depth == 4 || depth == 8 || depth == 16 || depth == 24 || depth == 32;
-}
-
-// Bytes per row: W/8, W/2, W, 2W, 3W, 4W; 0 for another depth.
-inline int64_t rowBytes(int64_t depth, int64_t width)
-{
-    switch (depth) {
-    case 1: return width / 8;
-    case 4: return width / 2;
-    case 8: return width;
-    case 16: return 2 * width;
-    case 24: return 3 * width;
-    case 32: return 4 * width;
-    default: return 0;
-    }
 }
 
 // Offset of the byte holding pixel (x, y) from the block start (the first of

@@ -27,7 +27,7 @@
 #include <cmath>
 #include <unistd.h>
 
-#include "events/handlers.h"
+#include "handlers/handlers.h"
 #include "events/queues.h"
 #include "shell/keys.h"
 #include "tools/clock.h"

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "graphics/palette.h"
+#include "records/palette.h"
 #include "tools/log.h"
 #include "tools/utf8.h"
 #include "windows/memory.h"
@@ -216,9 +216,9 @@ bool cellFits(const t_Window& w, int64_t x0, int64_t y0, int64_t fw, int64_t fh)
     const int64_t rowBytes = t_RowBytes(depth, w.Width);
     if (rowBytes <= 0 || w.MemoryStart < 0 || w.MemoryEnd >= t_MemorySize || w.MemoryEnd < w.MemoryStart)
         return false;
-    // Windows are at most 8192 x 8192 pixels; larger sizes are a damaged
-    // record, and refusing them keeps the products below far inside 64 bits.
-    if (w.Width > 65536 || w.Height > 65536 || x0 + fw > w.Width || y0 + fh > w.Height) return false;
+    // A record beyond t_MostRecordPixels is damaged; refusing it keeps the
+    // products below far inside 64 bits.
+    if (w.Width > t_MostRecordPixels || w.Height > t_MostRecordPixels || x0 + fw > w.Width || y0 + fh > w.Height) return false;
     int64_t first = 0, end = 0;
     spanBytes(depth, x0, fw, first, end);
     if (end > rowBytes) return false;

@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "text/font.h"
+#include "records/font.h"
 
 // Reads a font file; on failure the font has empty Data and a line was logged.
 t_Font t_LoadFont(const std::string& path);

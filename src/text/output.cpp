@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "events/queues.h"
-#include "graphics/palette.h"
+#include "records/palette.h"
 #include "text/cells.h"
 #include "tools/log.h"
 #include "tools/utf8.h"

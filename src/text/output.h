@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <string>
 
-#include "text/font.h"
+#include "records/font.h"
 #include "tools/bytes.h"
 
 // Prints a text character by character (Unicode scalars); control

@@ -8,9 +8,6 @@
 
 #include "platform/platform.h"
 
-std::string openpanelprompt = "\xC3\x96" "ffnen";  // "Öffnen"
-std::string choosepanelprompt = "W\xC3\xA4hlen";    // "Wählen"
-
 namespace {
 
 // "PNG,TIF,JPG" -> {"PNG", "TIF", "JPG"}; no trimming of blanks; the empty

@@ -9,8 +9,8 @@
 
 // Label of the confirming button of an open panel for files ("Öffnen") and
 // for one that may choose folders ("Wählen").
-extern std::string openpanelprompt;
-extern std::string choosepanelprompt;
+inline constexpr const char* openpanelprompt = "\xC3\x96" "ffnen";  // "Öffnen"
+inline constexpr const char* choosepanelprompt = "W\xC3\xA4hlen";    // "Wählen"
 
 // Main thread only. fileTypes: comma-separated extensions, empty for every
 // file. Empty list when cancelled.

@@ -6,7 +6,6 @@
 #include <thread>
 #include <vector>
 
-#include "events/queues.h"
 #include "platform/platform.h"
 #include "tools/binary.h"
 #include "tools/log.h"
@@ -85,7 +84,6 @@ void t_InitMemory()
     uint8_t* base = allocateMemory();
     std::memset(base, 255, static_cast<size_t>(t_MemorySize));
     for (uint8_t n = 0; n < t_WindowCount; ++n) t_WindowRecord(n) = t_DefaultWindow();
-    t_FillMenuActionTable();
     if (platformInstalled()) {
         // The documents folder starts as the user's desktop until the
         // program calls t_InitDocumentPath.
@@ -160,6 +158,22 @@ std::string t_MemoryOverview(const std::string& prefix)
 // ragged ends byte by byte. The writers of single pixels use byte atomics
 // on the same memory; both kinds are plain moves on the machines we build
 // for, so a reader sees every byte either old or new, never torn garbage.
+//
+// The assumption. C++ gives no meaning to a 1-byte and an 8-byte atomic
+// view of the same bytes; the code relies on what the hardware does: both
+// views lock-free, each a single aligned load or store, which x86-64 and
+// AArch64 perform as one access whose bytes are each either old or new.
+// The asserts stop a build for a platform where a view would take a lock
+// (two different locks would then guard the same bytes) or where words
+// need more than 8-byte alignment (the memory is aligned to 64 bytes and
+// word accesses start at multiples of 8).
+static_assert(std::atomic_ref<uint8_t>::is_always_lock_free, "byte atomics must be plain moves");
+static_assert(std::atomic_ref<uint64_t>::is_always_lock_free, "word atomics must be plain moves");
+static_assert(sizeof(uint64_t) == 8 && std::atomic_ref<uint64_t>::required_alignment <= 8,
+              "words are 8 bytes at addresses that are multiples of 8");
+#if !defined(__x86_64__) && !defined(__aarch64__)
+#error "the memory's mixed byte and word atomics are checked only for x86-64 and AArch64"
+#endif
 void t_MemoryRead(int64_t address, uint8_t* destination, size_t count)
 {
     uint8_t* base = t_MemoryBase();
@@ -226,7 +240,7 @@ void t_MemoryFill(int64_t address, uint8_t value, size_t count)
     }
 }
 
-void t_ResetRuntimeForTesting()
+void t_ResetWindowMemory()
 {
     // Stop the update process and wait (bounded) until it has said so. The
     // bound is generous (20 s): a process that was launched but has not yet
@@ -235,14 +249,7 @@ void t_ResetRuntimeForTesting()
     t_param_autoUpdateRunning.store(false);
     memoryReady.store(false, std::memory_order_release);
     for (int i = 0; i < 10000 && t_AutoUpdateProcessActive(); ++i) sleepMilliseconds(2);
-    t_MenuActionTable.clear();
-    t_EventQueue.clear();
-    t_MouseEventQueue.clear();
-    t_MenuEventQueue.clear();
-    t_FileEventQueue.clear();
-    t_CurrentEvent = t_Event{};
-    t_CurrentMenuEvent = t_MenuEvent{};
-    t_CurrentFileEvent = t_Event{};
+    t_ResetMenuActionTable();
     t_param_outputWindow.store(255);
     t_param_highmemory.store(t_param_topMemory);
     memoryStarted.store(false, std::memory_order_release);

@@ -31,9 +31,10 @@ inline constexpr uint32_t t_BlockMask = 0xFFFFF400u;
 // above it. 0xFFFFFF after t_InitMemory; changed only by t_InitWindow.
 extern std::atomic<int64_t> t_param_highmemory;
 
-// Builds the memory, the window table and the menu-action table once and
-// trims the platform's menus. Later calls return at once (even while the
-// first is still running); use t_MemoryReady to wait.
+// Builds the memory and the window table once, trims the platform's menus
+// and so opens the menu-action table (windows/menus.h) for look-ups. Later
+// calls return at once (even while the first is still running); use
+// t_MemoryReady to wait.
 void t_InitMemory();
 // Calls t_InitMemory if nobody has started it yet; otherwise waits (10 ms
 // steps) until it has finished.
@@ -68,9 +69,10 @@ void t_MemoryRead(int64_t address, uint8_t* destination, size_t count);
 void t_MemoryWrite(int64_t address, const uint8_t* source, size_t count);
 void t_MemoryFill(int64_t address, uint8_t value, size_t count);
 
-// Test seam: brings the whole runtime back to the state before t_InitMemory
-// (memory refilled later with 255, window table and menu-action table empty,
-// update process asked to stop and waited for, queues emptied). Only for
-// tests that run one after another in one process; never call it while a
+// Brings the memory and the window parameters back to the state before
+// t_InitMemory: the update process asked to stop and waited for, the
+// menu-action table's records as the program starts with them, the memory
+// refilled with 255 by the next t_MemoryReady. For tests that run one after another in one process (the
+// test support's runtime reset builds on it); never call it while a
 // program runs.
-void t_ResetRuntimeForTesting();
+void t_ResetWindowMemory();

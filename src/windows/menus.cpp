@@ -2,29 +2,30 @@
 
 #include "platform/platform.h"
 #include "tools/log.h"
+#include "windows/memory.h"
 
-std::vector<t_MenuAction> t_MenuActionTable;
+namespace {
 
-void t_FillMenuActionTable()
+// The records as the program starts with them.
+std::array<t_MenuAction, t_MenuActionCount> firstMenuActions()
 {
-    t_MenuActionTable.clear();
-    for (int64_t tag = 200; tag <= 231; ++tag) {
-        t_MenuAction a;
-        a.Tag = tag;
-        a.Action = tag;
-        t_MenuActionTable.push_back(a);
-    }
-    for (int64_t tag = 110; tag <= 114; ++tag) {
-        t_MenuAction a;
-        a.Tag = tag;
-        a.Action = tag;
-        t_MenuActionTable.push_back(a);
-    }
+    std::array<t_MenuAction, t_MenuActionCount> table;
+    size_t at = 0;
+    for (int64_t tag = 200; tag <= 231; ++tag) table[at++].Tag = tag;
+    for (int64_t tag = 110; tag <= 114; ++tag) table[at++].Tag = tag;
+    for (t_MenuAction& a : table) a.Action = a.Tag;
+    return table;
 }
+
+}  // namespace
+
+std::array<t_MenuAction, t_MenuActionCount> t_MenuActionTable = firstMenuActions();
+
+void t_ResetMenuActionTable() { t_MenuActionTable = firstMenuActions(); }
 
 int64_t t_MenuActionIndex(int64_t tag)
 {
-    if (tag == 0) return -1;
+    if (tag == 0 || !t_IsReady()) return -1;
     for (size_t i = 0; i < t_MenuActionTable.size(); ++i)
         if (t_MenuActionTable[i].Tag == tag) return static_cast<int64_t>(i);
     return -1;

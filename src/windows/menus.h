@@ -5,6 +5,8 @@
 // item in the main menu bar, items by their position from 0 (65535: the
 // last item) or their title.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -19,12 +21,16 @@ struct t_MenuAction {
     std::string FilePath;   // full path of the chosen file
 };
 
-// The table: empty until t_InitMemory fills it with 37 records (tags 200
-// ... 231, then 110 ... 114); never grows or shrinks afterwards. FileName
-// and FilePath are written on the main thread before the menu event that
-// reports the choice is queued; the program reads them after taking that
-// event out, so the menu queue's lock orders the accesses.
-extern std::vector<t_MenuAction> t_MenuActionTable;
+// The table: 37 records (tags 200 ... 231, then 110 ... 114, each with the
+// action of its own tag), fixed when the program is built; it never grows,
+// shrinks or moves, so the main thread may look into it at any time. It
+// counts as empty (t_MenuActionIndex finds nothing) until t_InitMemory has
+// finished. FileName and FilePath are written on the main thread before
+// the menu event that reports the choice is queued; the program reads them
+// after taking that event out, so the menu queue's lock orders the
+// accesses.
+inline constexpr size_t t_MenuActionCount = 37;
+extern std::array<t_MenuAction, t_MenuActionCount> t_MenuActionTable;
 
 // Position of the last item.
 inline constexpr int64_t t_LastMenuItem = 65535;
@@ -37,8 +43,9 @@ int64_t t_MenuItemIndex(const std::string& menuTitle, const std::string& itemTit
 void t_MenuItemDelete(const std::string& menuTitle, int64_t position);
 std::string t_MenuItemTitle(const std::string& menuTitle, int64_t position);
 
-// Fills the table (called once by t_InitMemory).
-void t_FillMenuActionTable();
+// Gives every record of the table its first contents again (the test
+// reset: tests change the dialog texts of records).
+void t_ResetMenuActionTable();
 // Removes the desktop's automatic items from the edit and window menus
 // (called once by t_InitMemory, on its thread).
 void t_TrimMenus();

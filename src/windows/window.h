@@ -15,9 +15,9 @@
 #include <cstdint>
 #include <string>
 
-#include "graphics/palette.h"
+#include "records/palette.h"
 #include "platform/platform.h"
-#include "text/font.h"
+#include "records/font.h"
 
 // Floating-point rectangle of a window's drawing area; kept in the record,
 // no operation of the runtime reads or sets it.

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/palette.h"
+#include "records/palette.h"
 #include "tools/clock.h"
 #include "tools/log.h"
 #include "windows/memory.h"

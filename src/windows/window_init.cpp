@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "text/font_file.h"
 #include "tools/files.h"
 #include "tools/log.h"
 #include "tools/numbers.h"
@@ -130,6 +129,164 @@ int64_t t_RowBytes(int64_t bitDepth, int64_t width)
     }
 }
 
+namespace {
+
+// Bytes of the graphic block for a window of this depth and size; a width
+// that the depth cannot pack into whole bytes is rounded (with a line
+// logged). -1 (logged) for a depth the windows do not have.
+int64_t graphicBlockBytes(const std::string& p, int64_t bitDepth, int64_t width, int64_t height, int64_t& roundedWidth)
+{
+    roundedWidth = width;
+    switch (bitDepth) {
+    case 8:
+    case 16:
+    case 24:
+    case 32:
+        return height * bitDepth * width / 8;
+    case 4:
+        if (width % 4 != 0) {
+            kplog(p + " width with 4 bit depth must be a multiple of 4.");
+            roundedWidth = ((width + 1) / 4) * 4;
+        }
+        return height * roundedWidth / 2;
+    case 1:
+        if (width % 8 != 0) {
+            kplog(p + " width with 1 bit depth must be a multiple of 8.");
+            roundedWidth = ((width + 7) / 8) * 8;
+        }
+        return height * roundedWidth / 8;
+    default:
+        kplog(p + " unsupported " + std::to_string(bitDepth) + " bit depth.");
+        return -1;
+    }
+}
+
+// The character cells of a window with a font, and the bytes of its text
+// block (character and colour plane): columns and lines -1 and no block
+// without a font.
+struct TextBlock {
+    int64_t Columns = -1;
+    int64_t Lines = -1;
+    int64_t Bytes = 0;
+};
+
+TextBlock textBlockOf(const t_Font& font, int64_t width, int64_t height)
+{
+    TextBlock b;
+    if (font.Data.empty()) return b;
+    b.Columns = font.Width > 0 ? width / font.Width : 0;
+    b.Lines = font.Height > 0 ? height / font.Height : 0;
+    b.Bytes = b.Columns * b.Lines * 2;
+    return b;
+}
+
+// Whether the text block fits (logged when not). It is compared with the
+// memory available before the graphic block is placed, so together they
+// may reach into the 64 K reserve. They must never reach below address 0:
+// a text block that would not fit above 0x3FF once the graphic block of
+// graphicBytes is placed is refused with the same report, before anything
+// is taken.
+bool textBlockFits(const std::string& p, const TextBlock& text, int64_t available, int64_t graphicBytes)
+{
+    if (text.Columns < 0) return true;
+    const int64_t highAfterGraphic = blockStart(t_param_highmemory.load(), graphicBytes) - 1;
+    if (text.Bytes <= available && !(text.Bytes > 0 && highAfterGraphic - text.Bytes + 1 < 0x400)) return true;
+    kplog(p + " has not enough text-video-memory (" + std::to_string(available / 1024) + "K available).");
+    kplog("t_InitWindow: Displaying " + std::to_string(text.Columns) + " x " + std::to_string(text.Lines) +
+          " characters needs " + sizeK(text.Bytes) + "K text-video-memory.");
+    return false;
+}
+
+// The record's drawing and update settings as a new window starts with them.
+void resetWindowSettings(t_Window& w, int64_t bitDepth, bool autoUpdate, int64_t width, int64_t height,
+                         int64_t borderWidth, int64_t borderHeight, bool titleVisible)
+{
+    t_Store(w.UpdateStarted, 0);
+    t_Store(w.UpdateFinished, 0);
+    t_Store(w.VerticalBlank, true);
+    t_Store(w.IgnoreEvents, false);
+    t_Store(w.RefreshRate, 30);
+    t_Store(w.AutoUpdate, autoUpdate);
+    t_Store(w.QuickUpdate, true);
+    t_Store(w.ScrollLock, false);
+    t_Store(w.BitDepth, bitDepth);
+    t_Store(w.Width, width);
+    t_Store(w.Height, height);
+    t_Store(w.BorderWidth, borderWidth);
+    t_Store(w.BorderHeight, borderHeight);
+    t_Store(w.TitleHeight, titleVisible ? t_param_titleBarHeight.load() : 0);
+    t_Store(w.RGBColor, t_PaletteColor(0));
+    t_Store(w.RGBColorBorder, t_PaletteColor(5));
+    t_Store(w.DrawingMode, 0);
+    t_Store(w.PositionX, 0);
+    t_Store(w.PositionY, 0);
+}
+
+// Takes the graphic block from the top of the free memory.
+void placeGraphicBlock(t_Window& w, const std::string& p, int64_t bytes, int64_t bitDepth)
+{
+    const int64_t high = t_param_highmemory.load();
+    const int64_t start = blockStart(high, bytes);
+    t_Store(w.MemoryStart, start);
+    t_Store(w.MemoryEnd, high);
+    t_param_highmemory.store(start - 1);
+    kplog(p + " = " + std::to_string(t_Load(w.Width)) + " x " + std::to_string(t_Load(w.Height)) + " pixel x " +
+          std::to_string(bitDepth) + " bit = " + sizeK(bytes) + "K video-memory = $" + hex(start) + ".");
+}
+
+// The text settings of a new window, and its text block (if it has one)
+// taken from the top of the free memory.
+void placeTextBlock(t_Window& w, const TextBlock& text)
+{
+    t_Store(w.TextWidth, text.Columns);
+    t_Store(w.TextHeight, text.Lines);
+    t_Store(w.TextFirstColumn, 1);
+    t_Store(w.TextLastColumn, text.Columns);
+    t_Store(w.TextFirstLine, 1);
+    t_Store(w.TextLastLine, text.Lines);
+    t_Store(w.TextHpos, 1);
+    t_Store(w.TextVpos, 1);
+    t_Store(w.TextColor, 0xC0);
+    t_Store(w.LoResOffsetX, 0);
+    t_Store(w.LoResOffsetY, 0);
+    t_Store(w.LoResMode, 0);
+    if (text.Bytes == 0) {
+        t_Store(w.TextMemoryStart, -1);
+        t_Store(w.TextMemoryEnd, -1);
+        return;
+    }
+    const int64_t textHigh = t_param_highmemory.load();
+    const int64_t textStart = blockStart(textHigh, text.Bytes);
+    t_Store(w.TextMemoryStart, textStart);
+    t_Store(w.TextMemoryEnd, textHigh);
+    t_param_highmemory.store(textStart - 1);
+}
+
+// Connects the record to its view and platform window and shows the new
+// window: cleared, titled, sized, with its border colour. Without a view
+// the record stays uninitialised.
+void connectWindow(uint8_t window, t_Window& w, const std::string& p, const t_Font& font, int64_t width,
+                   int64_t height)
+{
+    PlatformView view = platformInstalled() ? t_ViewOfWindow(window) : PlatformView{};
+    if (!view) {
+        t_Store(w.Initialized, false);
+        w.Font = t_EmptyFont();
+        kplog(p + " could not be initialized, resource undefined.");
+        return;
+    }
+    w.View = view;
+    w.Window = t_WindowOfNumber(window);
+    w.Font = font;
+    std::atomic_ref<bool>(w.Initialized).store(true, std::memory_order_release);
+    t_ClearWindowMemory(window);
+    t_WindowTitle(window, windowTitleFromApplication(t_Load(w.TextMemoryStart) >= 0));
+    t_WindowSize(window, -1, -1, width, height);
+    t_ColorBorder(window, 5);
+}
+
+}  // namespace
+
 void t_InitWindow(uint8_t window, int64_t bitDepth, bool autoUpdate, int64_t width, int64_t height,
                   int64_t borderWidth, int64_t borderHeight, const t_Font& font, bool titleVisible)
 {
@@ -157,39 +314,12 @@ void t_InitWindow(uint8_t window, int64_t bitDepth, bool autoUpdate, int64_t wid
         kplog(p + " cannot display " + std::to_string(height) + " vertical pixel.");
         height = 800;
     }
-    int64_t n = 0;
-    switch (bitDepth) {
-    case 8:
-    case 16:
-    case 24:
-    case 32:
-        n = height * bitDepth * width / 8;
-        break;
-    case 4:
-        if (width % 4 != 0) {
-            kplog(p + " width with 4 bit depth must be a multiple of 4.");
-            width = ((width + 1) / 4) * 4;
-        }
-        n = height * width / 2;
-        break;
-    case 1:
-        if (width % 8 != 0) {
-            kplog(p + " width with 1 bit depth must be a multiple of 8.");
-            width = ((width + 7) / 8) * 8;
-        }
-        n = height * width / 8;
-        break;
-    default:
-        kplog(p + " unsupported " + std::to_string(bitDepth) + " bit depth.");
-        return;
-    }
-    auto reportGraphicShortage = [&] {
+    const int64_t n = graphicBlockBytes(p, bitDepth, width, height, width);
+    if (n < 0) return;
+    if (n > available) {
         kplog(p + " has not enough graphic-video-memory (" + std::to_string(available / 1024) + "K available).");
         kplog("t_InitWindow: Displaying " + std::to_string(width) + " x " + std::to_string(height) + " pixel x " +
               std::to_string(bitDepth) + " bit needs " + sizeK(n) + "K video-memory.");
-    };
-    if (n > available) {
-        reportGraphicShortage();
         return;
     }
     if (!titleVisible) {
@@ -199,114 +329,14 @@ void t_InitWindow(uint8_t window, int64_t bitDepth, bool autoUpdate, int64_t wid
     if (borderWidth < 0) borderWidth = t_WindowPos(window, 15) - width;
     if (borderHeight < 0) borderHeight = t_WindowPos(window, 16) - height;
 
-    const bool hasFont = !font.Data.empty();
-    int64_t columns = -1;
-    int64_t lines = -1;
-    int64_t t = 0;
-    if (hasFont) {
-        columns = font.Width > 0 ? width / font.Width : 0;
-        lines = font.Height > 0 ? height / font.Height : 0;
-        t = columns * lines * 2;
-        auto reportTextShortage = [&] {
-            kplog(p + " has not enough text-video-memory (" + std::to_string(available / 1024) + "K available).");
-            kplog("t_InitWindow: Displaying " + std::to_string(columns) + " x " + std::to_string(lines) +
-                  " characters needs " + sizeK(t) + "K text-video-memory.");
-        };
-        if (t > available) {
-            reportTextShortage();
-            return;
-        }
-        // The text block is compared with the memory available before the
-        // graphic block is placed, so together they may reach into the 64 K
-        // reserve. They must never reach below address 0: a text block that
-        // would not fit above 0x3FF once the graphic block is placed is
-        // refused with the same report, before anything is taken.
-        int64_t highAfterGraphic = blockStart(t_param_highmemory.load(), n) - 1;
-        if (t > 0 && highAfterGraphic - t + 1 < 0x400) {
-            reportTextShortage();
-            return;
-        }
-    }
+    const TextBlock text = textBlockOf(font, width, height);
+    if (!textBlockFits(p, text, available, n)) return;
 
-    t_Store(w.UpdateStarted, 0);
-    t_Store(w.UpdateFinished, 0);
-    t_Store(w.VerticalBlank, true);
-    t_Store(w.IgnoreEvents, false);
-    t_Store(w.RefreshRate, 30);
-    t_Store(w.AutoUpdate, autoUpdate);
-    t_Store(w.QuickUpdate, true);
-    t_Store(w.ScrollLock, false);
-    t_Store(w.BitDepth, bitDepth);
-    t_Store(w.Width, width);
-    t_Store(w.Height, height);
-    t_Store(w.BorderWidth, borderWidth);
-    t_Store(w.BorderHeight, borderHeight);
-    t_Store(w.TitleHeight, titleVisible ? t_param_titleBarHeight.load() : 0);
-    t_Store(w.RGBColor, t_PaletteColor(0));
-    t_Store(w.RGBColorBorder, t_PaletteColor(5));
-    t_Store(w.DrawingMode, 0);
-    t_Store(w.PositionX, 0);
-    t_Store(w.PositionY, 0);
-
-    int64_t high = t_param_highmemory.load();
-    int64_t start = blockStart(high, n);
-    t_Store(w.MemoryStart, start);
-    t_Store(w.MemoryEnd, high);
-    t_param_highmemory.store(start - 1);
-    kplog(p + " = " + std::to_string(width) + " x " + std::to_string(height) + " pixel x " +
-          std::to_string(bitDepth) + " bit = " + sizeK(n) + "K video-memory = $" + hex(start) + ".");
-
-    t_Store(w.TextWidth, columns);
-    t_Store(w.TextHeight, lines);
-    t_Store(w.TextFirstColumn, 1);
-    t_Store(w.TextLastColumn, columns);
-    t_Store(w.TextFirstLine, 1);
-    t_Store(w.TextLastLine, lines);
-    t_Store(w.TextHpos, 1);
-    t_Store(w.TextVpos, 1);
-    t_Store(w.TextColor, 0xC0);
-    t_Store(w.LoResOffsetX, 0);
-    t_Store(w.LoResOffsetY, 0);
-    t_Store(w.LoResMode, 0);
-    if (t == 0) {
-        t_Store(w.TextMemoryStart, -1);
-        t_Store(w.TextMemoryEnd, -1);
-    } else {
-        int64_t textHigh = t_param_highmemory.load();
-        int64_t textStart = blockStart(textHigh, t);
-        t_Store(w.TextMemoryStart, textStart);
-        t_Store(w.TextMemoryEnd, textHigh);
-        t_param_highmemory.store(textStart - 1);
-    }
-
-    PlatformView view = platformInstalled() ? t_ViewOfWindow(window) : PlatformView{};
-    if (!view) {
-        t_Store(w.Initialized, false);
-        w.Font = t_EmptyFont();
-        kplog(p + " could not be initialized, resource undefined.");
-    } else {
-        w.View = view;
-        w.Window = t_WindowOfNumber(window);
-        w.Font = font;
-        std::atomic_ref<bool>(w.Initialized).store(true, std::memory_order_release);
-        t_ClearWindowMemory(window);
-        t_WindowTitle(window, windowTitleFromApplication(t_Load(w.TextMemoryStart) >= 0));
-        t_WindowSize(window, -1, -1, width, height);
-        t_ColorBorder(window, 5);
-    }
+    resetWindowSettings(w, bitDepth, autoUpdate, width, height, borderWidth, borderHeight, titleVisible);
+    placeGraphicBlock(w, p, n, bitDepth);
+    placeTextBlock(w, text);
+    connectWindow(window, w, p, font, width, height);
     kplog(p + " End.");
-}
-
-void t_InitWindow(uint8_t window, int64_t bitDepth, int64_t columns, int64_t lines, int64_t border,
-                  const std::string& fontName)
-{
-    t_MemoryReady();
-    t_Font font = t_LoadFontResource(fontName);
-    if (font.Data.empty()) {
-        kplog("t_InitWindow: Font '" + fontName + "' not found.");
-        return;
-    }
-    t_InitWindow(window, bitDepth, true, font.Width * columns, font.Height * lines, border, border, font, true);
 }
 
 void t_ClearWindowMemory(uint8_t window)

@@ -9,7 +9,8 @@
 #include "graphic_window_fixture.h"
 #include "graphics/compression.h"
 #include "graphics/graphic.h"
-#include "graphics/palette.h"
+#include "graphics/graphics_testing.h"
+#include "records/palette.h"
 #include "tools/log.h"
 
 namespace {
@@ -23,19 +24,6 @@ std::string str(t_RGBColor c)
 {
     return "(" + std::to_string(c.Alpha) + "," + std::to_string(c.Red) + "," + std::to_string(c.Green) + "," +
            std::to_string(c.Blue) + ")";
-}
-
-g_Graphic makeGraphic(int64_t format, int64_t w, int64_t h, ByteArray data, int64_t sw = 1, int64_t sh = 1)
-{
-    g_Graphic g = g_EmptyGraphic();
-    g.Format = format;
-    g.Width = w;
-    g.Height = h;
-    g.Size = (w > 0 && h > 0 && w < (1 << 20) && h < (1 << 20)) ? w * h : 0;  // absurd sizes stay unmultiplied
-    g.ScaleWidth = sw;
-    g.ScaleHeight = sh;
-    g.Data = std::move(data);
-    return g;
 }
 
 class DrawTest : public GraphicWindowTest {};
@@ -333,8 +321,13 @@ TEST_F(DrawTest, DrawRejectsBadGraphics)
     LogCapture log;
     g_Draw(0, makeGraphic(6, 1, 1, {1}), 0, 0, 1, -1);
     g_Draw(0, makeGraphic(2, 4, 4, ByteArray(15, 255)), 0, 0, 1, -1);  // one byte short
-    g_Draw(0, makeGraphic(5, INT64_MAX, INT64_MAX, ByteArray(4, 255)), 0, 0, 1, -1);
-    g_Draw(0, makeGraphic(2, -4, 4, ByteArray(16, 255)), 0, 0, 1, -1);
+    // Absurd sizes stay unmultiplied (Size 0).
+    g_Graphic huge = makeGraphic(5, INT64_MAX, INT64_MAX, ByteArray(4, 255));
+    huge.Size = 0;
+    g_Draw(0, huge, 0, 0, 1, -1);
+    g_Graphic negative = makeGraphic(2, -4, 4, ByteArray(16, 255));
+    negative.Size = 0;
+    g_Draw(0, negative, 0, 0, 1, -1);
     EXPECT_EQ(log.lines(), (std::vector<std::string>{"g_Draw: Illegal graphic format.",
                                                      "g_Draw: Graphic data shorter than its size.",
                                                      "g_Draw: Graphic data shorter than its size."}));

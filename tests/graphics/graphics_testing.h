@@ -9,8 +9,10 @@
 
 #include "graphics/graphic.h"
 
-// A graphic as the system makes it: HeaderSize 16, "kpgr", scale 1 x 1.
-inline g_Graphic makeGraphic(int64_t format, int64_t width, int64_t height, ByteArray data)
+// A graphic as the system makes it: HeaderSize 16, "kpgr", scale 1 x 1
+// unless given.
+inline g_Graphic makeGraphic(int64_t format, int64_t width, int64_t height, ByteArray data,
+                             int64_t scaleWidth = 1, int64_t scaleHeight = 1)
 {
     g_Graphic g = g_EmptyGraphic();
     g.Format = format;
@@ -19,8 +21,8 @@ inline g_Graphic makeGraphic(int64_t format, int64_t width, int64_t height, Byte
     // Absurd sizes wrap instead of overflowing: tests of hostile records
     // set the fields they mean afterwards.
     g.Size = static_cast<int64_t>(static_cast<uint64_t>(width) * static_cast<uint64_t>(height));
-    g.ScaleWidth = 1;
-    g.ScaleHeight = 1;
+    g.ScaleWidth = scaleWidth;
+    g.ScaleHeight = scaleHeight;
     g.Data = std::move(data);
     return g;
 }

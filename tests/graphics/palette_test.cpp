@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "graphics/palette.h"
+#include "records/palette.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "graphic_window_fixture.h"
 #include "graphics/draw.h"
-#include "text/font.h"
+#include "records/font.h"
 #include "tools/log.h"
 
 namespace {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "platform/headless/headless_platform.h"
@@ -33,6 +35,38 @@ TEST(HeadlessPlatform, OnMainSyncHandsBackResults)
     std::string text = onMainSync([] { return std::string("abc"); });
     EXPECT_EQ(text, "abc");
     installPlatform(nullptr);
+}
+
+TEST(HeadlessPlatform, DestructionWaitsForBackgroundTasksThatStillUseTheMainThread)
+{
+    // The tasks ask the main thread for work after the platform has begun to
+    // go away; it must still serve them, and must not be gone before they
+    // have ended.
+    std::atomic<int> served{0};
+    std::atomic<int> ended{0};
+    {
+        HeadlessPlatform hp;
+        for (int i = 0; i < 3; ++i) {
+            hp.startBackground([&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                hp.runOnMainSync([&] { served.fetch_add(hp.isMainThread() ? 1 : 0); });
+                ended.fetch_add(1);
+            });
+        }
+    }
+    EXPECT_EQ(served.load(), 3);
+    EXPECT_EQ(ended.load(), 3);
+}
+
+TEST(HeadlessPlatform, ManyShortBackgroundTasksAllRun)
+{
+    // Ended tasks are cleaned up as new ones start; none is lost.
+    std::atomic<int> ran{0};
+    {
+        HeadlessPlatform hp;
+        for (int i = 0; i < 200; ++i) hp.startBackground([&] { ran.fetch_add(1); });
+    }
+    EXPECT_EQ(ran.load(), 200);
 }
 
 TEST(HeadlessPlatform, OutletsAndRecordedCalls)

@@ -23,7 +23,7 @@
 #include "app/rasterbench.h"
 #include "events/queues.h"
 #include "shell/shell.h"
-#include "text/font.h"
+#include "records/font.h"
 #include "tools/log.h"
 #include "tools/resources.h"
 #include "windows/memory.h"

@@ -7,6 +7,21 @@
 #include <mutex>
 #include <vector>
 
+#include "events/queues.h"
+#include "windows/memory.h"
+
+void t_ResetRuntimeForTesting()
+{
+    t_ResetWindowMemory();
+    t_EventQueue.clear();
+    t_MouseEventQueue.clear();
+    t_MenuEventQueue.clear();
+    t_FileEventQueue.clear();
+    t_CurrentEvent = t_Event{};
+    t_CurrentMenuEvent = t_MenuEvent{};
+    t_CurrentFileEvent = t_Event{};
+}
+
 std::string testDataPath(const std::string& relative)
 {
     return std::string(KP_TEST_DATA) + "/" + relative;

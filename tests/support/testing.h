@@ -6,6 +6,12 @@
 
 #include "tools/bytes.h"
 
+// Brings the whole runtime back to the state before t_InitMemory: the
+// memory and windows as t_ResetWindowMemory leaves them, the event queues
+// and current events empty. Only between tests that run one after another
+// in one process; never while a program runs.
+void t_ResetRuntimeForTesting();
+
 // Absolute path of a file under tests/data (e.g. "external/apple2/BARS.HR").
 std::string testDataPath(const std::string& relative);
 // The whole file under tests/data, or an empty array if it cannot be read.

@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "support/testing.h"
-#include "text/font.h"
+#include "records/font.h"
 #include "text/font_file.h"
 #include "tools/log.h"
 #include "tools/lzw.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "support/testing.h"
-#include "text/font.h"
+#include "records/font.h"
 #include "text/font_file.h"
 #include "tools/files.h"
 #include "tools/log.h"

@@ -1,7 +1,7 @@
 #pragma once
-// A fresh runtime on the headless platform with a text window set up on
-// demand, a small grey test font and an independent reference renderer of
-// one cell, for the tests of the text terminal.
+// The runtime fixture with a text window set up on demand, a small grey
+// test font and an independent reference renderer of one cell, for the
+// tests of the text terminal.
 
 #include <gtest/gtest.h>
 
@@ -10,31 +10,22 @@
 #include <vector>
 
 #include "events/queues.h"
-#include "graphics/palette.h"
-#include "platform/headless/headless_platform.h"
-#include "platform/platform.h"
+#include "records/font.h"
+#include "records/palette.h"
 #include "text/cells.h"
-#include "text/font.h"
+#include "support/runtime_fixture.h"
 #include "tools/log.h"
 #include "windows/memory.h"
 #include "windows/window.h"
 #include "windows/window_init.h"
 
-class TextWindowTest : public ::testing::Test {
+class TextWindowTest : public RuntimeFixture {
 protected:
     void SetUp() override
     {
-        installPlatform(&hp_);
+        RuntimeFixture::SetUp();
         LogCapture quiet;
-        t_ResetRuntimeForTesting();
         t_MemoryReady();
-    }
-    void TearDown() override
-    {
-        LogCapture quiet;
-        t_ResetRuntimeForTesting();
-        hp_.drainMainQueue();
-        installPlatform(nullptr);
     }
 
     // A grey font of all 256 codes in w x h cells. Glyph c has coverage
@@ -77,13 +68,7 @@ protected:
     // The captured lines without those of the window update process, which
     // the first window set-up starts on a thread of its own and which may
     // log at any moment.
-    static std::vector<std::string> ownLines(const LogCapture& log)
-    {
-        std::vector<std::string> out;
-        for (const std::string& l : log.lines())
-            if (l.rfind("t_WindowAutoUpdateProcess:", 0) != 0) out.push_back(l);
-        return out;
-    }
+    static std::vector<std::string> ownLines(const LogCapture& log) { return withoutUpdateProcess(log.lines()); }
 
     std::vector<uint8_t> block(uint8_t n)
     {
@@ -182,5 +167,4 @@ protected:
         }
     }
 
-    HeadlessPlatform hp_;
 };

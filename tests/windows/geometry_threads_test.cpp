@@ -71,12 +71,12 @@ TEST_F(GeometryTest, SizeWithAllKeptRestoresTheViewFromTheRecord)
 {
     open(1, 320, 200, 10, 5);
     PlatformView v = t_ViewOfWindow(1);
-    onMainSync([&] { hp.setViewSize(v, 17, 19); });
-    auto before = hp.windowStateOf(1).Frame;
+    onMainSync([&] { hp_.setViewSize(v, 17, 19); });
+    auto before = hp_.windowStateOf(1).Frame;
     t_WindowSize(1, -1, -1, -1, -1);
-    auto after = hp.windowStateOf(1).Frame;
+    auto after = hp_.windowStateOf(1).Frame;
     EXPECT_EQ(after, (PlatformRect{before.X, before.Y, 340, 238}));
-    EXPECT_EQ(hp.viewState(1).Frame, (PlatformRect{10, 5, 320, 200}));
+    EXPECT_EQ(hp_.viewState(1).Frame, (PlatformRect{10, 5, 320, 200}));
 }
 
 TEST_F(GeometryTest, InvisibleTitleThenSizeGivesABorderlessFrame)
@@ -84,12 +84,12 @@ TEST_F(GeometryTest, InvisibleTitleThenSizeGivesABorderlessFrame)
     open(1, 320, 200, 10, 5);
     t_WindowTitleVisible(1, false);
     EXPECT_EQ(t_WindowRecord(1).TitleHeight, 0);
-    EXPECT_EQ(hp.windowStateOf(1).Style, kPlatformStyleBorderless);
-    EXPECT_EQ(hp.windowStateOf(1).Frame.Height, 238);  // the frame is not changed yet
+    EXPECT_EQ(hp_.windowStateOf(1).Style, kPlatformStyleBorderless);
+    EXPECT_EQ(hp_.windowStateOf(1).Frame.Height, 238);  // the frame is not changed yet
     t_WindowSize(1, -1, -1, 320, 200);
-    EXPECT_EQ(hp.windowStateOf(1).Frame.Height, 210);
+    EXPECT_EQ(hp_.windowStateOf(1).Frame.Height, 210);
     t_WindowTitleVisible(1, true);
-    EXPECT_EQ(hp.windowStateOf(1).Style, kPlatformStyleTitled);
+    EXPECT_EQ(hp_.windowStateOf(1).Style, kPlatformStyleTitled);
     EXPECT_EQ(t_WindowRecord(1).TitleHeight, 28);
 }
 
@@ -97,11 +97,11 @@ TEST_F(GeometryTest, SizeOfTextAndNamedWindows)
 {
     // Pasteboard: frame 500 x 400, scroll view 480 x 352.
     t_WindowSize(8, 50, 60, 600, -1);
-    EXPECT_EQ(hp.windowStateOf(8).Frame, (PlatformRect{50, 60, 600, 400}));
-    auto scroll = hp.textViewState(PlatformTextWindow::Pasteboard).ScrollFrame;
+    EXPECT_EQ(hp_.windowStateOf(8).Frame, (PlatformRect{50, 60, 600, 400}));
+    auto scroll = hp_.textViewState(PlatformTextWindow::Pasteboard).ScrollFrame;
     EXPECT_EQ(scroll, (PlatformRect{10, 10, 560, 352}));
     t_WindowSize(12, 1, 2, 300, 200);
-    EXPECT_EQ(hp.windowStateOf(12).Frame, (PlatformRect{1, 2, 300, 228}));
+    EXPECT_EQ(hp_.windowStateOf(12).Frame, (PlatformRect{1, 2, 300, 228}));
 
     LogCapture log;
     t_WindowSize(6, 0, 0, 100, 100);
@@ -119,28 +119,28 @@ TEST_F(GeometryTest, HidingAProgramWindowStopsItsPictures)
     t_WindowVisible(2, false);
     EXPECT_FALSE(t_WindowRecord(2).Visible);
     EXPECT_EQ(t_WindowRecord(2).UpdateDuration, 0);
-    EXPECT_FALSE(hp.windowStateOf(2).Visible);
+    EXPECT_FALSE(hp_.windowStateOf(2).Visible);
     EXPECT_FALSE(t_WindowImage(2).has_value());
     EXPECT_TRUE(log.lines().empty());
 
     t_WindowFront(2);
     EXPECT_TRUE(t_WindowRecord(2).Visible);
-    EXPECT_EQ(hp.windowStateOf(2).MakeKeyCount, 1);
+    EXPECT_EQ(hp_.windowStateOf(2).MakeKeyCount, 1);
 }
 
 TEST_F(GeometryTest, ShowingThePasteboardWindowFillsItsText)
 {
-    hp.setPasteboardText("Hallo Welt");
+    hp_.setPasteboardText("Hallo Welt");
     t_WindowVisible(8, true);
-    EXPECT_EQ(hp.textViewState(PlatformTextWindow::Pasteboard).Text, "Hallo Welt");
-    EXPECT_TRUE(hp.windowStateOf(8).Visible);
+    EXPECT_EQ(hp_.textViewState(PlatformTextWindow::Pasteboard).Text, "Hallo Welt");
+    EXPECT_TRUE(hp_.windowStateOf(8).Visible);
     t_WindowVisible(8, false);
-    EXPECT_FALSE(hp.windowStateOf(8).Visible);
+    EXPECT_FALSE(hp_.windowStateOf(8).Visible);
 
-    hp.removeTextView(PlatformTextWindow::VirtualPrinter);
-    hp.removeTextView(PlatformTextWindow::SystemConsole);
-    hp.removeTextView(PlatformTextWindow::Pasteboard);
-    hp.setSoundAvailable(false);
+    hp_.removeTextView(PlatformTextWindow::VirtualPrinter);
+    hp_.removeTextView(PlatformTextWindow::SystemConsole);
+    hp_.removeTextView(PlatformTextWindow::Pasteboard);
+    hp_.setSoundAvailable(false);
     LogCapture log;
     t_WindowVisible(8, true);
     t_WindowVisible(9, true);
@@ -148,17 +148,17 @@ TEST_F(GeometryTest, ShowingThePasteboardWindowFillsItsText)
     EXPECT_EQ(log.lines(), (Lines{"t_WindowVisible: Pasteboard window is nil, resource undefined.",
                                   "t_WindowVisible: Virtual printer window is nil, resource undefined.",
                                   "t_WindowVisible: System console window is nil, resource undefined."}));
-    EXPECT_EQ(hp.beepCount(), 3);
-    EXPECT_FALSE(hp.windowStateOf(9).Visible);
+    EXPECT_EQ(hp_.beepCount(), 3);
+    EXPECT_FALSE(hp_.windowStateOf(9).Visible);
 }
 
 TEST_F(GeometryTest, TitleFromAnotherThreadArrivesLater)
 {
     t_WindowTitle(11, "Einstellungen 2");  // the test thread is not the main thread
-    hp.drainMainQueue();
-    EXPECT_EQ(hp.windowStateOf(11).Title, "Einstellungen 2");
-    hp.runOnMainSync([] { t_WindowTitle(12, "Direkt"); });
-    EXPECT_EQ(hp.windowStateOf(12).Title, "Direkt");
+    hp_.drainMainQueue();
+    EXPECT_EQ(hp_.windowStateOf(11).Title, "Einstellungen 2");
+    hp_.runOnMainSync([] { t_WindowTitle(12, "Direkt"); });
+    EXPECT_EQ(hp_.windowStateOf(12).Title, "Direkt");
 }
 
 TEST_F(GeometryTest, BorderColourUsesTheLowFourBits)
@@ -172,7 +172,7 @@ TEST_F(GeometryTest, BorderColourUsesTheLowFourBits)
     t_ColorBorder(3, 9);
     // Keep the state alive: its colour is an array, and a copy of the
     // member alone would only be a pointer into the temporary.
-    const auto state = hp.windowStateOf(3);
+    const auto state = hp_.windowStateOf(3);
     const double* bg = state.Background;
     EXPECT_DOUBLE_EQ(bg[0], 1.0);
     EXPECT_DOUBLE_EQ(bg[1], 0x80 / 255.0);
@@ -188,7 +188,7 @@ TEST_F(GeometryTest, BorderColourUsesTheLowFourBits)
 
 TEST_F(GeometryTest, EveryOperationReportsAMissingWindow)
 {
-    hp.removeProgramView(5);
+    hp_.removeProgramView(5);
     LogCapture log;
     t_WindowTitle(5, "x");
     t_WindowTitleVisible(13, true);
@@ -196,7 +196,7 @@ TEST_F(GeometryTest, EveryOperationReportsAMissingWindow)
     t_WindowFront(14);
     EXPECT_EQ(log.lines(), (Lines{"t_WindowTitle: Window does not exist.", "t_WindowTitleVisible: Window does not exist.",
                                   "t_WindowVisible: Window does not exist.", "t_WindowFront: Window does not exist."}));
-    EXPECT_EQ(hp.offMainThreadCalls(), 0);
+    EXPECT_EQ(hp_.offMainThreadCalls(), 0);
 }
 
 }  // namespace

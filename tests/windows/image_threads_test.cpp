@@ -150,7 +150,7 @@ TEST_F(ImageTest, PictureNeedsAView)
     open(8);
     EXPECT_TRUE(t_WindowPicture(0).has_value());
     EXPECT_FALSE(t_WindowPicture(8).has_value());
-    hp.removeProgramView(0);
+    hp_.removeProgramView(0);
     EXPECT_FALSE(t_WindowPicture(0).has_value());
 }
 
@@ -162,7 +162,7 @@ TEST_F(ImageTest, RenderingWhileTheProgramDraws)
     int64_t start = open(32);
     std::atomic<bool> stop{false};
     std::atomic<int> pictures{0};
-    hp.setDisplayHook([&](int n, bool) {
+    hp_.setDisplayHook([&](int n, bool) {
         auto p = t_WindowImage(static_cast<uint8_t>(n));
         if (p && p->Pixels.size() == 64u * 32u) ++pictures;
     });
@@ -176,7 +176,7 @@ TEST_F(ImageTest, RenderingWhileTheProgramDraws)
     for (int i = 0; i < 20; ++i) t_WindowUpdate(0, false);
     stop.store(true);
     writer.join();
-    hp.setDisplayHook(nullptr);
+    hp_.setDisplayHook(nullptr);
     EXPECT_EQ(pictures.load(), 20);
 }
 

@@ -56,11 +56,11 @@ TEST_F(RuntimeTest, InitMemoryBuildsEverythingOnceAndTrimsTheMenus)
     EXPECT_EQ(menuOf("Fenster").size(), 2u);
 
     // The pasteboard's text view is prepared.
-    auto pb = hp.textViewState(PlatformTextWindow::Pasteboard);
+    auto pb = hp_.textViewState(PlatformTextWindow::Pasteboard);
     EXPECT_TRUE(pb.Configured);
     EXPECT_EQ(pb.FontName, "Menlo");
     EXPECT_EQ(pb.FontSize, 12);
-    EXPECT_EQ(hp.offMainThreadCalls(), 0);
+    EXPECT_EQ(hp_.offMainThreadCalls(), 0);
 }
 
 TEST_F(RuntimeTest, MenuActionTableHasTheRuntimeTags)
@@ -82,7 +82,7 @@ TEST_F(RuntimeTest, MenuActionTableHasTheRuntimeTags)
 TEST_F(RuntimeTest, MenuOperationsReportMissingMenusAndPositions)
 {
     ready();
-    hp.setMenuBar({{"Leer", {}}, {"Ablage", {menuItem("Neu", 7), menuItem("", 0, true)}}});
+    hp_.setMenuBar({{"Leer", {}}, {"Ablage", {menuItem("Neu", 7), menuItem("", 0, true)}}});
     struct Case {
         std::function<void()> call;
         std::string line;
@@ -111,12 +111,12 @@ TEST_F(RuntimeTest, MenuOperationsReportMissingMenusAndPositions)
     t_MenuItemDelete("Ablage", 65535);
     EXPECT_EQ(menuOf("Ablage").size(), 1u);
     EXPECT_TRUE(log.lines().empty());
-    EXPECT_EQ(hp.offMainThreadCalls(), 0);
+    EXPECT_EQ(hp_.offMainThreadCalls(), 0);
 }
 
 TEST_F(RuntimeTest, EnglishMenuBarReportsTheGermanLookUps)
 {
-    hp.setMenuBar({{"Edit", {menuItem("Copy", 110), menuItem("Special Characters\u2026", 0)}},
+    hp_.setMenuBar({{"Edit", {menuItem("Copy", 110), menuItem("Special Characters\u2026", 0)}},
                    {"Window", {menuItem("Tile Window to Left of Screen", 0)}}});
     LogCapture log;
     t_MemoryReady();
@@ -197,20 +197,20 @@ TEST_F(RuntimeTest, WindowNumbersOfPlatformWindows)
     }
     EXPECT_FALSE(t_WindowOfNumber(13));
     EXPECT_FALSE(t_WindowOfNumber(255));
-    EXPECT_EQ(t_WindowNumber(hp.addStrayWindow()), 255);
+    EXPECT_EQ(t_WindowNumber(hp_.addStrayWindow()), 255);
     EXPECT_EQ(t_WindowNumber(PlatformWindow{}), 255);
     EXPECT_TRUE(t_ViewOfWindow(7));
     EXPECT_FALSE(t_ViewOfWindow(8));
 
     // Missing outlets are skipped.
     PlatformWindow printer = t_WindowOfNumber(9);
-    hp.removeNamedWindow(PlatformNamedWindow::VirtualPrinter);
+    hp_.removeNamedWindow(PlatformNamedWindow::VirtualPrinter);
     EXPECT_FALSE(t_WindowOfNumber(9));
     EXPECT_EQ(t_WindowNumber(printer), 255);
-    hp.removeProgramView(3);
+    hp_.removeProgramView(3);
     EXPECT_FALSE(t_ViewOfWindow(3));
     EXPECT_FALSE(t_WindowOfNumber(3));
-    EXPECT_EQ(hp.offMainThreadCalls(), 0);
+    EXPECT_EQ(hp_.offMainThreadCalls(), 0);
 }
 
 TEST_F(RuntimeTest, SecondCallerWaitsUntilTheMemoryIsReady)

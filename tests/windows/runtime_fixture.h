@@ -1,63 +1,34 @@
 #pragma once
-// A fresh runtime on a fresh headless platform for every test: memory not
-// yet built, queues empty, title bar measured from the headless layout
-// (28 points).
+// The runtime fixture with the title bar measured from the headless layout
+// (28 points), for the tests of the windows.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
 #include <string>
 #include <vector>
 
-#include "platform/headless/headless_platform.h"
-#include "platform/platform.h"
-#include "text/font.h"
+#include "records/font.h"
+#include "support/runtime_fixture.h"
 #include "tools/log.h"
 #include "windows/memory.h"
 #include "windows/runtime.h"
 #include "windows/window.h"
 #include "windows/window_update.h"
 
-class RuntimeTest : public ::testing::Test {
+class RuntimeTest : public RuntimeFixture {
 protected:
     void SetUp() override
     {
-        installPlatform(&hp);
+        RuntimeFixture::SetUp();
         LogCapture quiet;
-        t_ResetRuntimeForTesting();
         t_MeasureTitleBarHeight();
-    }
-    void TearDown() override
-    {
-        LogCapture quiet;
-        t_ResetRuntimeForTesting();
-        hp.drainMainQueue();
-        installPlatform(nullptr);
     }
     // Builds the memory without keeping its log lines.
     void ready()
     {
         LogCapture quiet;
         t_MemoryReady();
-    }
-    // Waits (bounded by 20 s, for loaded machines) until the update process
-    // that a set-up started has logged its start, so its line lands in the
-    // caller's capture.
-    static void settleUpdateProcess()
-    {
-        for (int i = 0; i < 20000 && !t_param_autoUpdateRunning.load(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    // The lines of a capture without those of the update process, which
-    // starts on a thread of its own and may log at any moment.
-    static std::vector<std::string> withoutUpdateProcess(const std::vector<std::string>& lines)
-    {
-        std::vector<std::string> out;
-        for (const std::string& l : lines)
-            if (l.rfind("t_WindowAutoUpdateProcess:", 0) != 0) out.push_back(l);
-        return out;
     }
     // A font of w x h cells with some glyph data (the content does not matter
     // to the window set-up).
@@ -77,8 +48,6 @@ protected:
     // The items of a menu, read on the main thread as the runtime would.
     std::vector<PlatformMenuItem> menuOf(const std::string& title)
     {
-        return onMainSync([&] { return hp.menuItems(title); });
+        return onMainSync([&] { return hp_.menuItems(title); });
     }
-
-    HeadlessPlatform hp;
 };

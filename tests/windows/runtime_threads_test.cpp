@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "support/testing.h"
+#include "text/text_window.h"
 #include "windows/window_init.h"
 
 namespace {
@@ -26,7 +27,7 @@ TEST_F(RuntimeTest, DocumentPathFollowsTheApplication)
         {root + "/plain/Pictoframe.app", root + "/plain/"},
     };
     for (const Case& c : cases) {
-        hp.setApplicationPath(c.application);
+        hp_.setApplicationPath(c.application);
         t_InitDocumentPath();
         EXPECT_EQ(t_DocumentPath, c.documents) << c.application;
     }

@@ -38,7 +38,7 @@ protected:
         settleUpdateProcess();
         ASSERT_TRUE(t_WindowRecord(n).Initialized);
     }
-    int64_t marks(int n) { return hp.viewState(n).NeedsDisplayCount; }
+    int64_t marks(int n) { return hp_.viewState(n).NeedsDisplayCount; }
 };
 
 TEST_F(UpdateTest, MarksOnlyWindowsThatAskForIt)
@@ -62,7 +62,7 @@ TEST_F(UpdateTest, MarksOnlyWindowsThatAskForIt)
     t_WindowUpdate(0, true);
     EXPECT_EQ(marks(0), 1);
     t_WindowUpdate(0, false);
-    EXPECT_EQ(hp.viewState(0).DisplayNowCount, 1);
+    EXPECT_EQ(hp_.viewState(0).DisplayNowCount, 1);
 }
 
 TEST_F(UpdateTest, RateOfOneMarksOncePerSecond)
@@ -73,7 +73,7 @@ TEST_F(UpdateTest, RateOfOneMarksOncePerSecond)
     // runs them; the gaps between the marks do not.
     std::mutex stampsMutex;
     std::vector<int64_t> stamps;
-    hp.setDisplayHook([&](int n, bool now) {
+    hp_.setDisplayHook([&](int n, bool now) {
         if (n != 3 || now) return;
         std::lock_guard<std::mutex> lock(stampsMutex);
         stamps.push_back(t_Load(t_WindowRecord(3).UpdateStarted));
@@ -88,8 +88,8 @@ TEST_F(UpdateTest, RateOfOneMarksOncePerSecond)
     waitPasses(30);
     int64_t started = t_WindowRecord(3).UpdateStarted;
     EXPECT_GT(started, 0);
-    hp.setDisplayHook(nullptr);
-    hp.drainMainQueue();  // a hook call under way has ended
+    hp_.setDisplayHook(nullptr);
+    hp_.drainMainQueue();  // a hook call under way has ended
     std::lock_guard<std::mutex> lock(stampsMutex);
     ASSERT_GE(stamps.size(), 1u);
     EXPECT_GT(stamps.front(), 0);
@@ -128,7 +128,7 @@ TEST_F(UpdateTest, MissingViewsAreReported)
     open(4, true);
     open(5, false);
     LogCapture log;
-    hp.removeProgramView(4);
+    hp_.removeProgramView(4);
     t_Store(t_WindowRecord(4).RefreshRate, 0);
     waitPasses(3);
     auto lines = log.lines();
@@ -136,7 +136,7 @@ TEST_F(UpdateTest, MissingViewsAreReported)
                         "t_WindowAutoUpdateProcess: Window #4 view is nil, resource undefined."),
               lines.end());
 
-    hp.removeProgramView(5);
+    hp_.removeProgramView(5);
     LogCapture direct;
     t_WindowUpdate(5, true);
     t_WindowUpdate(8, false);
@@ -151,7 +151,7 @@ TEST_F(UpdateTest, NothingBeforeTheRuntimeIsReady)
     t_WindowUpdate(9, false);
     t_WindowUpdate(0, false);
     EXPECT_TRUE(log.lines().empty());
-    EXPECT_EQ(hp.viewState(0).DisplayNowCount, 0);
+    EXPECT_EQ(hp_.viewState(0).DisplayNowCount, 0);
 }
 
 }  // namespace

@@ -46,14 +46,14 @@ TEST_F(RuntimeTest, FirstWindowTakesTheMaskedTopBlock)
     // Connected, titled, sized and coloured on the platform.
     EXPECT_TRUE(w.View);
     EXPECT_EQ(w.Window, t_WindowOfNumber(0));
-    auto ws = hp.windowStateOf(0);
+    auto ws = hp_.windowStateOf(0);
     EXPECT_EQ(ws.Title, "Pictoframe-Grafik");
     EXPECT_EQ(ws.Frame.Width, 640);
     EXPECT_EQ(ws.Frame.Height, 428);
     EXPECT_DOUBLE_EQ(ws.Background[0], 0x54 / 255.0);
-    auto vs = hp.viewState(0);
+    auto vs = hp_.viewState(0);
     EXPECT_EQ(vs.Frame, (PlatformRect{0, 0, 640, 400}));
-    EXPECT_EQ(hp.offMainThreadCalls(), 0);
+    EXPECT_EQ(hp_.offMainThreadCalls(), 0);
 }
 
 TEST_F(RuntimeTest, ReSetUpMovesTheLowerBlocksUpAndLogsEachMove)
@@ -161,7 +161,7 @@ TEST_F(RuntimeTest, WindowAboveSevenChangesNothing)
 TEST_F(RuntimeTest, WindowWithoutViewKeepsItsBlocksButStaysUninitialised)
 {
     ready();
-    hp.removeProgramView(5);
+    hp_.removeProgramView(5);
     LogCapture log;
     t_InitWindow(5, 8, true, 64, 64, 0, 0, testFont(8, 8), true);
     const std::string p = "t_InitWindow: GraphicWindow #5";
@@ -198,7 +198,7 @@ TEST_F(RuntimeTest, ClearingSetsEachDepthsBlankPicture)
     auto colours = readBlock(b.TextMemoryStart + half, 32);
     EXPECT_TRUE(std::all_of(chars.begin(), chars.end(), [](uint8_t v) { return v == 32; }));
     EXPECT_TRUE(std::all_of(colours.begin(), colours.end(), [](uint8_t v) { return v == 0xC0; }));
-    EXPECT_EQ(hp.windowStateOf(1).Title, "Pictoframe");  // a text window has no suffix
+    EXPECT_EQ(hp_.windowStateOf(1).Title, "Pictoframe");  // a text window has no suffix
 }
 
 TEST_F(RuntimeTest, TextBlockNeverPushesHighMemoryBelowZero)
@@ -232,7 +232,7 @@ TEST_F(RuntimeTest, NegativeBordersFillTheScreen)
     EXPECT_EQ(w.BorderWidth, 1920 - 640);
     EXPECT_EQ(w.BorderHeight, 1080 - 480);
     EXPECT_EQ(w.TitleHeight, 0);
-    EXPECT_EQ(hp.windowStateOf(3).Style, kPlatformStyleBorderless);
+    EXPECT_EQ(hp_.windowStateOf(3).Style, kPlatformStyleBorderless);
 }
 
 }  // namespace

@@ -36,7 +36,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "text/font.h"
+#include "records/font.h"
 #include "text/font_file.h"
 
 namespace {

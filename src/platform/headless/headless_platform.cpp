@@ -1,6 +1,8 @@
 #include "platform/headless/headless_platform.h"
 
+#include <algorithm>
 #include <chrono>
+#include <iterator>
 
 namespace {
 
@@ -99,18 +101,27 @@ HeadlessPlatform::HeadlessPlatform()
 
 HeadlessPlatform::~HeadlessPlatform()
 {
+    // Background tasks run code that calls this platform, and may wait for
+    // the main thread; each is joined while the main thread still serves
+    // them. Endless ones must have been stopped by the test before (a
+    // forgotten one hangs here, which the test's time limit reports, rather
+    // than running on into a destroyed object). A task may start another,
+    // so the list is taken until it stays empty.
+    for (;;) {
+        std::vector<Background> running;
+        {
+            std::lock_guard<std::mutex> lock(backgroundMutex_);
+            running.swap(background_);
+        }
+        if (running.empty()) break;
+        for (Background& b : running) b.Thread.join();
+    }
     {
         std::lock_guard<std::mutex> lock(qm_);
         stopping_ = true;
     }
     qcv_.notify_all();
     if (main_.joinable()) main_.join();
-    // Background tasks that are still running would touch a destroyed
-    // object; give short ones (an event procedure, a panel hand-off) time to
-    // end. Endless ones must have been stopped by the test before. The bound
-    // (20 s) leaves room for a loaded machine that holds such a task back.
-    for (int i = 0; i < 20000 && backgroundRunning_.load() > 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 void HeadlessPlatform::mainLoop()
@@ -145,17 +156,15 @@ void HeadlessPlatform::runOnMainSync(const std::function<void()>& work)
         work();
         return;
     }
-    std::mutex doneMutex;
-    std::condition_variable doneCv;
-    bool done = false;
+    // The caller sleeps in 1 ms steps until the main thread has run the
+    // work and raised the flag (the flag is the last thing the queued
+    // function touches, so the caller's frame may end right after).
+    std::atomic<bool> done{false};
     runOnMainAsync([&] {
         work();
-        std::lock_guard<std::mutex> lock(doneMutex);
-        done = true;
-        doneCv.notify_all();
+        done.store(true, std::memory_order_release);
     });
-    std::unique_lock<std::mutex> lock(doneMutex);
-    doneCv.wait(lock, [&] { return done; });
+    while (!done.load(std::memory_order_acquire)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 void HeadlessPlatform::runOnMainAsync(std::function<void()> work)
@@ -169,11 +178,26 @@ void HeadlessPlatform::runOnMainAsync(std::function<void()> work)
 
 void HeadlessPlatform::startBackground(std::function<void()> work)
 {
-    backgroundRunning_.fetch_add(1);
-    std::thread([this, work = std::move(work)] {
+    // Every task keeps its thread, joined by the destructor; the threads of
+    // tasks that have ended are joined here, outside the lock (a join of an
+    // ended thread returns at once), so the list stays as short as the
+    // number of tasks running.
+    auto ended = std::make_shared<std::atomic<bool>>(false);
+    std::thread thread([work = std::move(work), ended] {
         work();
-        backgroundRunning_.fetch_sub(1);
-    }).detach();
+        ended->store(true, std::memory_order_release);
+    });
+    std::vector<Background> finished;
+    {
+        std::lock_guard<std::mutex> lock(backgroundMutex_);
+        auto firstEnded = std::stable_partition(background_.begin(), background_.end(), [](const Background& b) {
+            return !b.Ended->load(std::memory_order_acquire);
+        });
+        std::move(firstEnded, background_.end(), std::back_inserter(finished));
+        background_.erase(firstEnded, background_.end());
+        background_.push_back(Background{std::move(thread), std::move(ended)});
+    }
+    for (Background& b : finished) b.Thread.join();
 }
 
 void HeadlessPlatform::drainMainQueue()

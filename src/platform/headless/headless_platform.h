@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -225,5 +226,13 @@ private:
     int64_t busy_ = 0;
     std::thread main_;
     std::thread::id mainId_;
-    std::atomic<int64_t> backgroundRunning_{0};
+
+    // Background tasks: each thread with the flag it raises when its work
+    // has ended.
+    struct Background {
+        std::thread Thread;
+        std::shared_ptr<std::atomic<bool>> Ended;
+    };
+    std::mutex backgroundMutex_;
+    std::vector<Background> background_;
 };

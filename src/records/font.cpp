@@ -1,4 +1,4 @@
-#include "text/font.h"
+#include "records/font.h"
 
 const ByteArray& t_FontIdentifier()
 {

@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "events/event.h"
-#include "events/handlers.h"
+#include "handlers/handlers.h"
 #include "events/queues.h"
 #include "printer/printer.h"
 #include "text/screen.h"

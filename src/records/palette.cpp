@@ -1,4 +1,4 @@
-#include "graphics/palette.h"
+#include "records/palette.h"
 
 #include <cstddef>
 

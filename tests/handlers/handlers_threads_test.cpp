@@ -9,10 +9,11 @@
 #include <thread>
 #include <vector>
 
-#include "events/handlers.h"
+#include "handlers/handlers.h"
 #include "events/queues.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/platform.h"
+#include "support/testing.h"
 #include "tools/log.h"
 #include "windows/memory.h"
 

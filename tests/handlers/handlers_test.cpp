@@ -1,7 +1,7 @@
 // The key, mouse and menu handlers on the headless platform: what reaches
 // the queues, what the runtime's menu commands do, and what is logged.
 
-#include "events/handlers.h"
+#include "handlers/handlers.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,8 @@
 #include "platform/headless/headless_platform.h"
 #include "platform/platform.h"
 #include "printer/printer.h"
-#include "text/font.h"
+#include "support/testing.h"
+#include "records/font.h"
 #include "text/output.h"
 #include "tools/log.h"
 #include "windows/memory.h"

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "events/event.h"
-#include "events/handlers.h"
+#include "handlers/handlers.h"
 #include "events/queues.h"
 #include "tools/clock.h"
 #include "tools/log.h"

@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Fails when a file under src/ includes a header of a layer above its own.
+# The layers, from the bottom: each may include its own layer and those
+# below it, never one above (the libraries are linked in the same order, one
+# straight line).
+#
+#   seam      platform/platform.h and what implements it without a desktop
+#             (platform.cpp, unicode.cpp): the one interface to the desktop
+#   tools     the tool library
+#   platform  picture decoding and the headless platform
+#   records   plain records: colour and palette, font record
+#   windows   emulated memory, window records and set-up, menus, geometry
+#   graphics  graphic records, conversion, drawing into windows
+#   events    event records and queues
+#   text      fonts, text output and input, screen reading
+#   printer   virtual printer and system console
+#   handlers  what key, mouse and menu input does
+#   app       the Rasterbench program
+#   desktop   the Qt platform (platform/qt) and the shell
+#
+# Usage: check-layers.sh [SRC_FOLDER]   (default: src beside this script)
+set -euo pipefail
+src="${1:-$(dirname "$0")/../src}"
+cd "$src"
+
+# One awk over every file: the layer of a path relative to src/ is its
+# folder, but for the seam's files and the desktop's two folders.
+find . \( -name '*.h' -o -name '*.cpp' \) -print | sed 's|^\./||' | sort | xargs awk '
+  function layer(path) {
+    if (path == "platform/platform.h" || path == "platform/platform.cpp" || path == "platform/unicode.cpp") return "seam"
+    if (path ~ /^platform\/qt\// || path ~ /^shell\//) return "desktop"
+    if (path ~ /^platform\//) return "platform"
+    if (path ~ /\//) { sub(/\/.*/, "", path); return path }
+    return ""
+  }
+  BEGIN {
+    n = split("seam tools platform records windows graphics events text printer handlers app desktop", names, " ")
+    for (i = 1; i <= n; i++) rank[names[i]] = i
+    status = 0
+  }
+  FNR == 1 {
+    own = layer(FILENAME)
+    if (!(own in rank)) {
+      print "layers: " FILENAME " is in no layer; add its folder to scripts/check-layers.sh"
+      status = 1
+    }
+  }
+  /^[ \t]*#[ \t]*include[ \t]*"[a-z_]+\// {
+    included = $0
+    sub(/^[^"]*"/, "", included)
+    sub(/".*/, "", included)
+    target = layer(included)
+    if ((own in rank) && (target in rank) && rank[target] > rank[own]) {
+      print "layers: " FILENAME " (" own ") includes " included " (" target "), a layer above it"
+      status = 1
+    }
+  }
+  END {
+    if (status == 0) print "layers: every include goes down or stays in its layer"
+    exit status
+  }'
