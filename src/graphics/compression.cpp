@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "tools/checked.h"
 #include "tools/log.h"
 #include "tools/lzw.h"
 #include "tools/numbers.h"
@@ -55,11 +56,6 @@ namespace {
 // emulated memory has 16 MiB) and above any picture the importers make.
 constexpr int64_t kMaxLayoutBytes = int64_t{1} << 30;
 
-bool multiply(int64_t a, int64_t b, int64_t* out)
-{
-    return !__builtin_mul_overflow(a, b, out);
-}
-
 bool isBase(int64_t code)
 {
     return code >= 0 && code <= 5;
@@ -100,22 +96,22 @@ std::optional<int64_t> layoutBytes(const g_Graphic& graphic, int64_t code)
     if (graphic.Size < 0 || graphic.Width < 0 || graphic.Height < 0) {
         return std::nullopt;
     }
-    int64_t bytes = 0;
-    bool ok = false;
+    std::optional<uint64_t> bytes;
     if (isBase(code)) {
-        ok = multiply(graphic.Size, g_BytesPerPixel(code), &bytes);
+        bytes = checkedsize({graphic.Size, g_BytesPerPixel(code)}, kMaxLayoutBytes);
     } else if (code == g_FormatPackedMonochrome) {
-        ok = multiply(graphic.Width / 8 + (graphic.Width % 8 != 0 ? 1 : 0), graphic.Height, &bytes);
+        bytes = checkedsize({graphic.Width / 8 + (graphic.Width % 8 != 0 ? 1 : 0), graphic.Height}, kMaxLayoutBytes);
     } else if (code == g_FormatPacked16Color) {
-        ok = multiply(graphic.Width / 2 + graphic.Width % 2, graphic.Height, &bytes);
+        bytes = checkedsize({graphic.Width / 2 + graphic.Width % 2, graphic.Height}, kMaxLayoutBytes);
     } else if (code == g_FormatPackedAGrey || code == g_FormatPackedARGBColor) {
-        ok = multiply(graphic.Size, code == g_FormatPackedAGrey ? 1 : 3, &bytes) &&
-             !__builtin_add_overflow(bytes, 1, &bytes);
+        // The pixels' bytes and the one alpha byte in front.
+        const auto pixels = checkedsize({graphic.Size, code == g_FormatPackedAGrey ? 1 : 3}, kMaxLayoutBytes);
+        if (pixels) bytes = checkedsum(static_cast<int64_t>(*pixels), 1, kMaxLayoutBytes);
     }
-    if (!ok || bytes > kMaxLayoutBytes) {
+    if (!bytes) {
         return std::nullopt;
     }
-    return bytes;
+    return static_cast<int64_t>(*bytes);
 }
 
 // The longest stream the run-length encoders write for a layout of `bytes`
@@ -285,9 +281,8 @@ g_Graphic g_Pack(const g_Graphic& graphic)
     // exactly Size pixels: fewer would be read past their end, more would be
     // lost by the packing.
     const int64_t bytesPerPixel = g_BytesPerPixel(code);
-    int64_t expected = 0;
-    if (!multiply(graphic.Size, bytesPerPixel, &expected) ||
-        static_cast<uint64_t>(expected) != graphic.Data.size()) {
+    const auto expected = checkedsize({graphic.Size, bytesPerPixel});
+    if (!expected || *expected != graphic.Data.size()) {
         kplog("g_Pack: Data length does not match the graphic's size.");
         return graphic;
     }

@@ -5,7 +5,8 @@
 #include <string>
 
 #include "graphics/compression.h"
-#include "graphics/palette.h"
+#include "records/palette.h"
+#include "tools/checked.h"
 #include "tools/log.h"
 
 namespace {
@@ -285,16 +286,15 @@ g_Graphic g_Convert(const g_Graphic& graphic, int64_t destination)
     size_t pixels = 0;
     const bool convertPixelsNow = knownSource && knownDestination;
     if (convertPixelsNow && result.Width > 0 && result.Height > 0) {
-        int64_t count = 0;
-        int64_t inBytes = 0;
-        int64_t outBytes = 0;
-        if (__builtin_mul_overflow(result.Width, result.Height, &count) ||
-            __builtin_mul_overflow(count, g_BytesPerPixel(base), &inBytes) || inBytes > n ||
-            __builtin_mul_overflow(count, to / 8, &outBytes) || outBytes > m) {
+        const auto count = checkedsize({result.Width, result.Height}, INT64_MAX);
+        const auto inBytes =
+            checkedsize({result.Width, result.Height, g_BytesPerPixel(base)}, static_cast<uint64_t>(n));
+        const auto outBytes = checkedsize({result.Width, result.Height, to / 8}, static_cast<uint64_t>(m));
+        if (!count || !inBytes || !outBytes) {
             kplog("g_Convert: Data hold fewer pixels than Width x Height.");
             return result;
         }
-        pixels = static_cast<size_t>(count);
+        pixels = static_cast<size_t>(*count);
     }
     try {
         result.Data.assign(static_cast<size_t>(m), 0);

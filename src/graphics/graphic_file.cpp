@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "tools/binary.h"
+#include "tools/checked.h"
 #include "tools/files.h"
 #include "tools/log.h"
 
@@ -24,8 +25,8 @@ g_Graphic g_GraphicFromFileBytes(const ByteArray& bytes)
         return g_EmptyGraphic();
     }
     const int64_t length = static_cast<int64_t>(bytes.size());
-    // A byte of the file, or 0 where the file has ended.
-    auto byteAt = [&](int64_t i) -> uint8_t { return i < length ? bytes[static_cast<size_t>(i)] : 0; };
+    // Fields that run past the end of the file read as 0.
+    ByteReader in(bytes);
 
     g_Graphic graphic = g_EmptyGraphic();
     graphic.HeaderSize = bytes[0];
@@ -48,13 +49,13 @@ g_Graphic g_GraphicFromFileBytes(const ByteArray& bytes)
         return graphic;
     }
     graphic.Identifier = identifier;
-    graphic.Format = byteAt(5);
-    graphic.Size = getuint32bigendian(bytes, 6);
-    graphic.Width = length >= 12 ? (int64_t{byteAt(10)} << 8) | byteAt(11) : 0;
-    graphic.Height = length >= 14 ? (int64_t{byteAt(12)} << 8) | byteAt(13) : 0;
-    graphic.ScaleWidth = byteAt(14) >> 4;
-    graphic.ScaleHeight = byteAt(14) & 15;
-    graphic.Reserved = byteAt(15);
+    graphic.Format = in.u8At(5);
+    graphic.Size = in.u32beAt(6);
+    graphic.Width = in.u16beAt(10);
+    graphic.Height = in.u16beAt(12);
+    graphic.ScaleWidth = in.u8At(14) >> 4;
+    graphic.ScaleHeight = in.u8At(14) & 15;
+    graphic.Reserved = in.u8At(15);
     graphic.Data.assign(bytes.begin() + graphic.HeaderSize, bytes.end());
     if (graphic.Format == 200 || graphic.Format == 201) {
         // The old format's two codes are the packed run-length codes of

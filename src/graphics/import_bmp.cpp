@@ -3,18 +3,9 @@
 #include <cstdint>
 #include <string>
 
-#include "tools/binary.h"
+#include "tools/checked.h"
 
 namespace {
-
-// The 32-bit fields are read with the tool library's little-endian readers,
-// which give 0 for a field that runs past the end of the file; the 16-bit
-// fields of the header are read here under the same rule.
-uint32_t uint16le(const ByteArray& b, size_t offset)
-{
-    if (b.size() < 2 || offset > b.size() - 2) return 0;
-    return uint32_t{b[offset]} | (uint32_t{b[offset + 1]} << 8);
-}
 
 std::string hex2(uint32_t v)
 {
@@ -35,150 +26,235 @@ constexpr const char* kNotIndexed = "BitMap Graphic hat keine indizierten Farben
 constexpr const char* kNotOneOrFour = "BitMap Graphic hat nicht das Format indiziert s/w oder 16 Farben.";
 constexpr const char* kWrongLength = "BitMap Graphic hat eine falsche Daten-Länge.";
 
+
+// The fields of the file header and the info header as the file holds
+// them. A field that runs past the end of the file reads as 0.
+struct BmpHeaders {
+    uint32_t bfSize = 0;
+    uint32_t bfReserved = 0;
+    uint32_t bfOffBits = 0;
+    uint32_t biSize = 0;
+    bool os2 = false;  // an info header of fewer than 13 bytes: 16-bit sizes, 3-byte colours
+    int64_t biWidth = 0;
+    int64_t biHeight = 0;
+    uint32_t biPlanes = 0;
+    uint32_t biBitCount = 0;
+    // Windows only; reported, not used.
+    uint32_t biCompression = 0;
+    uint32_t biSizeImage = 0;
+    uint32_t biXPelsPerMeter = 0;
+    uint32_t biYPelsPerMeter = 0;
+    uint32_t biClrUsed = 0;
+    uint32_t biClrImportant = 0;
+};
+
+// Windows keeps width and height as sign and magnitude: bit 31 is the sign.
+int64_t signMagnitude(uint32_t word)
+{
+    const auto magnitude = static_cast<int64_t>(word & 0x7FFFFFFFu);
+    return (word & 0x80000000u) != 0 ? -magnitude : magnitude;
+}
+
+BmpHeaders readHeaders(const ByteArray& bytes)
+{
+    ByteReader in(bytes);
+    BmpHeaders h;
+    h.bfSize = in.u32leAt(2);
+    h.bfReserved = in.u32leAt(6);
+    h.bfOffBits = in.u32leAt(10);
+    h.biSize = in.u32leAt(14);
+    h.os2 = h.biSize < 13;
+    if (h.os2) {
+        h.biWidth = in.u16leAt(18);
+        h.biHeight = in.u16leAt(20);
+        h.biPlanes = in.u16leAt(22);
+        h.biBitCount = in.u16leAt(24);
+    } else {
+        h.biWidth = signMagnitude(in.u32leAt(18));
+        h.biHeight = signMagnitude(in.u32leAt(22));
+        h.biPlanes = in.u16leAt(26);
+        h.biBitCount = in.u16leAt(28);
+        h.biCompression = in.u32leAt(30);
+        h.biSizeImage = in.u32leAt(34);
+        h.biXPelsPerMeter = in.u32leAt(38);
+        h.biYPelsPerMeter = in.u32leAt(42);
+        h.biClrUsed = in.u32leAt(46);
+        h.biClrImportant = in.u32leAt(50);
+    }
+    return h;
+}
+
+// How far a file gets through the checks, and what they measured on the
+// way. The report shows the parts of the file the checks got to.
+struct BmpLayout {
+    enum Stage { Headers, ColorTable, Rows, Picture };
+    Stage reached = Headers;
+    const char* refusal = nullptr;  // why the file went no further; none for a picture
+    uint64_t entries = 0;           // colour table entries
+    uint64_t entrySize = 0;         // bytes per entry
+    uint64_t tableStart = 0;        // file offset of the table
+    uint64_t width = 0;
+    uint64_t height = 0;
+    uint64_t rowBytes = 0;          // r: bytes of one row's pixels
+    uint64_t rowStride = 0;         // s: r rounded up to 4 bytes, as rows are stored
+    uint64_t available = 0;         // bytes from the pixel data offset to the end
+};
+
+BmpLayout layoutOf(const BmpHeaders& h, size_t length)
+{
+    BmpLayout l;
+    auto refuse = [&](const char* message) {
+        l.refusal = message;
+        return l;
+    };
+    // The colour table has 2^biBitCount entries of 3 (OS/2) or 4 (Windows)
+    // bytes. From 2^40 entries on no 32-bit offset can match any more, so
+    // the table is only computed below that, where it fits in 64 bits.
+    l.entrySize = h.os2 ? 3 : 4;
+    l.entries = h.biBitCount >= 64 ? 0 : (h.biBitCount >= 40 ? UINT64_MAX : uint64_t{1} << h.biBitCount);
+    const bool tableFits = l.entries != UINT64_MAX;
+    const uint64_t tableBytes = tableFits ? l.entries * l.entrySize : 0;
+    l.tableStart = 14 + uint64_t{h.biSize};
+    if (!tableFits || uint64_t{h.bfOffBits} != l.tableStart + tableBytes) return refuse(kNotIndexed);
+    // An info header or colour table running past the end of the file (a
+    // biSize larger than the file, or a table cut short) cannot be read.
+    if (h.bfOffBits > length) return refuse(kWrongLength);
+    l.reached = BmpLayout::ColorTable;
+
+    if (h.biBitCount != 1 && h.biBitCount != 4) return refuse(kNotOneOrFour);
+    if (length != h.bfSize) return refuse(kWrongLength);
+    // Rows stored top-down (negative height) and pictures without pixels are
+    // not the bottom-up indexed pictures this reader takes.
+    if (h.biWidth <= 0 || h.biHeight <= 0) return refuse(kNotOneOrFour);
+    l.reached = BmpLayout::Rows;
+
+    // biWidth is below 2^31, so every product below stays far inside 64
+    // bits.
+    l.width = static_cast<uint64_t>(h.biWidth);
+    l.height = static_cast<uint64_t>(h.biHeight);
+    l.rowBytes = h.biBitCount == 1 ? (l.width + 7) / 8 : (l.width + 1) / 2;
+    l.rowStride = (l.rowBytes + 3) / 4 * 4;
+    l.available = length - h.bfOffBits;
+    // Every row must be in the file: the last one needs its r bytes, the
+    // others their padded s. This also bounds the picture by the file size.
+    if ((l.height - 1) * l.rowStride + l.rowBytes > l.available) return refuse(kWrongLength);
+    l.reached = BmpLayout::Picture;
+    return l;
+}
+
+void reportHeaders(std::string& out, const BmpHeaders& h)
+{
+    out += "BitMapFileHeader:\n";
+    out += "bfType          = BM\n";
+    line(out, "bfSize          = ", h.bfSize);
+    line(out, "bfReserved      = ", h.bfReserved);
+    line(out, "bfOffBits       = ", h.bfOffBits);
+    out += h.os2 ? "\nBitMapInfoHeader (OS/2):\n" : "\nBitMapInfoHeader (Windows):\n";
+    line(out, "biSize          = ", h.biSize);
+    line(out, "biWidth         = ", h.biWidth);
+    line(out, "biHeight        = ", h.biHeight);
+    line(out, "biPlanes        = ", h.biPlanes);
+    line(out, "biBitCount      = ", h.biBitCount);
+    if (h.os2) return;
+    line(out, "biCompression   = ", h.biCompression);
+    line(out, "biSizeImage     = ", h.biSizeImage);
+    line(out, "biXPelsPerMeter = ", h.biXPelsPerMeter);
+    line(out, "biYPelsPerMeter = ", h.biYPelsPerMeter);
+    line(out, "biClrUsed       = ", h.biClrUsed);
+    line(out, "biClrImportant  = ", h.biClrImportant);
+}
+
+// The colour table, two entries a line; it lies inside the file (checked
+// before it is reported).
+void reportColorTable(std::string& out, const ByteArray& bytes, const BmpHeaders& h, const BmpLayout& l)
+{
+    ByteReader in(bytes);
+    out += "\nBitMapColorTable (" + std::to_string(l.entries) + " Elements):\n";
+    for (uint64_t i = 0; i < l.entries; ++i) {
+        const uint64_t e = l.tableStart + i * l.entrySize;
+        out += "Color $" + hex2(static_cast<uint32_t>(i)) + " = B$" + hex2(in.u8At(e)) + " G$" + hex2(in.u8At(e + 1)) +
+               " R$" + hex2(in.u8At(e + 2)) + " ";
+        if (!h.os2) out += "0$" + hex2(in.u8At(e + 3));
+        out += (i % 2 == 0) ? "          " : "\n";
+    }
+}
+
+void reportRows(std::string& out, const BmpLayout& l)
+{
+    out += "\nBitMapData:\n";
+    out += "Expected Size: " + std::to_string(l.available) + " Bytes (4-Byte-aligned Lines)\n";
+    out += "Packed Size  : " + std::to_string(l.rowBytes * l.height) + " Bytes (Byte-aligned Lines)\n";
+}
+
+// Every byte from the pixel data offset to the end in hexadecimal, a line
+// per stored row.
+void dumpRows(std::string& out, const ByteArray& bytes, const BmpHeaders& h, const BmpLayout& l)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    ByteReader in(bytes);
+    in.seek(h.bfOffBits);
+    const std::span<const uint8_t> data = in.bytes(l.available);
+    out.reserve(out.size() + l.available * 2 + l.available / l.rowStride + 2);
+    for (uint64_t i = 0; i < data.size(); ++i) {
+        if (i % l.rowStride == 0) out += '\n';
+        out += digits[data[i] >> 4];
+        out += digits[data[i] & 15];
+    }
+    out += '\n';
+}
+
+// The rows run from the bottom up in the file; they are unpacked in
+// reverse order, which turns the picture upright. Monochrome pixels are
+// inverted on the way (1 - bit), so a 0 bit of the file is white. Every row
+// is inside the file (checked by layoutOf).
+g_Graphic unpackRows(const ByteArray& bytes, const BmpHeaders& h, const BmpLayout& l)
+{
+    g_Graphic g = g_EmptyGraphic();
+    g.Format = h.biBitCount == 1 ? g_FormatMonochrome : g_Format16Color;
+    g.Width = h.biWidth;
+    g.Height = h.biHeight;
+    g.Size = h.biWidth * h.biHeight;
+    g.ScaleWidth = 1;
+    g.ScaleHeight = 1;
+    g.Reserved = 0;
+    g.Data.resize(static_cast<size_t>(l.width * l.height));
+    uint8_t* dst = g.Data.data();
+    for (uint64_t y = 0; y < l.height; ++y) {
+        const uint8_t* row = bytes.data() + h.bfOffBits + (l.height - 1 - y) * l.rowStride;
+        if (h.biBitCount == 1) {
+            for (uint64_t x = 0; x < l.width; ++x) *dst++ = static_cast<uint8_t>(1 - ((row[x >> 3] >> (7 - (x & 7))) & 1));
+        } else {
+            for (uint64_t x = 0; x < l.width; ++x) *dst++ = (x & 1) == 0 ? row[x >> 1] >> 4 : row[x >> 1] & 15;
+        }
+    }
+    return g;
+}
+
 }  // namespace
 
 g_BMPResult g_BMPToGraphic(const ByteArray& bytes, bool report, bool dump)
 {
     g_BMPResult result;
     result.Graphic = g_EmptyGraphic();
-    auto refuse = [&](const char* message) {
-        result.Message = message;
-        return result;
-    };
     if (bytes.empty()) return result;
-    const size_t length = bytes.size();
-    if (length < 15) return refuse(kShort);
-    if (bytes[0] != 'B' || bytes[1] != 'M') return refuse(kNotBM);
-
-    std::string& out = result.Report;
-    const uint32_t bfSize = getuint32littleendian(bytes, 2);
-    const uint32_t bfReserved = getuint32littleendian(bytes, 6);
-    const uint32_t bfOffBits = getuint32littleendian(bytes, 10);
-    const uint32_t biSize = getuint32littleendian(bytes, 14);
-    const bool os2 = biSize < 13;
-    if (report) {
-        out += "BitMapFileHeader:\n";
-        out += "bfType          = BM\n";
-        line(out, "bfSize          = ", bfSize);
-        line(out, "bfReserved      = ", bfReserved);
-        line(out, "bfOffBits       = ", bfOffBits);
-        out += os2 ? "\nBitMapInfoHeader (OS/2):\n" : "\nBitMapInfoHeader (Windows):\n";
+    if (bytes.size() < 15) {
+        result.Message = kShort;
+        return result;
     }
-
-    int64_t biWidth = 0;
-    int64_t biHeight = 0;
-    uint32_t biPlanes = 0;
-    uint32_t biBitCount = 0;
-    if (os2) {
-        if (length > 19) biWidth = uint16le(bytes, 18);
-        if (length >= 22) biHeight = uint16le(bytes, 20);
-        if (length >= 24) biPlanes = uint16le(bytes, 22);
-        if (length >= 26) biBitCount = uint16le(bytes, 24);
-        if (report) {
-            line(out, "biSize          = ", biSize);
-            line(out, "biWidth         = ", biWidth);
-            line(out, "biHeight        = ", biHeight);
-            line(out, "biPlanes        = ", biPlanes);
-            line(out, "biBitCount      = ", biBitCount);
-        }
-    } else {
-        biWidth = getint32signmagnitude(bytes, 18);
-        biHeight = getint32signmagnitude(bytes, 22);
-        if (length >= 28) biPlanes = uint16le(bytes, 26);
-        if (length >= 30) biBitCount = uint16le(bytes, 28);
-        if (report) {
-            line(out, "biSize          = ", biSize);
-            line(out, "biWidth         = ", biWidth);
-            line(out, "biHeight        = ", biHeight);
-            line(out, "biPlanes        = ", biPlanes);
-            line(out, "biBitCount      = ", biBitCount);
-            line(out, "biCompression   = ", getuint32littleendian(bytes, 30));
-            line(out, "biSizeImage     = ", getuint32littleendian(bytes, 34));
-            line(out, "biXPelsPerMeter = ", getuint32littleendian(bytes, 38));
-            line(out, "biYPelsPerMeter = ", getuint32littleendian(bytes, 42));
-            line(out, "biClrUsed       = ", getuint32littleendian(bytes, 46));
-            line(out, "biClrImportant  = ", getuint32littleendian(bytes, 50));
-        }
+    if (bytes[0] != 'B' || bytes[1] != 'M') {
+        result.Message = kNotBM;
+        return result;
     }
-
-    // The colour table has 2^biBitCount entries of 3 (OS/2) or 4 (Windows)
-    // bytes. From 2^40 entries on no 32-bit offset can match any more, so
-    // the table is only computed below that, where it fits in 64 bits.
-    const uint64_t entrySize = os2 ? 3 : 4;
-    const uint64_t entries = biBitCount >= 64 ? 0 : (biBitCount >= 40 ? UINT64_MAX : uint64_t{1} << biBitCount);
-    const bool tableFits = entries != UINT64_MAX;
-    const uint64_t tableBytes = tableFits ? entries * entrySize : 0;
-    const uint64_t tableStart = 14 + uint64_t{biSize};
-    if (!tableFits || uint64_t{bfOffBits} != tableStart + tableBytes) return refuse(kNotIndexed);
-    // An info header or colour table running past the end of the file (a
-    // biSize larger than the file, or a table cut short) cannot be read.
-    if (bfOffBits > length) return refuse(kWrongLength);
-
-    if (report) {
-        out += "\nBitMapColorTable (" + std::to_string(entries) + " Elements):\n";
-        for (uint64_t i = 0; i < entries; ++i) {
-            const size_t e = static_cast<size_t>(tableStart + i * entrySize);
-            out += "Color $" + hex2(static_cast<uint32_t>(i)) + " = B$" + hex2(bytes[e]) + " G$" + hex2(bytes[e + 1]) +
-                   " R$" + hex2(bytes[e + 2]) + " ";
-            if (!os2) out += "0$" + hex2(bytes[e + 3]);
-            out += (i % 2 == 0) ? "          " : "\n";
-        }
+    const BmpHeaders h = readHeaders(bytes);
+    const BmpLayout l = layoutOf(h, bytes.size());
+    if (report) reportHeaders(result.Report, h);
+    if (report && l.reached >= BmpLayout::ColorTable) reportColorTable(result.Report, bytes, h, l);
+    if (report && l.reached >= BmpLayout::Rows) reportRows(result.Report, l);
+    if (dump && l.reached >= BmpLayout::Rows) dumpRows(result.Report, bytes, h, l);
+    if (l.refusal != nullptr) {
+        result.Message = l.refusal;
+        return result;
     }
-
-    if (biBitCount != 1 && biBitCount != 4) return refuse(kNotOneOrFour);
-    if (length != bfSize) return refuse(kWrongLength);
-    // Rows stored top-down (negative height) and pictures without pixels are
-    // not the bottom-up indexed pictures this reader takes.
-    if (biWidth <= 0 || biHeight <= 0) return refuse(kNotOneOrFour);
-
-    // Row length r in bytes and its 4-byte aligned file form s; biWidth is
-    // below 2^31, so every product below stays far inside 64 bits.
-    const uint64_t width = static_cast<uint64_t>(biWidth);
-    const uint64_t height = static_cast<uint64_t>(biHeight);
-    const uint64_t r = biBitCount == 1 ? (width + 7) / 8 : (width + 1) / 2;
-    const uint64_t s = (r + 3) / 4 * 4;
-    const uint64_t available = length - bfOffBits;
-    if (report) {
-        out += "\nBitMapData:\n";
-        out += "Expected Size: " + std::to_string(available) + " Bytes (4-Byte-aligned Lines)\n";
-        out += "Packed Size  : " + std::to_string(r * height) + " Bytes (Byte-aligned Lines)\n";
-    }
-    if (dump) {
-        static const char digits[] = "0123456789ABCDEF";
-        out.reserve(out.size() + available * 2 + available / s + 2);
-        for (uint64_t i = 0; i < available; ++i) {
-            if (i % s == 0) out += '\n';
-            const uint8_t v = bytes[bfOffBits + i];
-            out += digits[v >> 4];
-            out += digits[v & 15];
-        }
-        out += '\n';
-    }
-    // Every row must be in the file: the last one needs its r bytes, the
-    // others their padded s. This also bounds the picture by the file size.
-    if ((height - 1) * s + r > available) return refuse(kWrongLength);
-
-    // The rows run from the bottom up in the file; they are unpacked in
-    // reverse order, which turns the picture upright. Monochrome pixels are
-    // inverted on the way (1 - bit), so a 0 bit of the file is white.
-    g_Graphic g = g_EmptyGraphic();
-    g.Format = biBitCount == 1 ? g_FormatMonochrome : g_Format16Color;
-    g.Width = biWidth;
-    g.Height = biHeight;
-    g.Size = biWidth * biHeight;
-    g.ScaleWidth = 1;
-    g.ScaleHeight = 1;
-    g.Reserved = 0;
-    g.Data.resize(static_cast<size_t>(width * height));
-    uint8_t* dst = g.Data.data();
-    for (uint64_t y = 0; y < height; ++y) {
-        const uint8_t* row = bytes.data() + bfOffBits + (height - 1 - y) * s;
-        if (biBitCount == 1) {
-            for (uint64_t x = 0; x < width; ++x) *dst++ = static_cast<uint8_t>(1 - ((row[x >> 3] >> (7 - (x & 7))) & 1));
-        } else {
-            for (uint64_t x = 0; x < width; ++x) *dst++ = (x & 1) == 0 ? row[x >> 1] >> 4 : row[x >> 1] & 15;
-        }
-    }
-    result.Graphic = std::move(g);
+    result.Graphic = unpackRows(bytes, h, l);
     return result;
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "graphics/compression.h"
+#include "tools/checked.h"
 #include "tools/log.h"
 
 // Short data. The flips and the crop read Width x Height pixels. A graphic
@@ -26,15 +27,11 @@ namespace {
 // The number of pixels, when Data hold all Width x Height of them.
 bool pictureFits(const g_Graphic& graphic, int64_t bytesPerPixel, size_t* pixels)
 {
-    int64_t count = 0;
-    int64_t bytes = 0;
-    if (graphic.Width < 0 || graphic.Height < 0 ||
-        __builtin_mul_overflow(graphic.Width, graphic.Height, &count) ||
-        __builtin_mul_overflow(count, bytesPerPixel, &bytes) ||
-        bytes > static_cast<int64_t>(graphic.Data.size())) {
+    const auto count = checkedsize({graphic.Width, graphic.Height}, INT64_MAX);
+    if (!count || !checkedsize({graphic.Width, graphic.Height, bytesPerPixel}, graphic.Data.size())) {
         return false;
     }
-    *pixels = static_cast<size_t>(count);
+    *pixels = static_cast<size_t>(*count);
     return true;
 }
 
@@ -49,12 +46,10 @@ g_Graphic refused(const g_Graphic& decompressed, const std::string& operation)
 // One line per pixel of an unknown format, at most one per byte of Data.
 void reportIllegalFormat(const g_Graphic& graphic, const std::string& operation)
 {
-    int64_t count = 0;
-    if (graphic.Width <= 0 || graphic.Height <= 0 ||
-        __builtin_mul_overflow(graphic.Width, graphic.Height, &count)) {
-        count = 0;
-    }
-    count = std::min<int64_t>(count, static_cast<int64_t>(graphic.Data.size()));
+    // Width x Height pixels; none for a negative or overflowing product.
+    const int64_t count = std::min<int64_t>(
+        static_cast<int64_t>(checkedsize({graphic.Width, graphic.Height}, INT64_MAX).value_or(0)),
+        static_cast<int64_t>(graphic.Data.size()));
     const std::string line = operation + ": Illegal graphic format.";
     for (int64_t i = 0; i < count; ++i) {
         kplog(line);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "tools/checked.h"
 #include "tools/files.h"
 #include "tools/log.h"
 #include "tools/lzw.h"
@@ -59,17 +60,14 @@ t_Font t_FontFromFileBytes(const ByteArray& bytes, const std::string& operation)
     }
     // A header-size byte below 16 lets the fixed fields run past the end of
     // a short file: every field whose bytes are missing reads as 0.
-    auto byteat = [&](size_t i) -> int64_t { return i < length ? bytes[i] : 0; };
-    font.Format = byteat(5);
-    if (length >= 10) {
-        font.Size = static_cast<int64_t>((uint32_t{bytes[6]} << 24) | (uint32_t{bytes[7]} << 16) |
-                                         (uint32_t{bytes[8]} << 8) | uint32_t{bytes[9]});
-    }
-    font.Start = static_cast<uint8_t>(byteat(10));
-    font.End = static_cast<uint8_t>(byteat(11));
-    font.Width = byteat(12);
-    font.Height = byteat(13);
-    if (length >= 16) font.Reserved = (int64_t{bytes[14]} << 8) | bytes[15];
+    ByteReader in(bytes);
+    font.Format = in.u8At(5);
+    font.Size = in.u32beAt(6);
+    font.Start = in.u8At(10);
+    font.End = in.u8At(11);
+    font.Width = in.u8At(12);
+    font.Height = in.u8At(13);
+    font.Reserved = in.u16beAt(14);
     font.Data.assign(bytes.begin() + font.HeaderSize, bytes.end());
     return font;
 }
