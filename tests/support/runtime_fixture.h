@@ -15,6 +15,7 @@
 #include "support/testing.h"
 #include "tools/log.h"
 #include "windows/runtime.h"
+#include "windows/window_update.h"
 
 class RuntimeFixture : public ::testing::Test {
 protected:
