@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "graphics/graphic.h"
-#include "graphics/palette.h"
+#include "records/palette.h"
 
 // How the error of each pixel is handled.
 enum class g_Dither : int64_t {
