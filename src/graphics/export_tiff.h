@@ -1,0 +1,19 @@
+#pragma once
+// Graphics written as TIFF files through libtiff, LZW-compressed, each base
+// format in its own kind: monochrome as 1-bit min-is-black, 16 colours as a
+// 4-bit palette picture with the system palette, grey as 8-bit grey, RGB as
+// 8-bit RGB, and aRGB and aGrey as 8-bit RGB with an unassociated (straight)
+// alpha sample. Compression layers are removed first, and every pixel is
+// repeated ScaleWidth x ScaleHeight times.
+//
+// Grey with alpha has no TIFF kind that the common readers agree on:
+// libtiff's RGBA reader takes the grey of a grey-and-alpha file as it
+// stands, whether the file calls its alpha associated or not, and Qt's TIFF
+// reader drops associated alpha of grey. RGB with alpha reads back right
+// everywhere, so aGrey is written as that, with equal red, green and blue.
+
+#include "graphics/graphic.h"
+
+// The bytes of the TIFF file; empty, after one log line, when the graphic
+// cannot be written (see exportrows::prepare) or the encoder fails.
+ByteArray g_GraphicToTIFF(const g_Graphic& graphic);
