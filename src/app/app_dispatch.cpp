@@ -78,6 +78,9 @@ std::map<std::string, Menu> BuildMenus()
     file["Font sichern unter…"] = [] { SaveFontAs(); };
     file["Apple II HGR sichern unter…"] = [] { SaveApple2HiresAs(); };
     file["Apple II Double-HGR sichern unter…"] = [] { SaveApple2DoubleHiresAs(); };
+    file["Grafik exportieren…"] = [] { ExportGraphic(); };
+    file["Monochromgrafik exportieren…"] = [] { ExportMonochromeGraphic(); };
+    file["Font exportieren…"] = [] { ExportFont(); };
 
     Menu& edit = menus["Bearbeiten"];
     edit["Einsetzen"] = [] { PasteGraphic(); };

@@ -25,14 +25,32 @@ void FontFromGraphic(const std::string& text, const std::function<t_Font(const g
     }
 }
 
-namespace {
+namespace rb {
 
-// Writes bytes to path and tells whether they arrived: the tool library's
-// writer keeps an existing file when it fails and returns its error code.
 bool WriteFile(const std::string& path, const ByteArray& bytes)
 {
     return !bytes.empty() && setbinarytofile(path, bytes) == 0;
 }
+
+std::string AskSave(const std::string& extension, const std::string& type, const std::string& title)
+{
+    const std::string proposed = filenamewithoutextension(RasterbenchData().currentFileName) + extension;
+    return getsavepath(proposed, title, title, type);
+}
+
+bool ReportSave(bool written, const std::string& name, const std::string& what)
+{
+    if (!written) {
+        Line(name + what + " konnte nicht gespeichert werden.");
+        return false;
+    }
+    Line(name + what + " wurde erfolgreich gespeichert.");
+    return true;
+}
+
+}  // namespace rb
+
+namespace {
 
 // The graphic file holds Width and Height in 16 bits and Size in 32 bits,
 // and cuts larger values to their low bits. A picture imported from another
@@ -54,25 +72,6 @@ ByteArray GraphicFileBytes(const g_Graphic& graphic)
     return g_GraphicToFileBytes(graphic);
 }
 
-// Asks for the path to save to; empty when cancelled.
-std::string AskSave(const std::string& extension, const std::string& type, const std::string& title)
-{
-    const std::string proposed = filenamewithoutextension(RasterbenchData().currentFileName) + extension;
-    return getsavepath(proposed, title, title, type);
-}
-
-// The end of every save: a success line and the titles, or a line that says
-// which file could not be written (the program's data stay as they were).
-bool Report(bool written, const std::string& name, const std::string& what)
-{
-    if (!written) {
-        Line(name + what + " konnte nicht gespeichert werden.");
-        return false;
-    }
-    Line(name + what + " wurde erfolgreich gespeichert.");
-    return true;
-}
-
 void Finish(const std::string& name)
 {
     SetGraphicTitles(name);
@@ -88,7 +87,7 @@ void SaveGraphicAs()
     if (path.empty()) return;
     ClearText();
     const std::string name = filenamefrompath(path);
-    if (!Report(WriteFile(path, GraphicFileBytes(s.colorGraphic)), name, "")) return;
+    if (!ReportSave(WriteFile(path, GraphicFileBytes(s.colorGraphic)), name, "")) return;
     PrintGraphicInfo(s.colorGraphic, 0);
     Finish(name);
 }
@@ -104,7 +103,7 @@ void SaveMonochromeGraphicAs()
     // Colour formats (odd codes, with any layers) are written as the
     // monochrome graphic by threshold; monochrome and grey ones as they are.
     const g_Graphic written = s.monochromeGraphic.Format % 2 != 0 ? g_Convert(s.monochromeGraphic, 2) : s.monochromeGraphic;
-    if (!Report(WriteFile(path, GraphicFileBytes(written)), name, " (Monochrome)")) return;
+    if (!ReportSave(WriteFile(path, GraphicFileBytes(written)), name, " (Monochrome)")) return;
     PrintGraphicInfo(s.monochromeGraphic, 0);
     Finish(name);
 }
@@ -118,7 +117,7 @@ void SaveFontAs()
     ClearText();
     const std::string name = filenamefrompath(path);
     // The same bytes t_SaveFont writes: the font under its LZW layer.
-    if (!Report(WriteFile(path, t_FontToFileBytes(t_CompressFont(s.currentFont))), name, "")) return;
+    if (!ReportSave(WriteFile(path, t_FontToFileBytes(t_CompressFont(s.currentFont))), name, "")) return;
     Finish(name);
 }
 
@@ -140,7 +139,7 @@ void SaveApple2(bool doubleHires)
     const g_Graphic shown = doubleHires ? g_Apple2DoubleHiresColors(s.colorGraphic, g_Dither::FloydSteinberg)
                                         : g_Apple2HiresColors(s.colorGraphic, g_Dither::FloydSteinberg);
     const ByteArray bytes = doubleHires ? g_Apple2DoubleHiresBytes(shown) : g_Apple2HiresBytes(shown);
-    if (!Report(WriteFile(path, bytes), name, doubleHires ? " (Apple II Double-HGR)" : " (Apple II HGR)")) return;
+    if (!ReportSave(WriteFile(path, bytes), name, doubleHires ? " (Apple II Double-HGR)" : " (Apple II HGR)")) return;
     PrintGraphicInfo(shown, 0);
     Finish(name);
 }

@@ -42,6 +42,21 @@ std::string Grouped(int64_t value);
 // form KC.
 std::string DisplayName(const std::string& name);
 
+// Writes bytes to path and tells whether they arrived: nothing is written
+// for empty bytes (a file that could not be made), and the tool library's
+// writer keeps an existing file when it fails.
+bool WriteFile(const std::string& path, const ByteArray& bytes);
+
+// Asks with the save panel for the path to save to, offering the current
+// file name with the given extension; title is also the panel's message.
+// Empty when cancelled.
+std::string AskSave(const std::string& extension, const std::string& type, const std::string& title);
+
+// The end of every save and export: the success line name + what +
+// " wurde erfolgreich gespeichert.", or the line name + what + " konnte
+// nicht gespeichert werden." when written is false. Returns written.
+bool ReportSave(bool written, const std::string& name, const std::string& what);
+
 // Sets the titles of windows 2 and 1 to the graphic titles with name and
 // makes name the current file name.
 void SetGraphicTitles(const std::string& name);

@@ -77,6 +77,11 @@ void SaveFontAs();
 void SaveApple2HiresAs();
 void SaveApple2DoubleHiresAs();
 
+// Export commands: copies in the formats other programs read.
+void ExportGraphic();
+void ExportMonochromeGraphic();
+void ExportFont();
+
 // Edit and transform commands.
 void ChangeFormat(int64_t destination);
 void ChangeFormatDithered(int64_t destination, g_Dither dither);

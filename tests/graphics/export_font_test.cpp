@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 #include <random>
 #include <sstream>
@@ -17,6 +18,7 @@
 #include "platform/picture_decode.h"
 #include "support/testing.h"
 #include "text/font_file.h"
+#include "tools/files.h"
 #include "tools/log.h"
 
 namespace {
@@ -197,6 +199,25 @@ TEST(ExportFont, BdfAndPsf2ReadBackToTheSameGlyphs)
         expectSameGlyphs(readBdf(g_FontToBDF(c.Font, c.Name)), c.Font, "BDF of " + c.Name);
         expectSameGlyphs(readPsf2(g_FontToPSF2(c.Font)), c.Font, "PSF2 of " + c.Name);
         EXPECT_EQ(log.lines(), std::vector<std::string>{}) << c.Name;
+    }
+}
+
+// The X11 font compiler (xfonts-utils, installed by scripts/install-deps.sh)
+// reads every BDF without a complaint.
+TEST(ExportFont, BdfFilesPassTheX11FontCompiler)
+{
+    const std::string folder = makeTempFolder();
+    for (const FontCase& c : fonts()) {
+        const std::string path = folder + "/font.bdf";
+        ASSERT_EQ(setbinarytofile(path, g_FontToBDF(c.Font, c.Name)), 0);
+        FILE* pipe = popen(("bdftopcf -o " + folder + "/font.pcf " + path + " 2>&1").c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::string said;
+        char buffer[256];
+        size_t n = 0;
+        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) said.append(buffer, n);
+        EXPECT_EQ(pclose(pipe), 0) << c.Name << ": " << said;
+        EXPECT_EQ(said, "") << c.Name;
     }
 }
 

@@ -1,0 +1,133 @@
+// Exporting the graphics and the font to the formats other programs read:
+// PNG, BMP and TIFF pictures, BDF and PSF2 fonts and PNG glyph sheets. The
+// file kind follows the extension of the chosen name. An export writes a
+// copy: the program's data, the window titles and the file name offered by
+// the save commands stay as they were.
+
+#include "app/app_internal.h"
+#include "app/app_runtime.h"
+#include "graphics/export_bmp.h"
+#include "graphics/export_font.h"
+#include "graphics/export_png.h"
+#include "graphics/export_tiff.h"
+
+using namespace rb;
+
+namespace {
+
+// The extension of the path's file name, lower-cased, without its dot;
+// empty when the name has none (a leading dot alone is no extension).
+std::string Extension(const std::string& path)
+{
+    const std::string name = filenamefrompath(path);
+    const size_t dot = name.rfind('.');
+    if (dot == std::string::npos || dot == 0) return "";
+    std::string extension = name.substr(dot + 1);
+    for (char& c : extension) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return extension;
+}
+
+// A scale field as a factor: 1 to 15, and 0 stands for 16.
+int64_t Factor(int64_t scale)
+{
+    const int64_t s = scale & 15;
+    return s == 0 ? 16 : s;
+}
+
+// The picture file of the graphic in the kind the extension names (PNG when
+// there is none), and that kind's name; no bytes, after a log line, for an
+// extension of no picture kind the program writes.
+ByteArray PictureFile(const char* command, const g_Graphic& graphic, const std::string& extension, std::string& kind)
+{
+    if (extension.empty() || extension == "png") {
+        kind = "PNG";
+        return g_GraphicToPNG(graphic);
+    }
+    if (extension == "bmp") {
+        kind = "BMP";
+        return g_GraphicToBMP(graphic);
+    }
+    if (extension == "tif" || extension == "tiff") {
+        kind = "TIFF";
+        return g_GraphicToTIFF(graphic);
+    }
+    kplog(std::string(command) + ": Unknown file type ." + extension);
+    return {};
+}
+
+// The line after a written picture: its kind, its size in pixels as
+// written (scaled) and its length.
+void DescribePicture(const std::string& kind, const g_Graphic& graphic, size_t bytes)
+{
+    Line(kind + "-Datei, " + std::to_string(graphic.Width * Factor(graphic.ScaleWidth)) + " x " +
+         std::to_string(graphic.Height * Factor(graphic.ScaleHeight)) + " Pixel, Größe = " +
+         Grouped(static_cast<int64_t>(bytes)) + " Bytes.");
+}
+
+constexpr const char* kPictureTypes = "png,bmp,tif,tiff";
+
+}  // namespace
+
+void ExportGraphic()
+{
+    RasterbenchState& s = RasterbenchData();
+    if (!Present(s.colorGraphic)) return;
+    const std::string path = AskSave(".png", kPictureTypes, "Grafik exportieren");
+    if (path.empty()) return;
+    ClearText();
+    const std::string name = filenamefrompath(path);
+    std::string kind;
+    const ByteArray bytes = PictureFile("ExportGraphic", s.colorGraphic, Extension(path), kind);
+    if (!ReportSave(WriteFile(path, bytes), name, "")) return;
+    DescribePicture(kind, s.colorGraphic, bytes.size());
+}
+
+void ExportMonochromeGraphic()
+{
+    RasterbenchState& s = RasterbenchData();
+    if (!Present(s.monochromeGraphic)) return;
+    const std::string path = AskSave(".png", kPictureTypes, "Monochromgrafik exportieren");
+    if (path.empty()) return;
+    ClearText();
+    const std::string name = filenamefrompath(path);
+    // A graphic of any other base format than monochrome (the base is the
+    // code's last digit) becomes monochrome by threshold, as the window of
+    // the monochrome graphic shows it; the program's graphic stays.
+    const g_Graphic& g = s.monochromeGraphic;
+    const g_Graphic written = g.Format % 10 == g_FormatMonochrome ? g : g_Convert(g, g_DestinationMonochromeThreshold);
+    std::string kind;
+    const ByteArray bytes = PictureFile("ExportMonochromeGraphic", written, Extension(path), kind);
+    if (!ReportSave(WriteFile(path, bytes), name, " (Monochrome)")) return;
+    DescribePicture(kind, written, bytes.size());
+}
+
+void ExportFont()
+{
+    RasterbenchState& s = RasterbenchData();
+    if (!Present(s.currentFont)) return;
+    const std::string path = AskSave(".bdf", "bdf,psf,png", "Font exportieren");
+    if (path.empty()) return;
+    ClearText();
+    const std::string name = filenamefrompath(path);
+    const std::string extension = Extension(path);
+    std::string kind;
+    ByteArray bytes;
+    if (extension.empty() || extension == "bdf") {
+        kind = "BDF";
+        bytes = g_FontToBDF(s.currentFont, filenamewithoutextension(path));
+    } else if (extension == "psf" || extension == "psfu") {
+        kind = "PSF2";
+        bytes = g_FontToPSF2(s.currentFont);
+    } else if (extension == "png") {
+        kind = "PNG";
+        bytes = g_FontToGlyphSheet(s.currentFont);
+    } else {
+        kplog("ExportFont: Unknown file type ." + extension);
+    }
+    if (!ReportSave(WriteFile(path, bytes), name, "")) return;
+    const t_Font& f = s.currentFont;
+    Line(kind + "-Datei, " + std::to_string(f.End - f.Start + 1) + " Zeichen zu " + std::to_string(f.Width) + " x " +
+         std::to_string(f.Height) + " Pixel, Größe = " + Grouped(static_cast<int64_t>(bytes.size())) + " Bytes.");
+}
