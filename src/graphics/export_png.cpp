@@ -59,6 +59,9 @@ bool encode(PngJob& job)
         return false;
     }
     png_set_write_fn(png, &job, onwrite, onflush);
+    // libpng refuses rows of more than a million pixels unless told; the
+    // picture's size is already bounded (exportrows::kLargestPixels).
+    png_set_user_limits(png, 0x7FFFFFFF, 0x7FFFFFFF);
 
     int colorType = PNG_COLOR_TYPE_GRAY;
     int depth = 8;

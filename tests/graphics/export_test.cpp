@@ -318,6 +318,20 @@ TEST(ExportGraphic, AlphaIsWrittenStraight)
     EXPECT_EQ(rgba, (ByteArray{128, 0, 0, 128, 0, 0, 0, 0, 255, 51, 255, 50}));
 }
 
+// A row wider than libpng's default limit of a million pixels (one row of
+// 65535 pixels at scale 16) is written; the IHDR holds its width.
+TEST(ExportGraphic, RowsOfMoreThanAMillionPixels)
+{
+    g_Graphic wide = makeGraphic(0, 65535, 1, ByteArray(65535, 1));
+    wide.ScaleWidth = 0;
+    LogCapture log;
+    const ByteArray png = g_GraphicToPNG(wide);
+    EXPECT_EQ(log.lines(), std::vector<std::string>{});
+    ASSERT_GT(png.size(), 24u);
+    const uint32_t width = uint32_t{png[16]} << 24 | uint32_t{png[17]} << 16 | uint32_t{png[18]} << 8 | png[19];
+    EXPECT_EQ(width, 65535u * 16u);
+}
+
 TEST(ExportGraphic, GraphicsThatCannotBeWrittenGiveOneLine)
 {
     g_Graphic shortData = makeGraphic(3, 4, 4, ByteArray(47));
