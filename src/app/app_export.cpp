@@ -7,7 +7,7 @@
 #include "app/app_internal.h"
 #include "app/app_runtime.h"
 #include "graphics/export_bmp.h"
-#include "graphics/export_font.h"
+#include "text/font_export.h"
 #include "graphics/export_png.h"
 #include "graphics/export_tiff.h"
 

@@ -1,4 +1,4 @@
-#include "graphics/export_font.h"
+#include "text/font_export.h"
 
 #include <optional>
 

@@ -10,7 +10,7 @@
 #include <random>
 #include <sstream>
 
-#include "graphics/export_font.h"
+#include "text/font_export.h"
 #include "graphics/font_from_graphic.h"
 #include "graphics/graphics_testing.h"
 #include "graphics/import_apple2.h"
