@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Imports a 4096 x 4096 PNG and JPEG into an aRGB graphic (kp_import_cli)
+# Imports a 4096 x 4096 PNG, JPEG, TIFF (LZW) and PSD (run-length) into an
+# aRGB graphic (kp_import_cli)
 # beside ImageMagick decoding the same files to raw RGBA (`convert FILE
 # rgba:-`), both writing all pixel bytes to /dev/null, in one hyperfine run.
-# Usage: [RUNS=n] bash bench/import_peer.sh [build dir]   (default build-bench)
+# Usage: [RUNS=n] [FILES="picture.tif ..."] bash bench/import_peer.sh [build dir]   (default build-bench)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build-bench}"
@@ -15,11 +16,13 @@ trap 'rm -rf "$work"' EXIT
 convert -seed 4711 -size 4096x4096 plasma:fractal -blur 0x1 "$work/base.ppm"
 convert "$work/base.ppm" -quality 92 "$work/picture.jpg"
 convert "$work/base.ppm" -define png:compression-level=6 "$work/picture.png"
+convert "$work/base.ppm" -compress lzw "$work/picture.tif"
+convert "$work/base.ppm" -compress rle "$work/picture.psd"
 ls -l "$work"/picture.*
-for f in picture.png picture.jpg; do
+for f in ${FILES:-picture.png picture.jpg picture.tif picture.psd}; do
   hyperfine --warmup 1 --runs "${RUNS:-10}" --export-markdown "$work/$f.md" --export-json "$work/$f.json" \
     -n "kp_import_cli $f" "$cli $work/$f --out > /dev/null" \
-    -n "convert $f rgba:-" "convert $work/$f rgba:- > /dev/null"
+    -n "convert $f rgba:-" "convert $work/$f[0] rgba:- > /dev/null"
   cat "$work/$f.md"
   # Median wall time, and the processor times (means, as hyperfine keeps
   # them): on a shared machine the wall time swings with the load, the

@@ -194,13 +194,28 @@ namespace {
 // The command that reads a file, by the end of its name (compared without
 // regard to case); null for a name no command reads.
 using FileCommand = void (*)(const std::string&);
+
+// The 1 and 4-bit converter takes the BMP files it can read; a BMP it
+// refuses (24 bits, bit fields, run-length) that the picture import reads
+// goes there instead.
+void OpenBitmap(const std::string& path)
+{
+    const ByteArray data = getbinaryfromfile(path);
+    if (!g_BMPToGraphic(data, false, false).Message.empty() && platformdecodepicture(data).has_value()) {
+        ConvertImage(path);
+    } else {
+        ConvertBitmap(path);
+    }
+}
+
 FileCommand FileCommandOf(const std::string& path)
 {
     const std::pair<const char*, FileCommand> commands[] = {
-        {".gr", &OpenGraphic},     {".bmp", &ConvertBitmap}, {".png", &ConvertImage},
+        {".gr", &OpenGraphic},     {".bmp", &OpenBitmap},    {".png", &ConvertImage},
         {".gif", &ConvertImage},   {".tif", &ConvertImage},  {".tiff", &ConvertImage},
-        {".jpg", &ConvertImage},   {".jpeg", &ConvertImage}, {".fnt", &ConvertApple2Font},
-        {".font", &OpenFont},      {".hgr", &ConvertApple2File}, {".dhr", &ConvertApple2File},
+        {".jpg", &ConvertImage},   {".jpeg", &ConvertImage}, {".psd", &ConvertImage},
+        {".fnt", &ConvertApple2Font}, {".font", &OpenFont}, {".hgr", &ConvertApple2File},
+        {".dhr", &ConvertApple2File},
     };
     for (const auto& [extension, command] : commands) {
         const std::string e = extension;

@@ -14,14 +14,23 @@
 // is allocated for them.
 constexpr int64_t kPlatformLargestPicturePixels = int64_t{1} << 28;
 
-// Decodes PNG, JPEG, GIF, BMP, TIFF (first frame) and PSD files. A picture
-// with an embedded colour profile is brought to sRGB first (a PNG whose
-// gAMA and cHRM chunks give gamma 1/2.2 and the sRGB primaries counts as
-// sRGB). PNG and JPEG files in sRGB are decoded directly with libpng and
-// libjpeg-turbo (picture_decode_direct.h), all others with Qt's reader. Returns nothing
-// for bytes that are no readable picture, for a corrupt or truncated file,
-// and for a picture above kPlatformLargestPicturePixels.
+// Decodes PNG, JPEG, TIFF (first page), PSD and BMP files with readers of
+// our own over libpng, libjpeg-turbo, libtiff and Little CMS; a picture
+// with an embedded colour profile is brought to sRGB. Files these readers
+// leave alone (GIF, WebP and the other formats of the desktop's image
+// library, and PNG or JPEG files whose colours need a conversion the
+// direct decoders do not make) go to the general decoder registered with
+// platformsetgeneraldecoder, if any. Returns nothing for bytes that are no
+// readable picture, for a corrupt or truncated file, and for a picture
+// above kPlatformLargestPicturePixels.
 std::optional<PlatformPicture> platformdecodepicture(const ByteArray& bytes);
+
+// The general decoder: a function of the same contract as
+// platformdecodepicture. The desktop's image library registers one
+// (platform/qt/codecs) in the executables that link it; without one, only
+// the formats above are read. Set once, before decoding starts.
+using PlatformPictureDecoder = std::optional<PlatformPicture> (*)(const ByteArray& bytes);
+void platformsetgeneraldecoder(PlatformPictureDecoder decoder);
 
 // PNG and TIFF files of a picture (8 bits a component, with alpha). Empty
 // when the picture is inconsistent (Pixels not Width x Height) or empty.

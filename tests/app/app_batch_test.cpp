@@ -138,6 +138,14 @@ TEST_F(AppBatch, OpensEveryFileKindByItsExtension)
          "bild.Tiff (32 Bytes) wurde erfolgreich geladen.", "Monochromgrafik: bild.Tiff"},
         {CopyAs("app/tiny.jpg", folder, "klein.jpg"), "BitMap Graphic laden",
          "klein.jpg (192 Bytes) wurde erfolgreich geladen.", "Monochromgrafik: klein.jpg"},
+        // A BMP the 1 and 4-bit converter refuses (12 colours, 24 bits)
+        // goes to the picture import, which reads it; so does a PSD.
+        {CopyAs("external/bmpsuite/g/pal4.bmp", folder, "zwoelf.bmp"), "BitMap Graphic laden",
+         "zwoelf.bmp (32.512 Bytes) wurde erfolgreich geladen.", "Monochromgrafik: zwoelf.bmp"},
+        {CopyAs("external/bmpsuite/g/rgb24.bmp", folder, "voll.BMP"), "BitMap Graphic laden",
+         "voll.BMP (32.512 Bytes) wurde erfolgreich geladen.", "Monochromgrafik: voll.BMP"},
+        {CopyAs("readers/psd_rgb8_rle.psd", folder, "ebene.psd"), "BitMap Graphic laden",
+         "ebene.psd (140 Bytes) wurde erfolgreich geladen.", "Monochromgrafik: ebene.psd"},
         {CopyAs("app/tiny.jpg", folder, "KLEIN.JPEG"), "BitMap Graphic laden",
          "KLEIN.JPEG (192 Bytes) wurde erfolgreich geladen.", "Monochromgrafik: KLEIN.JPEG"},
         {CopyAs("app/tiny.gif", folder, "klein.GIF"), "BitMap Graphic laden",
@@ -206,7 +214,8 @@ TEST_F(AppBatch, FilesThatCannotBeReadGiveTheCommandsOwnMessages)
     } cases[] = {
         {folder + "/fehlt.gr", "Grafik konnte nicht geladen werden."},
         {folder + "/fehlt.bmp", "BitMap Graphic konnte nicht geladen werden."},
-        {CopyAs("external/bmpsuite/g/pal4.bmp", folder, "zwoelf.bmp"), "BitMap Graphic hat keine indizierten Farben."},
+        // A BMP neither the 1 and 4-bit converter nor the picture import reads.
+        {CopyAs("external/bmpsuite/b/badbitcount.bmp", folder, "zwoelf.bmp"), "BitMap Graphic hat keine indizierten Farben."},
         {folder + "/fehlt.png", "Graphic konnte nicht konvertiert werden."},
         {Bytes(folder, "kaputt.jpg", "kein Bild"), "Graphic konnte nicht konvertiert werden."},
         {folder + "/fehlt.font", "Font konnte nicht geladen werden."},

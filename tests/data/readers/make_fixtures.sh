@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# Makes the reader fixtures: small TIFF, PSD and BMP files written by
+# ImageMagick (convert), libtiff's tiffcp and netpbm, each with NAME.png
+# beside it, ImageMagick's own decode of the file (8 bits, straight alpha),
+# the pixels the readers are compared with. Run from this folder; needs the
+# packages of scripts/install-deps.sh plus libtiff-tools and netpbm.
+set -euo pipefail
+rm -f *.tif *.psd *.bmp *.png
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+# A 7 x 5 picture: red across, green down, blue a mix, alpha falling
+# across (255 down to 15): every pixel a different colour.
+python3 - "$work" <<'PY'
+import sys
+w, h = 7, 5
+rgba = bytearray()
+for y in range(h):
+    for x in range(w):
+        rgba += bytes([x * 40, y * 60, (x * 23 + y * 51) % 256, 255 - x * 40])
+hdr = "P7\nWIDTH %d\nHEIGHT %d\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n" % (w, h)
+open(sys.argv[1] + "/base.pam", "wb").write(hdr.encode() + rgba)
+rgb = bytearray()
+for i in range(0, len(rgba), 4): rgb += rgba[i:i + 3]
+open(sys.argv[1] + "/base.ppm", "wb").write(b"P6\n%d %d\n255\n" % (w, h) + rgb)
+# The same picture blended over white, as Photoshop stores the composite of
+# a transparent picture; ImageMagick's PSD writer stores what it is given
+# and its reader undoes the blend, so PSD files written from this hold the
+# picture the way Photoshop would.
+blended = bytearray(rgba)
+for i in range(0, len(blended), 4):
+    a = blended[i + 3]
+    for k in range(3): blended[i + k] = (blended[i + k] * a + 255 * (255 - a) + 127) // 255
+open(sys.argv[1] + "/blended.pam", "wb").write(hdr.encode() + blended)
+# A grey picture with the same alpha, straight and blended over white.
+ghdr = hdr.replace("DEPTH 4", "DEPTH 2").replace("RGB_ALPHA", "GRAYSCALE_ALPHA")
+grey, greyblended = bytearray(), bytearray()
+for i in range(0, len(rgba), 4):
+    v, a = (rgba[i] + rgba[i + 1] + rgba[i + 2]) // 3, rgba[i + 3]
+    grey += bytes([v, a])
+    greyblended += bytes([(v * a + 255 * (255 - a) + 127) // 255, a])
+open(sys.argv[1] + "/grey.pam", "wb").write(ghdr.encode() + grey)
+open(sys.argv[1] + "/greyblended.pam", "wb").write(ghdr.encode() + greyblended)
+PY
+b="$work/base.ppm"; a="$work/base.pam"; m="$work/blended.pam"; g="$work/grey.pam"; gm="$work/greyblended.pam"
+# ImageMagick reports a harmless complaint about the predictor tag for
+# floating-point files; the file is written all the same.
+im() { local out="$1"; shift; convert "$@" "$out" 2>/dev/null || [ -s "$out" ]; }
+# TIFF
+im tif_rgb8_none.tif "$b" -compress none
+im tif_rgb8_lzw_planar.tif "$b" -compress lzw -interlace plane
+im tif_rgb8_zip_predictor.tif "$b" -compress zip -define tiff:predictor=2
+im tif_rgb16_planar.tif "$b" -depth 16 -interlace plane -compress lzw
+im tif_rgb10.tif "$b" -depth 10 -compress none
+im tif_rgb12_planar.tif "$b" -depth 12 -interlace plane -compress none
+im tif_rgb24.tif "$b" -depth 24 -compress none
+im tif_rgb32.tif "$b" -depth 32 -compress none
+im tif_rgba8.tif "$a"
+im tif_rgba16_planar.tif "$a" -depth 16 -interlace plane
+im tif_rgba8_associated.tif "$a" -define tiff:alpha=associated
+for d in 1 2 4 6 8 10 12 14 16 24 32; do im tif_grey$d.tif "$b" -colorspace gray -depth $d -compress none; done
+im tif_greya8.tif "$a" -colorspace gray
+ppmtopgm "$b" | pnmtotiff -miniswhite > tif_miniswhite8.tif 2>/dev/null
+im tif_palette8.tif "$b" -type palette
+im tif_palette4.tif "$b" -colors 12 -type palette -depth 4
+im tif_cmyk8.tif "$b" -colorspace cmyk
+im tif_cmyk16_planar.tif "$b" -colorspace cmyk -depth 16 -interlace plane
+im tif_float32.tif "$b" -define quantum:format=floating-point -depth 32 -compress none
+im tif_float64.tif "$b" -define quantum:format=floating-point -depth 64 -compress none
+im tif_greyfloat32.tif "$b" -colorspace gray -define quantum:format=floating-point -depth 32 -compress none
+tiffcp -c jpeg:90 -r 16 tif_rgb8_none.tif tif_ycbcr_jpeg.tif
+tiffcp -t -w 16 -l 16 tif_rgb8_none.tif tif_rgb8_tiled.tif
+tiffcp -t -w 16 -l 16 -p separate -c lzw tif_rgb8_none.tif tif_rgb8_tiled_planar.tif
+tiffcp -c lzw tif_rgb8_none.tif tif_grey8.tif tif_multipage.tif
+# PSD
+im psd_rgb8_rle.psd "$b"
+im psd_rgb8_raw.psd "$b" -compress none
+im psd_rgba8.psd "$m"
+im psd_rgb16.psd "$b" -depth 16
+im psd_rgba16.psd "$m" -depth 16
+im psd_grey8.psd "$b" -colorspace gray
+im psd_grey16.psd "$b" -colorspace gray -depth 16
+im psd_greya8.psd "$gm"
+im psd_greya16.psd "$gm" -depth 16
+im psd_cmyk8.psd "$b" -colorspace cmyk
+im psd_cmyk16_raw.psd "$b" -colorspace cmyk -depth 16 -compress none
+# ImageMagick cannot read its own indexed PSD back; the picture has 35
+# colours, so the palette holds it exactly and the source is the expectation.
+im psd_indexed.psd "$b" -type palette
+im psd_bitmap.psd "$b" -threshold 50% -type bilevel
+# BMP: the opaque bit-field layouts ImageMagick writes, and netpbm's plain
+# BMP. (Its ARGB4444 and ARGB1555 files hold wrong pixels: not used.)
+im bmp_rgb565.bmp "$b" -define bmp:subtype=RGB565
+im bmp_rgb555.bmp "$b" -define bmp:subtype=RGB555
+im bmp_rgba32.bmp "$a"
+ppmtobmp "$b" > bmp_netpbm24.bmp 2>/dev/null
+# The expected pixels: ImageMagick's decode of each file (the first frame).
+for f in *.tif *.psd *.bmp; do
+  case "$f" in psd_indexed.psd|psd_greya*.psd|tif_rgb24.tif|tif_grey24.tif) continue ;; esac
+  convert "$f[0]" -strip -depth 8 -define png:color-type=6 "${f%.*}.png"
+done
+# ImageMagick cannot read back its own indexed PSD nor its 24-bit TIFFs (it
+# gives other pixels than it wrote): their expectation is the source.
+convert "$b" -strip -depth 8 -define png:color-type=6 psd_indexed.png
+convert "$b" -strip -depth 8 -define png:color-type=6 tif_rgb24.png
+# ImageMagick undoes the blend over white of RGB composites but not of grey
+# ones; Photoshop blends both, so the grey files' expectation is the source.
+convert "$g" -strip -depth 8 -define png:color-type=6 psd_greya8.png
+convert "$g" -strip -depth 8 -define png:color-type=6 psd_greya16.png
+convert "$b" -colorspace gray -strip -depth 8 -define png:color-type=6 tif_grey24.png
+# The bit-field and odd-layout files of the BMP suite (tests/data/external),
+# decoded by ImageMagick. Its decode of the 16-bit files with an alpha mask
+# and of the masks 2-3-1, 3-10-3, 10-10-10-2, 6-17-5-4 and 8-12-8-4 is
+# wrong (rgb16-231.bmp's black pixels come out red): those are left out.
+mkdir -p bmpsuite
+rm -f bmpsuite/*.png
+for f in g/rgb16.bmp g/rgb16-565.bmp g/rgb16bfdef.bmp g/rgb32bf.bmp g/rgb32bfdef.bmp g/rgb32.bmp g/pal4rle.bmp \
+         g/pal8rle.bmp g/pal8os2.bmp g/pal8topdown.bmp g/pal1bg.bmp \
+         q/rgb32-111110.bmp q/rgb32-7187.bmp q/rgb32-xbgr.bmp q/rgba32h56.bmp \
+         q/rgb32h52.bmp q/rgba32-1.bmp; do
+  convert "../external/bmpsuite/$f" -strip -depth 8 -define png:color-type=6 "bmpsuite/$(basename "${f%.*}").png"
+done

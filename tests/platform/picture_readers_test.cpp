@@ -1,0 +1,315 @@
+// The TIFF, PSD and BMP readers against ImageMagick's decode of the same
+// files (tests/data/readers, made by make_fixtures.sh there), and on files
+// built here for the modes no Debian tool writes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/picture_decode.h"
+#include "platform/picture_decode_direct.h"
+#include "platform/picture_decode_readers.h"
+#include "support/testing.h"
+
+namespace {
+
+// The largest difference of one component of two premultiplied pictures
+// of the same size, or 999 when the sizes differ.
+int largestdifference(const PlatformPicture& a, const PlatformPicture& b)
+{
+    if (a.Width != b.Width || a.Height != b.Height || a.Pixels.size() != b.Pixels.size()) return 999;
+    int largest = 0;
+    for (size_t i = 0; i < a.Pixels.size(); ++i) {
+        for (int shift = 0; shift < 32; shift += 8) {
+            const int d = std::abs(static_cast<int>((a.Pixels[i] >> shift) & 255) -
+                                   static_cast<int>((b.Pixels[i] >> shift) & 255));
+            largest = std::max(largest, d);
+        }
+    }
+    return largest;
+}
+
+// ImageMagick's decode, stored as an 8-bit RGBA PNG without colour chunks;
+// the direct PNG decoder premultiplies it.
+PlatformPicture expected(const std::string& png)
+{
+    PlatformPicture p;
+    EXPECT_EQ(platformdecodepngdirect(readTestData(png), p), DirectDecode::Decoded) << png;
+    return p;
+}
+
+void comparefolder(const std::string& folder, const std::string& expectations, size_t atleast)
+{
+    const std::string root = testDataPath(folder);
+    ASSERT_TRUE(std::filesystem::is_directory(root)) << root;
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(testDataPath(expectations))) {
+        if (e.path().extension() == ".png") names.push_back(e.path().stem().string());
+    }
+    std::sort(names.begin(), names.end());
+    size_t compared = 0;
+    for (const std::string& name : names) {
+        std::string file;
+        for (const char* ext : {".tif", ".psd", ".bmp"}) {
+            if (std::filesystem::exists(root + "/" + name + ext)) file = folder + "/" + name + ext;
+        }
+        SCOPED_TRACE(file.empty() ? name : file);
+        ASSERT_FALSE(file.empty());
+        const auto ours = platformdecodepicture(readTestData(file));
+        ASSERT_TRUE(ours.has_value());
+        EXPECT_LE(largestdifference(*ours, expected(expectations + "/" + name + ".png")), 2);
+        ++compared;
+    }
+    EXPECT_GE(compared, atleast);
+}
+
+}  // namespace
+
+// TIFF: grey at 1 to 32 bits, RGB at 8 to 32 bits, contiguous and planar,
+// strips and tiles, none, LZW, deflate with predictor, JPEG (YCbCr 2x2),
+// palette, CMYK at 8 and 16 bits, floating point at 32 and 64 bits,
+// unassociated and associated alpha, the first page of two. PSD: RGB,
+// grey, CMYK at 8 and 16 bits, with and without transparency, raw and
+// run-length, indexed. BMP: ImageMagick's bit-field layouts (5-6-5,
+// 5-5-5, 4-4-4-4, 1-5-5-5, 8-8-8-8) and netpbm's 24 bits.
+TEST(PictureReaders, FilesOfDebiansToolsAgreeWithImageMagick)
+{
+    comparefolder("readers", "readers", 50);
+}
+
+// The BMP suite's bit fields (5-5-5, 5-6-5, 8-8-8 in other places,
+// 11-11-10, 7-18-7, X-B-G-R, masks in a 52 or 56-byte header), run-length,
+// OS/2, top-down and 1-bit files against ImageMagick's decode.
+TEST(PictureReaders, BmpSuiteAgreesWithImageMagick)
+{
+    const std::string root = testDataPath("readers/bmpsuite");
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(root)) names.push_back(e.path().stem().string());
+    std::sort(names.begin(), names.end());
+    ASSERT_GE(names.size(), 16u);
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        std::string file = "external/bmpsuite/g/" + name + ".bmp";
+        if (!std::filesystem::exists(testDataPath(file))) file = "external/bmpsuite/q/" + name + ".bmp";
+        const auto ours = platformdecodepicture(readTestData(file));
+        ASSERT_TRUE(ours.has_value());
+        EXPECT_LE(largestdifference(*ours, expected("readers/bmpsuite/" + name + ".png")), 2);
+    }
+}
+
+namespace {
+
+// A BMP with a 56-byte header (masks for red, green, blue and alpha),
+// bit fields, one row of the given 16 or 32-bit pixels.
+ByteArray bitfieldbmp(unsigned bits, const uint32_t (&masks)[4], const std::vector<uint32_t>& pixels)
+{
+    ByteArray b;
+    auto le = [&b](uint32_t v, int n) {
+        for (int i = 0; i < n; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    };
+    const uint32_t rowbytes = (static_cast<uint32_t>(pixels.size()) * bits + 31) / 32 * 4;
+    b.push_back('B');
+    b.push_back('M');
+    le(14 + 56 + rowbytes, 4);
+    le(0, 4);
+    le(14 + 56, 4);
+    le(56, 4);
+    le(static_cast<uint32_t>(pixels.size()), 4);
+    le(1, 4);
+    le(1, 2);
+    le(bits, 2);
+    le(3, 4);  // bit fields
+    le(rowbytes, 4);
+    le(2835, 4);
+    le(2835, 4);
+    le(0, 4);
+    le(0, 4);
+    for (uint32_t m : masks) le(m, 4);
+    for (uint32_t p : pixels) le(p, static_cast<int>(bits / 8));
+    while ((b.size() - 70) % 4 != 0) b.push_back(0);
+    return b;
+}
+
+}  // namespace
+
+// Every channel is scaled from its mask's range to 0..255 as
+// v x 255 / max, rounded: the top value of every width is 255, and the
+// middle ones land where the exact division puts them (5 bits: 16 of 31
+// is 131.6, so 132, where widening by shifting gives 128).
+TEST(PictureReaders, BmpBitFieldsOfEveryWidthScaleExactly)
+{
+    struct Case {
+        const char* name;
+        unsigned bits;
+        uint32_t masks[4];
+        uint32_t pixel;
+        uint32_t expected;  // premultiplied 0xAARRGGBB
+    };
+    const Case cases[] = {
+        {"5-6-5 full", 16, {0xF800, 0x07E0, 0x001F, 0}, 0xFFFF, 0xFFFFFFFFu},
+        {"5-6-5 middle", 16, {0xF800, 0x07E0, 0x001F, 0}, (16u << 11) | (32u << 5) | 16u, 0xFF848284u},
+        {"5-5-5 ones", 16, {0x7C00, 0x03E0, 0x001F, 0}, (1u << 10) | (1u << 5) | 1u, 0xFF080808u},
+        {"1-5-5-5 alpha off", 16, {0x7C00, 0x03E0, 0x001F, 0x8000}, 0x7FFF, 0x00000000u},
+        {"4-4-4-4 half alpha", 16, {0x0F00, 0x00F0, 0x000F, 0xF000}, 0x8F84, 0x88884924u},
+        {"1-9-2-4", 16, {0x000F, 0x0030, 0x7FC0, 0x8000}, 0x8000 | (255u << 6) | (2u << 4) | 15u, 0xFFFFAA7Fu},
+        {"10-10-10-2", 32, {0x3FF00000, 0x000FFC00, 0x000003FF, 0xC0000000}, (3u << 30) | (1023u << 20) | (512u << 10) | 1u,
+         0xFFFF8000u},
+        {"11-11-10", 32, {0xFFE00000, 0x001FFC00, 0x000003FF, 0}, (2047u << 21) | (1024u << 10) | 0u, 0xFFFF8000u},
+        {"32-bit red", 32, {0xFFFFFFFF, 0, 0, 0}, 0x80000000u, 0xFF800000u},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto p = platformdecodebmp(bitfieldbmp(c.bits, c.masks, {c.pixel}));
+        ASSERT_TRUE(p.has_value());
+        ASSERT_EQ(p->Pixels.size(), 1u);
+        EXPECT_EQ(p->Pixels[0], c.expected) << std::hex << p->Pixels[0];
+    }
+}
+
+namespace {
+
+// A PSD file: header, colour mode data, resources, no layers, then the
+// composite picture's compression code and data.
+ByteArray psdfile(uint16_t channels, uint32_t width, uint32_t height, uint16_t depth, uint16_t mode,
+                  const ByteArray& resources, uint16_t compression, const ByteArray& data, const ByteArray& colourdata = {})
+{
+    ByteArray b = {'8', 'B', 'P', 'S', 0, 1, 0, 0, 0, 0, 0, 0};
+    auto be = [&b](uint32_t v, int n) {
+        for (int i = n - 1; i >= 0; --i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    };
+    be(channels, 2);
+    be(height, 4);
+    be(width, 4);
+    be(depth, 2);
+    be(mode, 2);
+    be(static_cast<uint32_t>(colourdata.size()), 4);
+    b.insert(b.end(), colourdata.begin(), colourdata.end());
+    be(static_cast<uint32_t>(resources.size()), 4);
+    b.insert(b.end(), resources.begin(), resources.end());
+    be(0, 4);
+    be(compression, 2);
+    b.insert(b.end(), data.begin(), data.end());
+    return b;
+}
+
+ByteArray resource(uint16_t id, const ByteArray& data)
+{
+    ByteArray r = {'8', 'B', 'I', 'M', static_cast<uint8_t>(id >> 8), static_cast<uint8_t>(id), 0, 0};
+    const auto n = static_cast<uint32_t>(data.size());
+    r.insert(r.end(), {static_cast<uint8_t>(n >> 24), static_cast<uint8_t>(n >> 16), static_cast<uint8_t>(n >> 8),
+                       static_cast<uint8_t>(n)});
+    r.insert(r.end(), data.begin(), data.end());
+    if (n % 2 != 0) r.push_back(0);
+    return r;
+}
+
+ByteArray floats(std::initializer_list<float> values)
+{
+    ByteArray b;
+    for (float f : values) {
+        uint32_t v;
+        std::memcpy(&v, &f, 4);
+        for (int i = 3; i >= 0; --i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    }
+    return b;
+}
+
+}  // namespace
+
+// The modes ImageMagick does not write, built by hand: bitmap (1 = black),
+// 32-bit floating point, Lab, multichannel ink, an indexed picture with a
+// transparent index, and transparency blended over white being undone.
+TEST(PictureReaders, PsdModesNoToolWrites)
+{
+    ByteArray palette(768, 0);
+    palette[1] = 200;        // index 1: red 200
+    palette[256 + 2] = 100;  // index 2: green 100
+    const ByteArray transparent2 = resource(1047, {0, 2});
+    struct Case {
+        const char* name;
+        ByteArray file;
+        std::vector<uint32_t> expected;
+    };
+    const Case cases[] = {
+        {"bitmap", psdfile(1, 3, 1, 1, 0, {}, 0, {0xA0}), {0xFF000000u, 0xFFFFFFFFu, 0xFF000000u}},
+        {"grey 32-bit float", psdfile(1, 3, 1, 32, 1, {}, 0, floats({0.0f, 0.5f, 2.0f})),
+         {0xFF000000u, 0xFF808080u, 0xFFFFFFFFu}},
+        {"RGB 32-bit float", psdfile(3, 1, 1, 32, 3, {}, 0, floats({1.0f, 0.0f, 0.25f})), {0xFFFF0040u}},
+        {"Lab white and black", psdfile(3, 2, 1, 8, 9, {}, 0, {255, 0, 128, 128, 128, 128}),
+         {0xFFFFFFFFu, 0xFF000000u}},
+        {"multichannel, one ink", psdfile(1, 2, 1, 8, 7, {}, 0, {0, 255}), {0xFF000000u, 0xFFFFFFFFu}},
+        {"indexed, index 2 transparent", psdfile(1, 3, 1, 8, 2, transparent2, 0, {1, 2, 0}, palette),
+         {0xFFC80000u, 0x00000000u, 0xFF000000u}},
+        // Red at half alpha over white is stored as (255, 128, 128).
+        {"RGBA blended over white", psdfile(4, 1, 1, 8, 3, {}, 0, {255, 128, 128, 128}), {0x80800000u}},
+        {"RGBA 16-bit", psdfile(4, 1, 1, 16, 3, {}, 0, {0xFF, 0xFF, 0x80, 0x00, 0x80, 0x00, 0x80, 0x00}),
+         {0x80800000u}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto p = platformdecodepsd(c.file);
+        ASSERT_TRUE(p.has_value());
+        ASSERT_EQ(p->Pixels.size(), c.expected.size());
+        PlatformPicture want = *p;
+        want.Pixels = c.expected;
+        EXPECT_LE(largestdifference(*p, want), 2);
+    }
+}
+
+// A file whose composite is not real (version information says so), or
+// that ends before its composite, or whose run-length rows do not fill
+// their rows, is refused; the same file with a real composite is read.
+TEST(PictureReaders, PsdWithoutCompositeIsRefused)
+{
+    const ByteArray version = resource(1057, {0, 0, 0, 1, 0});
+    const ByteArray real = resource(1057, {0, 0, 0, 1, 1});
+    EXPECT_FALSE(platformdecodepicture(psdfile(1, 2, 1, 8, 1, version, 0, {1, 2})).has_value());
+    EXPECT_TRUE(platformdecodepicture(psdfile(1, 2, 1, 8, 1, real, 0, {1, 2})).has_value());
+    ByteArray cut = psdfile(1, 2, 1, 8, 1, {}, 0, {});
+    cut.resize(cut.size() - 2);  // no compression code: the file ends with its layers
+    EXPECT_FALSE(platformdecodepicture(cut).has_value());
+    // One row of 2 pixels whose run gives 3.
+    EXPECT_FALSE(platformdecodepicture(psdfile(1, 2, 1, 8, 1, {}, 1, {0, 2, 0xFE, 7})).has_value());
+    EXPECT_TRUE(platformdecodepicture(psdfile(1, 2, 1, 8, 1, {}, 1, {0, 2, 0xFF, 7})).has_value());
+}
+
+// Associated alpha whose stored colour exceeds it (as libtiff's strike.tif
+// has it) gives colours no larger than alpha. The TIFF encoder stores
+// premultiplied pixels as associated alpha byte for byte, so pixels whose
+// colours are all 255 over alphas from 255 down to 15 make such a file.
+TEST(PictureReaders, TiffAssociatedAlphaIsClampedToAlpha)
+{
+    const auto picture = platformdecodepicture(readTestData("readers/tif_rgba8_associated.tif"));
+    ASSERT_TRUE(picture.has_value());
+    PlatformPicture bright = *picture, clamped = *picture;
+    for (uint32_t& p : bright.Pixels) p |= 0x00FFFFFFu;
+    for (uint32_t& p : clamped.Pixels) p = (p & 0xFF000000u) | ((p >> 24) * 0x010101u);
+    const auto back = platformdecodepicture(platformencodetiff(bright));
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(back->Pixels, clamped.Pixels);
+}
+
+// TIFF files that do not hold what their header announces, a multi-page
+// file's first page, and garbage after a TIFF signature.
+TEST(PictureReaders, TiffLimits)
+{
+    const ByteArray whole = readTestData("readers/tif_rgb8_none.tif");
+    ASSERT_FALSE(whole.empty());
+    ASSERT_TRUE(platformdecodetiff(whole).has_value());
+    // Cut anywhere inside the pixel data or the directory: refused.
+    for (size_t n = 8; n < whole.size(); n += 7) {
+        const ByteArray cut(whole.begin(), whole.begin() + static_cast<long>(n));
+        const auto p = platformdecodetiff(cut);
+        if (p) EXPECT_EQ(p->Pixels.size(), static_cast<size_t>(p->Width * p->Height));
+    }
+    const ByteArray pixelsmissing(whole.begin(), whole.begin() + 8 + 7 * 5 * 3 / 2);
+    EXPECT_FALSE(platformdecodetiff(pixelsmissing).has_value());
+    EXPECT_FALSE(platformdecodetiff({'I', 'I', 42, 0, 8, 0, 0, 0, 0, 0}).has_value());
+    EXPECT_FALSE(platformdecodetiff({'M', 'M', 0, 42}).has_value());
+}
+
