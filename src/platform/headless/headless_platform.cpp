@@ -1,8 +1,6 @@
 #include "platform/headless/headless_platform.h"
 
-#include <algorithm>
 #include <chrono>
-#include <iterator>
 
 namespace {
 
@@ -102,20 +100,13 @@ HeadlessPlatform::HeadlessPlatform()
 HeadlessPlatform::~HeadlessPlatform()
 {
     // Background tasks run code that calls this platform, and may wait for
-    // the main thread; each is joined while the main thread still serves
-    // them. Endless ones must have been stopped by the test before (a
-    // forgotten one hangs here, which the test's time limit reports, rather
-    // than running on into a destroyed object). A task may start another,
-    // so the list is taken until it stays empty.
-    for (;;) {
-        std::vector<Background> running;
-        {
-            std::lock_guard<std::mutex> lock(backgroundMutex_);
-            running.swap(background_);
-        }
-        if (running.empty()) break;
-        for (Background& b : running) b.Thread.join();
-    }
+    // the main thread; the destructor waits (1 ms steps) until every one
+    // has ended, while the main thread still serves them. Endless ones must
+    // have been stopped by the test before (a forgotten one hangs here,
+    // which the test's time limit reports, rather than running on into a
+    // destroyed object). A task may start another; the count covers it.
+    while (background_->Running.load(std::memory_order_acquire) > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     {
         std::lock_guard<std::mutex> lock(qm_);
         stopping_ = true;
@@ -178,26 +169,20 @@ void HeadlessPlatform::runOnMainAsync(std::function<void()> work)
 
 void HeadlessPlatform::startBackground(std::function<void()> work)
 {
-    // Every task keeps its thread, joined by the destructor; the threads of
-    // tasks that have ended are joined here, outside the lock (a join of an
-    // ended thread returns at once), so the list stays as short as the
-    // number of tasks running.
-    auto ended = std::make_shared<std::atomic<bool>>(false);
-    std::thread thread([work = std::move(work), ended] {
-        work();
-        ended->store(true, std::memory_order_release);
-    });
-    std::vector<Background> finished;
-    {
-        std::lock_guard<std::mutex> lock(backgroundMutex_);
-        auto firstEnded = std::stable_partition(background_.begin(), background_.end(), [](const Background& b) {
-            return !b.Ended->load(std::memory_order_acquire);
-        });
-        std::move(firstEnded, background_.end(), std::back_inserter(finished));
-        background_.erase(firstEnded, background_.end());
-        background_.push_back(Background{std::move(thread), std::move(ended)});
-    }
-    for (Background& b : finished) b.Thread.join();
+    // The thread holds the count it lowers, not the platform: once the work
+    // (and everything it captured) is gone and the count is lowered, the
+    // thread touches nothing of this object. Threads are detached: a
+    // platform that lives until the process ends (the batch mode's) never
+    // joins them.
+    std::shared_ptr<BackgroundCount> count = background_;
+    count->Running.fetch_add(1, std::memory_order_acq_rel);
+    std::thread([work = std::move(work), count]() mutable {
+        {
+            std::function<void()> task = std::move(work);
+            task();
+        }
+        count->Running.fetch_sub(1, std::memory_order_acq_rel);
+    }).detach();
 }
 
 void HeadlessPlatform::drainMainQueue()

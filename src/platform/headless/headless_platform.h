@@ -227,12 +227,9 @@ private:
     std::thread main_;
     std::thread::id mainId_;
 
-    // Background tasks: each thread with the flag it raises when its work
-    // has ended.
-    struct Background {
-        std::thread Thread;
-        std::shared_ptr<std::atomic<bool>> Ended;
+    // Background tasks still running, shared with their threads.
+    struct BackgroundCount {
+        std::atomic<int64_t> Running{0};
     };
-    std::mutex backgroundMutex_;
-    std::vector<Background> background_;
+    std::shared_ptr<BackgroundCount> background_ = std::make_shared<BackgroundCount>();
 };
