@@ -7,7 +7,11 @@
 #include <string_view>
 #include <vector>
 
-using ByteArray = std::vector<uint8_t>;
+#include "tools/large.h"
+
+// Its storage comes from the large-array allocator (tools/large.h): arrays
+// of 2 MiB and more sit on huge pages and reuse freed blocks.
+using ByteArray = LargeVector<uint8_t>;
 
 // The bytes of a UTF-8 text, and a byte array read as UTF-8 text.
 inline ByteArray bytesOf(std::string_view s) { return ByteArray(s.begin(), s.end()); }

@@ -10,12 +10,9 @@
 #include <string>
 #include <utility>
 
+#include "tools/large.h"
 #include "tools/log.h"
 #include "tools/numbers.h"
-
-#ifdef __linux__
-#include <sys/mman.h>
-#endif
 
 namespace {
 
@@ -25,50 +22,19 @@ int64_t nowMilliseconds()
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-// Asks for 2 MiB pages over the whole 2 MiB blocks inside [p, p + bytes),
-// before the memory is first written: large arrays written once then cost
-// one page fault per 2 MiB instead of per 4 KiB.
-void preferHugePages(const void* p, size_t bytes)
-{
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    constexpr uintptr_t kHuge = uintptr_t(2) << 20;
-    const uintptr_t begin = (uintptr_t(p) + kHuge - 1) & ~(kHuge - 1);
-    const uintptr_t end = (uintptr_t(p) + bytes) & ~(kHuge - 1);
-    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-#else
-    (void)p;
-    (void)bytes;
-#endif
-}
-
-// A zero-filled array of 64-bit words. Large ones come straight from the
-// kernel, already zero, on 2 MiB pages where the system allows: a table of
-// tens of MiB written at random positions otherwise costs one page fault
-// per 4 KiB page, which took longer than the look-ups themselves. The
-// mapping reserves address space only (MAP_NORESERVE): the compressor's
-// pages are laid out for the largest dictionary the input could make, and
-// only the ones it fills ever become memory.
+// A zero-filled array of 64-bit words. Large ones are fresh mappings on
+// 2 MiB pages (tools/large.h): a table of tens of MiB written at random
+// positions otherwise costs one page fault per 4 KiB page, which took
+// longer than the look-ups themselves. Only the pages written become
+// memory: the compressor's pages are laid out for the largest dictionary
+// the input could make, and only the ones it fills are ever touched.
 class ZeroWords {
 public:
     ZeroWords() = default;
     explicit ZeroWords(size_t count) : count_(count)
     {
-        const size_t bytes = count * sizeof(uint64_t);
-#ifdef __linux__
-        if (bytes >= kHuge) {
-            bytes_ = (bytes + kHuge - 1) & ~(kHuge - 1);
-            void* p = mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-            if (p != MAP_FAILED) {
-#ifdef MADV_HUGEPAGE
-                madvise(p, bytes_, MADV_HUGEPAGE);
-#endif
-                p_ = static_cast<uint64_t*>(p);
-                return;
-            }
-            bytes_ = 0;
-        }
-#endif
-        p_ = static_cast<uint64_t*>(std::calloc(count == 0 ? 1 : count, sizeof(uint64_t)));
+        if (count > size_t(-1) / sizeof(uint64_t)) throw std::bad_alloc();
+        p_ = static_cast<uint64_t*>(largeallocatezeroed(count * sizeof(uint64_t)));
         if (p_ == nullptr) throw std::bad_alloc();
     }
     ZeroWords(const ZeroWords&) = delete;
@@ -78,7 +44,6 @@ public:
     {
         std::swap(p_, o.p_);
         std::swap(count_, o.count_);
-        std::swap(bytes_, o.bytes_);
         return *this;
     }
     ~ZeroWords() { release(); }
@@ -87,23 +52,13 @@ public:
     size_t size() const { return count_; }
 
 private:
-    static constexpr size_t kHuge = size_t(2) << 20;
     void release()
     {
-        if (p_ == nullptr) return;
-#ifdef __linux__
-        if (bytes_ != 0) {
-            munmap(p_, bytes_);
-            p_ = nullptr;
-            return;
-        }
-#endif
-        std::free(p_);
+        largefree(p_, count_ * sizeof(uint64_t));
         p_ = nullptr;
     }
     uint64_t* p_ = nullptr;
     size_t count_ = 0;
-    size_t bytes_ = 0;  // mapped length, 0 when from calloc
 };
 
 // The compressor's dictionary maps (prefix code, next byte) to a code. That
@@ -269,12 +224,13 @@ private:
 
 // Appends the codes of bytes to out (elements wide enough for every code)
 // and gives the width.
-template <class Dict, class Out>
-int64_t compress(const uint8_t* p, size_t length, std::vector<Out>& out)
+template <class Dict, class CodeVector>
+int64_t compress(const uint8_t* p, size_t length, CodeVector& out)
 {
     using Code = typename Dict::Code;
+    using Out = typename CodeVector::value_type;
     struct {
-        std::vector<Out>& Codes;
+        CodeVector& Codes;
         int64_t Width = 8;
     } result{out};
     if (length == 0) return result.Width;
@@ -379,7 +335,6 @@ public:
     Output(size_t reserve, size_t limit) : limit_(limit)
     {
         buffer_.reserve(reserve + kSlack);
-        preferHugePages(buffer_.data(), buffer_.capacity());
     }
     uint8_t* data() { return buffer_.data(); }
     // Usable bytes (without the slack).
@@ -403,7 +358,6 @@ public:
             // zero-filled twice and the copy is the only pass over them.
             ByteArray bigger;
             bigger.reserve(want + kSlack);
-            preferHugePages(bigger.data(), bigger.capacity());
             bigger.insert(bigger.end(), buffer_.data(), buffer_.data() + size);
             buffer_.swap(bigger);
         }
@@ -483,10 +437,13 @@ DecodeEnd decodeCodes(const Codes& codes, size_t limit, ByteArray& out)
     // Every code adds at least one byte, so no more than limit codes can be
     // decoded, whatever the stream claims.
     const size_t used = std::min(n, limit);
-    std::unique_ptr<Off[]> positions(new (std::nothrow) Off[used + 1]);
+    // The offsets are written before they are read, so they are not
+    // zero-filled.
+    const size_t positionBytes = (used + 1) * sizeof(Off);
+    const auto release = [positionBytes](Off* p) { largefree(p, positionBytes); };
+    std::unique_ptr<Off[], decltype(release)> positions(static_cast<Off*>(largeallocate(positionBytes)), release);
     if (positions == nullptr) return DecodeEnd::Overflow;
     Off* const pos = positions.get();
-    preferHugePages(pos, (used + 1) * sizeof(Off));
 
     // Noisy pictures decode to three or four bytes per code, smooth ones to
     // far more; eight per code is reserved (address space only, written as
@@ -585,7 +542,15 @@ DecodeEnd decodeVector(const std::vector<int64_t>& codes, size_t limit, ByteArra
 
 }  // namespace
 
-LzwCodes texttolzwunpacked(const ByteArray& bytes) { return codesOf(bytes.data(), bytes.size()); }
+LzwCodes texttolzwunpacked(const ByteArray& bytes)
+{
+    try {
+        return codesOf(bytes.data(), bytes.size());
+    } catch (const std::bad_alloc&) {
+        kplog("texttolzwunpacked: Out of memory");
+        return {};
+    }
+}
 
 ByteArray lzwunpackedtopacked(const std::vector<int64_t>& codes, int64_t width)
 {
@@ -646,7 +611,9 @@ ByteArray lzwunpackedtotextlimited(const std::vector<int64_t>& codes, size_t lim
     return out;
 }
 
-ByteArray lzwcompress(const uint8_t* data, size_t size)
+namespace {
+
+ByteArray compressPacked(const uint8_t* data, size_t size)
 {
     if (size < kMax32) {
         // Codes below 2^32 are kept as 4 bytes each and packed straight
@@ -654,15 +621,12 @@ ByteArray lzwcompress(const uint8_t* data, size_t size)
         // Noisy pictures emit about one code per three bytes; half as many
         // codes as bytes (2 bytes of memory per byte) never regrows for
         // them.
-        std::vector<uint32_t> codes;
+        LargeVector<uint32_t> codes;
         codes.reserve(size / 2 + 16);
-        preferHugePages(codes.data(), codes.capacity() * sizeof(uint32_t));
         const int width = int(compress<PagedDictionary<uint32_t>>(data, size, codes));
         if (codes.empty()) return ByteArray{uint8_t(width)};
         const uint64_t totalBits = uint64_t(codes.size()) * uint64_t(width);
         ByteArray out;
-        out.reserve(1 + size_t((totalBits + 7) / 8));
-        preferHugePages(out.data(), out.capacity());
         out.resize(1 + size_t((totalBits + 7) / 8));
         out[0] = uint8_t(width);
         uint8_t* o = out.data() + 1;
@@ -688,6 +652,21 @@ ByteArray lzwcompress(const uint8_t* data, size_t size)
     out.push_back(uint8_t(codes.Width));
     out.insert(out.end(), packed.begin(), packed.end());
     return out;
+}
+
+}  // namespace
+
+ByteArray lzwcompress(const uint8_t* data, size_t size)
+{
+    // The code and dictionary arrays grow with the input (about 6 bytes of
+    // memory per input byte for noisy pictures); a system that cannot give
+    // them ends the compression with an empty result.
+    try {
+        return compressPacked(data, size);
+    } catch (const std::bad_alloc&) {
+        kplog("lzwcompress: Out of memory");
+        return {};
+    }
 }
 
 ByteArray lzwcompress(const ByteArray& bytes) { return lzwcompress(bytes.data(), bytes.size()); }

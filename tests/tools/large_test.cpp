@@ -1,0 +1,162 @@
+// The large-array allocator: blocks of every size hold what is written,
+// freed large blocks are handed out again within the cache's bounds, and
+// zeroed blocks are zero even where a reused block was written before.
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <cstring>
+
+#include "tools/bytes.h"
+#include "tools/large.h"
+#include "tools/log.h"
+#include "tools/lzw.h"
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kMapped = false;  // AddressSanitizer keeps every block on its heap
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kMapped = false;
+#else
+constexpr bool kMapped = true;
+#endif
+#else
+constexpr bool kMapped = true;
+#endif
+
+constexpr size_t kMiB = size_t(1) << 20;
+
+TEST(LargeAllocator, BlocksOfEverySizeAreAlignedAndHoldTheirBytes)
+{
+    for (size_t bytes : {size_t(0), size_t(1), size_t(4095), kLargeBlockBytes - 1, kLargeBlockBytes,
+                         kLargeBlockBytes + 1, 5 * kMiB + 3}) {
+        SCOPED_TRACE(bytes);
+        auto* p = static_cast<uint8_t*>(largeallocate(bytes));
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 64, 0u);
+        for (size_t i = 0; i < bytes; i += 4093) p[i] = uint8_t(i * 7);
+        if (bytes > 0) {
+            p[bytes - 1] = 0x5A;
+            EXPECT_EQ(p[bytes - 1], 0x5A);
+        }
+        for (size_t i = 0; i + 1 < bytes; i += 4093) ASSERT_EQ(p[i], uint8_t(i * 7));
+        largefree(p, bytes);
+    }
+    largetrim();
+    EXPECT_EQ(largecachedbytes(), 0u);
+}
+
+TEST(LargeAllocator, FreedLargeBlocksAreReusedForRequestsTheyFit)
+{
+    if (!kMapped) GTEST_SKIP() << "AddressSanitizer builds do not reuse blocks";
+    largetrim();
+    void* a = largeallocate(8 * kMiB);
+    largefree(a, 8 * kMiB);
+    EXPECT_GT(largecachedbytes(), 8 * kMiB - 1);
+    // A request of less than half the block leaves it for larger ones.
+    void* small = largeallocate(3 * kMiB);
+    EXPECT_NE(small, a);
+    largefree(small, 3 * kMiB);
+    // A slightly smaller request gets the same block back, and freeing it
+    // with its own size keeps the whole block.
+    void* b = largeallocate(7 * kMiB);
+    EXPECT_EQ(b, a);
+    largefree(b, 7 * kMiB);
+    void* c = largeallocate(8 * kMiB);
+    EXPECT_EQ(c, a);
+    largefree(c, 8 * kMiB);
+    largetrim();
+    EXPECT_EQ(largecachedbytes(), 0u);
+}
+
+TEST(LargeAllocator, TheCacheStaysWithinItsBounds)
+{
+    if (!kMapped) GTEST_SKIP() << "AddressSanitizer builds do not reuse blocks";
+    largetrim();
+    // More blocks than the cache keeps, and one larger than all of it.
+    std::vector<void*> blocks;
+    for (size_t i = 0; i < kLargeCacheBlocks + 3; ++i) blocks.push_back(largeallocate(kLargeBlockBytes * (i + 1)));
+    for (size_t i = 0; i < blocks.size(); ++i) largefree(blocks[i], kLargeBlockBytes * (i + 1));
+    EXPECT_LE(largecachedbytes(), kLargeCacheBytes);
+    EXPECT_LE(largecachedbytes(), kLargeCacheBlocks * (kLargeBlockBytes * (kLargeCacheBlocks + 4)));
+    void* huge = largeallocatezeroed(kLargeCacheBytes + kMiB);
+    ASSERT_NE(huge, nullptr);
+    const size_t before = largecachedbytes();
+    largefree(huge, kLargeCacheBytes + kMiB);
+    EXPECT_EQ(largecachedbytes(), before);
+    largetrim();
+}
+
+TEST(LargeAllocator, ZeroedBlocksAreZeroAfterAReusedBlockWasWritten)
+{
+    largetrim();
+    for (size_t bytes : {size_t(100), 6 * kMiB}) {
+        SCOPED_TRACE(bytes);
+        auto* dirty = static_cast<uint8_t*>(largeallocate(bytes));
+        std::memset(dirty, 0xFF, bytes);
+        largefree(dirty, bytes);
+        auto* p = static_cast<uint8_t*>(largeallocatezeroed(bytes));
+        ASSERT_NE(p, nullptr);
+        for (size_t i = 0; i < bytes; i += 997) ASSERT_EQ(p[i], 0) << i;
+        EXPECT_EQ(p[bytes - 1], 0);
+        largefree(p, bytes);
+    }
+    largetrim();
+}
+
+TEST(LargeAllocator, ByteArraysGrowCopyAndCompareAcrossTheThreshold)
+{
+    ByteArray a;
+    for (size_t i = 0; i < 3 * kMiB; ++i) a.push_back(uint8_t(i % 251));
+    ByteArray b = a;
+    EXPECT_EQ(a, b);
+    b.resize(kLargeBlockBytes - 10);
+    b.shrink_to_fit();
+    EXPECT_TRUE(std::equal(b.begin(), b.end(), a.begin()));
+    ByteArray c(5 * kMiB, 9);
+    c.swap(a);
+    EXPECT_EQ(a.size(), 5 * kMiB);
+    EXPECT_EQ(c[3 * kMiB - 1], uint8_t((3 * kMiB - 1) % 251));
+}
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// Reads the process's address-space size in bytes from /proc.
+size_t addressSpace()
+{
+    FILE* f = std::fopen("/proc/self/statm", "r");
+    unsigned long pages = 0;
+    if (f != nullptr) {
+        if (std::fscanf(f, "%lu", &pages) != 1) pages = 0;
+        std::fclose(f);
+    }
+    return size_t(pages) * size_t(sysconf(_SC_PAGESIZE));
+}
+
+TEST(LargeAllocator, LzwCompressReportsMemoryItCannotGet)
+{
+    // The compressor reserves address space for its dictionary (16 bytes
+    // per input byte); a limit of 64 MiB above the present size refuses it
+    // for 16 MiB of input.
+    const ByteArray input(16 * kMiB, 3);
+    largetrim();
+    const size_t used = addressSpace();
+    if (used == 0) GTEST_SKIP() << "no /proc/self/statm";
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_AS, &old), 0);
+    rlimit tight = old;
+    tight.rlim_cur = used + 64 * kMiB;
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &tight), 0);
+    LogCapture log;
+    const ByteArray out = lzwcompress(input);
+    const LzwCodes codes = texttolzwunpacked(input);
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &old), 0);
+    EXPECT_TRUE(out.empty());
+    EXPECT_TRUE(codes.Codes.empty());
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{"lzwcompress: Out of memory", "texttolzwunpacked: Out of memory"}));
+}
+#endif
+
+}  // namespace
