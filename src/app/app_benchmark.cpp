@@ -3,16 +3,22 @@
 // the smallest variant kept.
 
 #include <algorithm>
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <vector>
 
 #include "app/app_internal.h"
 #include "app/app_runtime.h"
+#include "tools/tasks.h"
 
 using namespace rb;
 
 namespace {
 
 struct Variant {
-    g_Graphic graphic;
+    g_Graphic graphic;  // kept only while it may be the smallest or is still needed
+    int64_t format = 0;
     int64_t size = 0;
     int64_t milliseconds = 0;
 };
@@ -36,22 +42,133 @@ std::string TotalColumn(int64_t total, int64_t blanks, int64_t width)
     return midstring("(" + Grouped(total) + " ms.)" + spaces(blanks), 1, width);
 }
 
-// Builds the eight variants of a graphic, printing the progress digits.
-std::vector<Variant> BuildVariants(const g_Graphic& base)
+// What a variant is made of, for the progress text.
+const char* const kVariantWork[8] = {"Basis", "gepackt", "RLE", "gepackt, RLE", "LZW", "gepackt, LZW", "RLE, LZW",
+                                     "gepackt, RLE, LZW"};
+
+// Tells what is being built: in the text window after the progress digits
+// once the work has taken a second, and on standard error in a batch run
+// whose standard error is a terminal. line is what the text window's
+// progress line holds ("Komprimiere: " and the digits).
+class Progress {
+public:
+    Progress(std::string what, std::string line) : what_(std::move(what)), line_(std::move(line)), start_(RasterbenchNowMs()) {}
+    ~Progress()
+    {
+        if (terminal_ && shown_) {
+            std::fputs("\r\033[K", stderr);
+            std::fflush(stderr);
+        }
+    }
+    void digits(const std::string& line) { line_ = line; }
+    void show(const std::string& running)
+    {
+        if (running == running_ && line_ == lastLine_) return;
+        running_ = running;
+        lastLine_ = line_;
+        if (RasterbenchNowMs() - start_ < 1000) {
+            // Short runs show only the digits, as they always did.
+            t_Htab(kTextWindow, 1);
+            Out(line_);
+            return;
+        }
+        const std::string status = running.empty() ? std::string() : "  (" + running + " …)";
+        t_Htab(kTextWindow, 1);
+        Out(line_ + status);
+        t_ClearEndOfLine(kTextWindow);
+        if (terminal_) {
+            std::fputs(("\r\033[K" + what_ + ": " + line_ + status).c_str(), stderr);
+            std::fflush(stderr);
+            shown_ = true;
+        }
+    }
+
+private:
+    std::string what_;
+    std::string line_;
+    std::string lastLine_;
+    std::string running_;
+    int64_t start_;
+    bool terminal_ = RasterbenchProgressToTerminal.load();
+    bool shown_ = false;
+};
+
+// Builds the eight variants of a graphic on every core, printing the
+// progress digits: digit k appears once variants 1 to k have started. A
+// variant's time is the time of its own operation. A variant's graphic is
+// released as soon as no later variant is built from it and an earlier or
+// smaller one is known, so that only the graphics that can still win stay
+// in memory.
+std::vector<Variant> BuildVariants(const g_Graphic& base, const std::string& what)
 {
     std::vector<Variant> v(8);
     // Variant k + 1 is ops[k] of variant from[k] + 1; the first is the base.
     using Op = g_Graphic (*)(const g_Graphic&);
     const Op ops[8] = {g_RemoveCompressions, g_Pack, g_CompressRLE, g_CompressRLE, g_CompressLZW, g_CompressLZW, g_CompressLZW, g_CompressLZW};
     const int from[8] = {-1, 0, 0, 1, 0, 1, 2, 3};
-    Out("Komprimiere: 1");
+
+    std::mutex lock;  // guards v[..].graphic, done and users from the workers
+    bool done[8] = {};
+    int users[8] = {};  // variants not yet built from variant k
+    for (int k = 1; k < 8; ++k) ++users[from[k]];
+
+    // With lock held: moves the graphics that can no longer win or be used
+    // into dropped, which the caller destroys after unlocking.
+    auto release = [&](std::vector<g_Graphic>& dropped) {
+        for (int i = 0; i < 8; ++i) {
+            if (!done[i] || users[i] > 0 || v[i].graphic.Data.empty()) continue;
+            for (int j = 0; j < 8; ++j) {
+                if (j == i || !done[j]) continue;
+                if (v[j].size < v[i].size || (v[j].size == v[i].size && j < i)) {
+                    dropped.push_back(std::move(v[i].graphic));
+                    v[i].graphic = g_Graphic{};
+                    break;
+                }
+            }
+        }
+    };
+
+    TaskGraph graph;
     for (int k = 0; k < 8; ++k) {
-        if (k > 0) Out(std::to_string(k + 1));
-        const int64_t start = RasterbenchNowMs();
-        v[k].graphic = ops[k](k == 0 ? base : v[from[k]].graphic);
-        v[k].milliseconds = RasterbenchNowMs() - start;
-        v[k].size = SizeOf(v[k].graphic);
+        std::vector<size_t> after;
+        if (k > 0) after.push_back(size_t(from[k]));
+        graph.add(
+            [&, k] {
+                // The source is read without the lock: it was stored
+                // before this task could start, and it is neither changed
+                // nor released while this variant still needs it
+                // (users[from[k]] > 0).
+                const g_Graphic& input = k == 0 ? base : v[size_t(from[k])].graphic;
+                const int64_t start = RasterbenchNowMs();
+                g_Graphic made = ops[k](input);
+                const int64_t ms = RasterbenchNowMs() - start;
+                std::vector<g_Graphic> dropped;
+                std::lock_guard<std::mutex> hold(lock);
+                v[k].milliseconds = ms;
+                v[k].size = SizeOf(made);
+                v[k].format = made.Format;
+                v[k].graphic = std::move(made);
+                done[k] = true;
+                if (k > 0) --users[from[k]];
+                release(dropped);
+            },
+            std::move(after));
     }
+
+    std::string line = "Komprimiere: ";
+    int shown = 0;
+    Progress progress(what, line);
+    graph.run(0, [&] {
+        while (shown < 8 && graph.started(size_t(shown))) line += std::to_string(++shown);
+        if (shown == 0) return;
+        std::string running;
+        for (int k = 0; k < 8; ++k) {
+            if (!graph.started(size_t(k)) || graph.finished(size_t(k))) continue;
+            running += (running.empty() ? "" : "; ") + std::to_string(k + 1) + " " + kVariantWork[k];
+        }
+        progress.digits(line);
+        progress.show(running);
+    });
     return v;
 }
 
@@ -66,7 +183,7 @@ g_Graphic PrintRows(const std::vector<Variant>& v, bool withTime)
     g_Graphic best;
     std::string previous;
     for (const Variant& x : v) {
-        const std::string name = NameColumn(x.graphic.Format);
+        const std::string name = NameColumn(x.format);
         std::string row = name + SizeColumn(x.size);
         if (withTime) row += TimeColumn(x.milliseconds);
         if (!chosen && x.size == smallest) {
@@ -85,7 +202,8 @@ g_Graphic PrintRows(const std::vector<Variant>& v, bool withTime)
     return best;
 }
 
-void ColourBlock(g_Graphic& graphic, bool differs, const char* emptyText, const char* identicalText)
+void ColourBlock(g_Graphic& graphic, bool differs, const char* emptyText, const char* identicalText,
+                 const std::string& what)
 {
     RasterbenchState& s = RasterbenchData();
     if (!Present(graphic)) {
@@ -95,10 +213,15 @@ void ColourBlock(g_Graphic& graphic, bool differs, const char* emptyText, const 
         graphic = s.monochromeGraphic;
     } else {
         const int64_t start = RasterbenchNowMs();
-        const g_Graphic base = g_RemoveCompressions(graphic);
-        const std::vector<Variant> v = BuildVariants(base);
+        // The graphic is released while its variants are built; only the
+        // base and the variants that can still win stay in memory.
+        g_Graphic base = g_RemoveCompressions(graphic);
+        graphic = g_Graphic{};
+        const std::vector<Variant> v = BuildVariants(base, what);
+        base = g_Graphic{};
         const int64_t total = RasterbenchNowMs() - start;
         t_Htab(kTextWindow, 1);
+        t_ClearEndOfLine(kTextWindow);
         Bold("Komprimierung Farbgrafik " + TotalColumn(total, 25, 29) + "      Länge");
         Cr();
         graphic = PrintRows(v, false);
@@ -120,9 +243,10 @@ void CompressionBenchmark()
     } else {
         const int64_t start = RasterbenchNowMs();
         s.monochromeGraphic = g_RemoveCompressions(s.monochromeGraphic);
-        const std::vector<Variant> v = BuildVariants(s.monochromeGraphic);
+        const std::vector<Variant> v = BuildVariants(s.monochromeGraphic, "Monochromgrafik");
         const int64_t total = RasterbenchNowMs() - start;
         t_Htab(kTextWindow, 1);
+        t_ClearEndOfLine(kTextWindow);
         Bold("Komprimierung Monochromgrafik " + TotalColumn(total, 20, 21) + " Länge (Bytes)   Dauer (ms.)");
         Cr();
         s.monochromeGraphic = PrintRows(v, true);
@@ -130,9 +254,9 @@ void CompressionBenchmark()
     Cr();
 
     ColourBlock(s.colorGraphic, colourDiffers, "Die 16 Farben Farbgrafik ist leer.",
-                "Die 16 Farben Farbgrafik ist identisch zur Monochromgrafik.");
+                "Die 16 Farben Farbgrafik ist identisch zur Monochromgrafik.", "16 Farben Farbgrafik");
     ColourBlock(s.argbGraphic, argbDiffers, "Die aRGB Farben Farbgrafik ist leer.",
-                "Die aRGB Farben Farbgrafik ist identisch zur Monochromgrafik.");
+                "Die aRGB Farben Farbgrafik ist identisch zur Monochromgrafik.", "aRGB Farben Farbgrafik");
 
     if (!Present(s.currentFont)) {
         Line("Der Font ist leer.");

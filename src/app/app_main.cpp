@@ -44,6 +44,7 @@ int64_t SystemClockMs()
 
 std::atomic<int64_t (*)()> RasterbenchClock{&SystemClockMs};
 
+std::atomic<bool> RasterbenchProgressToTerminal{false};
 int64_t RasterbenchNowMs() { return RasterbenchClock.load()(); }
 int64_t RasterbenchIdlePasses() { return idlePasses.load(); }
 bool RasterbenchRunning() { return running.load(); }

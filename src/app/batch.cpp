@@ -3,6 +3,8 @@
 
 #include "app/batch.h"
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -362,6 +364,9 @@ int RasterbenchBatchMain(int argc, char** argv)
         std::fflush(stderr);
         std::_Exit(2);
     }
+    // Long commands tell on the terminal what they are doing; a standard
+    // error that goes to a file or a pipe gets only the log.
+    RasterbenchProgressToTerminal = isatty(STDERR_FILENO) == 1;
     // Files that cannot be written were reported in the log; the batch
     // itself ran to its end, which the status tells.
     RunBatch(options);

@@ -123,6 +123,10 @@ extern const char* const kRasterbenchNotice;
 extern std::atomic<int64_t (*)()> RasterbenchClock;
 int64_t RasterbenchNowMs();
 
+// True when long commands print their progress on standard error: set by
+// the batch mode when standard error is a terminal.
+extern std::atomic<bool> RasterbenchProgressToTerminal;
+
 // Counts the passes of the event loop that found both of its queues empty.
 // The batch runner waits for it to advance twice after it queued an event:
 // the second pass began after the first, which began after the event was
