@@ -45,6 +45,7 @@ int64_t SystemClockMs()
 std::atomic<int64_t (*)()> RasterbenchClock{&SystemClockMs};
 
 std::atomic<bool> RasterbenchProgressToTerminal{false};
+std::atomic<int> RasterbenchIdleSleepMs{10};
 int64_t RasterbenchNowMs() { return RasterbenchClock.load()(); }
 int64_t RasterbenchIdlePasses() { return idlePasses.load(); }
 bool RasterbenchRunning() { return running.load(); }
@@ -310,7 +311,7 @@ void RasterbenchMain()
         }
         if (stopRequested.load()) break;
         idlePasses.fetch_add(1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(RasterbenchIdleSleepMs.load()));
     }
     running.store(false);
     stopped.store(true);

@@ -35,6 +35,11 @@ public:
         std::lock_guard<std::mutex> lock(answersMutex_);
         answers_.push_back(answer);
     }
+    void clearAnswers()
+    {
+        std::lock_guard<std::mutex> lock(answersMutex_);
+        answers_.clear();
+    }
     PanelAnswer runOpenPanel(const OpenPanelRequest& request) override
     {
         HeadlessPlatform::runOpenPanel(request);  // recorded for inspection; its own script is empty
@@ -75,7 +80,7 @@ private:
 BatchPlatform* batchPlatform = nullptr;
 std::once_flag startOnce;
 
-void Sleep10() { std::this_thread::sleep_for(std::chrono::milliseconds(10)); }
+void Sleep1() { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
 
 // A path as the desktop hands it over: absolute, not resolved further.
 std::string AbsolutePath(const std::string& path)
@@ -103,7 +108,7 @@ void WaitUntilIdle()
     const int64_t start = RasterbenchIdlePasses();
     int64_t waitBegan = -1;  // key-wait steps when the starving was first seen
     while (RasterbenchIdlePasses() < start + 2) {
-        Sleep10();
+        Sleep1();
         const bool waitingForKey = t_IsReady() && t_Load(t_WindowRecord(rb::kTextWindow).TextCursorLevel) > 0 &&
                                    !t_EventsPending.load(std::memory_order_acquire);
         if (!waitingForKey) {
@@ -259,11 +264,14 @@ std::string DecodeBatchKeys(const std::string& text)
     return out;
 }
 
-void StartBatchProgram()
+void LaunchBatchProgram()
 {
     std::call_once(startOnce, [] {
         // The platform lives until the process ends: the program thread and
         // the runtime's processes use it to the last moment.
+        // The runner waits for two idle passes of the program's loop after
+        // every step; short idle sleeps keep that wait short.
+        RasterbenchIdleSleepMs = 1;
         batchPlatform = new BatchPlatform();
         std::error_code ec;
         const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
@@ -271,10 +279,32 @@ void StartBatchProgram()
         batchPlatform->setResourcesPath(resourcefolder() + "/");
         installPlatform(batchPlatform);
         onMainSync(LaunchOnMainThread);
-        while (!RasterbenchRunning()) Sleep10();
+    });
+}
+
+void StartBatchProgram()
+{
+    static std::once_flag waitOnce;
+    std::call_once(waitOnce, [] {
+        LaunchBatchProgram();
+        while (!RasterbenchRunning()) Sleep1();
         WaitUntilIdle();
     });
 }
+
+void QueueBatchAnswer(const std::string& answer)
+{
+    LaunchBatchProgram();
+    batchPlatform->queueAnswer(answer);
+}
+
+void ClearBatchAnswers()
+{
+    LaunchBatchProgram();
+    batchPlatform->clearAnswers();
+}
+
+std::string BatchAbsolutePath(const std::string& path) { return AbsolutePath(path); }
 
 HeadlessPlatform& BatchHeadlessPlatform() { return *batchPlatform; }
 
@@ -328,12 +358,39 @@ std::string RasterbenchUsage()
 {
     std::string text =
         "usage: rasterbench [FILE ...]\n"
+        "       rasterbench convert IN OUT [--format F] [--dither fs|atkinson|ordered]\n"
+        "                           [--compress none|pack|rle|lzw|best] [--glyphs 96|128|256]\n"
+        "       rasterbench info FILE [--analyse] [--benchmark]\n"
         "       rasterbench --headless [--open PATH] [--menu \"MENU/ITEM\"] [--answer TEXT] [--keys TEXT]\n"
         "                   [--screen FILE] [--snapshot DIR] ...\n"
         "       rasterbench --help | --version\n"
         "\n"
         "Without --headless the workbench opens on the desktop and reads the FILEs; when it\n"
         "runs already, the FILEs are handed to it and its windows come to the front.\n"
+        "\n"
+        "convert opens IN as the workbench does (every picture the import reads, .gr, 1 and\n"
+        "4-bit BMP, Apple II pictures by content and size, also split pairs NAME.S1/NAME.S2,\n"
+        ".font and .fnt), applies the options' commands and writes OUT with the command its\n"
+        "extension names:\n"
+        "  .gr                 Ablage/Grafik sichern unter… (the colour graphic)\n"
+        "  .png .bmp .tif      Ablage/Grafik exportieren…\n"
+        "  .hgr .dhr           Ablage/Apple II HGR sichern unter…, …/Apple II Double-HGR sichern unter…\n"
+        "  .font               Ablage/Font sichern unter… (a font opened, or made with --glyphs)\n"
+        "  .bdf .psf           Ablage/Font exportieren…\n"
+        "  --format F          Transformieren: mono-white \"Monochrom (weiß)\", mono-black \"Monochrom\n"
+        "                      (schwarz)\", mono-threshold \"Monochrom (Schwellwert)\", 16 \"16 Farben\",\n"
+        "                      grey \"Graustufen\", agrey \"aGraustufen\", rgb \"RGB Farben\",\n"
+        "                      argb \"aRGB Farben\", green-grey \"Grün/Grau --> aGraustufen\"\n"
+        "  --dither D          with --format mono-threshold or 16: the dithered item, D is fs\n"
+        "                      (Floyd-Steinberg), atkinson or ordered (geordnet)\n"
+        "  --glyphs N          for a font OUT: \"7 Bit x 96\", \"7 Bit x 128\" or \"8 Bit x 256 Font aus\n"
+        "                      Grafik erzeugen\" from the monochrome graphic\n"
+        "  --compress C        for a .gr OUT: none \"Alle entfernen\", pack \"Grafik Packen\", rle \"Grafik\n"
+        "                      RLE komprimieren\", lzw \"Grafik LZW komprimieren\", best \"Optimieren\"\n"
+        "info prints window 0's text after opening FILE, after \"Grafik Analysieren\" (--analyse)\n"
+        "and after \"Optimieren\" (--benchmark). Both exit with 0 when done, 1 when IN cannot be\n"
+        "read or OUT cannot be written (the message on standard error, no OUT left behind),\n"
+        "2 for a usage error.\n"
         "\n"
         "Batch mode (--headless) runs the program without a display. The steps run in the\n"
         "order given, each after the program has finished the one before:\n"

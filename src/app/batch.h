@@ -42,6 +42,17 @@ std::string DecodeBatchKeys(const std::string& text);
 // start-up as on the desktop) and waits until it is idle. Later calls return
 // at once.
 void StartBatchProgram();
+// Installs the headless platform and starts the program once per process,
+// without waiting for it: procedures posted with RasterbenchPostCall run as
+// soon as its start-up is done. StartBatchProgram begins with it.
+void LaunchBatchProgram();
+// Queues the answer to the next open or save panel, as --answer does.
+void QueueBatchAnswer(const std::string& answer);
+// Drops the answers no panel has taken.
+void ClearBatchAnswers();
+// A path as the batch mode hands it to the program: absolute (against the
+// working folder), not resolved further.
+std::string BatchAbsolutePath(const std::string& path);
 
 // Runs the steps against the running program and writes the screen and
 // snapshot files; 0 on success, 1 when a file could not be written.

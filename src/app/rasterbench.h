@@ -127,6 +127,11 @@ int64_t RasterbenchNowMs();
 // the batch mode when standard error is a terminal.
 extern std::atomic<bool> RasterbenchProgressToTerminal;
 
+// How long the event loop sleeps when both of its queues are empty, in
+// milliseconds: 10 on the desktop; the batch mode, which waits for idle
+// passes after every step, sets 1 before the program starts.
+extern std::atomic<int> RasterbenchIdleSleepMs;
+
 // Counts the passes of the event loop that found both of its queues empty.
 // The batch runner waits for it to advance twice after it queued an event:
 // the second pass began after the first, which began after the event was

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/batch.h"
+#include "app/cli.h"
 #include "app/rasterbench.h"
 #include "shell/shell.h"
 #include "tools/files.h"
@@ -67,6 +68,7 @@ int main(int argc, char** argv)
             return 0;
         }
     }
+    if (argc > 1 && IsCliCommand(argv[1])) return RasterbenchCliMain(argc, argv);
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--headless") == 0) return RasterbenchBatchMain(argc, argv);
     }

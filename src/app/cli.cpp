@@ -1,0 +1,412 @@
+// The command line's convert and info: a parsed request becomes the steps a
+// batch run would take, and they run on the program thread of the headless
+// program.
+
+#include "app/cli.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <thread>
+
+#include "app/app_internal.h"
+#include "app/app_runtime.h"
+
+namespace {
+
+// The --format values and their "Transformieren" items; the dithered items
+// of the two formats that have them, by --dither value.
+struct FormatChoice {
+    const char* value;
+    const char* item;
+    const char* fs;        // null: no dithered items
+    const char* atkinson;
+    const char* ordered;
+};
+const FormatChoice kFormats[] = {
+    {"mono-white", "Monochrom (weiß)", nullptr, nullptr, nullptr},
+    {"mono-black", "Monochrom (schwarz)", nullptr, nullptr, nullptr},
+    {"mono-threshold", "Monochrom (Schwellwert)", "Monochrom (Floyd-Steinberg)", "Monochrom (Atkinson)",
+     "Monochrom (geordnet)"},
+    {"16", "16 Farben", "16 Farben (Floyd-Steinberg)", "16 Farben (Atkinson)", "16 Farben (geordnet)"},
+    {"grey", "Graustufen", nullptr, nullptr, nullptr},
+    {"agrey", "aGraustufen", nullptr, nullptr, nullptr},
+    {"rgb", "RGB Farben", nullptr, nullptr, nullptr},
+    {"argb", "aRGB Farben", nullptr, nullptr, nullptr},
+    {"green-grey", "Grün/Grau --> aGraustufen", nullptr, nullptr, nullptr},
+};
+
+const std::pair<const char*, const char*> kCompressions[] = {
+    {"none", "Komprimieren/Alle entfernen"},
+    {"pack", "Komprimieren/Grafik Packen"},
+    {"rle", "Komprimieren/Grafik RLE komprimieren"},
+    {"lzw", "Komprimieren/Grafik LZW komprimieren"},
+    {"best", "Komprimieren/Optimieren"},
+};
+
+const std::pair<const char*, const char*> kGlyphs[] = {
+    {"96", "Ablage/7 Bit x 96 Font aus Grafik erzeugen"},
+    {"128", "Ablage/7 Bit x 128 Font aus Grafik erzeugen"},
+    {"256", "Ablage/8 Bit x 256 Font aus Grafik erzeugen"},
+};
+
+// The extensions of OUT and the command that writes each.
+const std::pair<const char*, const char*> kSaves[] = {
+    {"gr", "Ablage/Grafik sichern unter…"},
+    {"png", "Ablage/Grafik exportieren…"},
+    {"bmp", "Ablage/Grafik exportieren…"},
+    {"tif", "Ablage/Grafik exportieren…"},
+    {"tiff", "Ablage/Grafik exportieren…"},
+    {"hgr", "Ablage/Apple II HGR sichern unter…"},
+    {"dhr", "Ablage/Apple II Double-HGR sichern unter…"},
+    {"font", "Ablage/Font sichern unter…"},
+    {"bdf", "Ablage/Font exportieren…"},
+    {"psf", "Ablage/Font exportieren…"},
+    {"psfu", "Ablage/Font exportieren…"},
+};
+
+// The extension of the path's file name, lower-cased, without its dot;
+// empty when the name has none (a leading dot alone is no extension).
+std::string Extension(const std::string& path)
+{
+    const std::string name = filenamefrompath(path);
+    const size_t dot = name.rfind('.');
+    if (dot == std::string::npos || dot == 0) return "";
+    std::string extension = name.substr(dot + 1);
+    for (char& c : extension) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return extension;
+}
+
+bool WritesFont(const std::string& path)
+{
+    const std::string item = CliSaveItem(path);
+    return item == "Ablage/Font sichern unter…" || item == "Ablage/Font exportieren…";
+}
+
+std::string Choices(const char* const* values, size_t count)
+{
+    std::string text;
+    for (size_t i = 0; i < count; ++i) text += (i == 0 ? "" : ", ") + std::string(values[i]);
+    return text;
+}
+
+// Chooses the menu command "MENU/ITEM" as the batch mode's --menu does;
+// menu titles hold no "/", item titles may.
+void Choose(const std::string& command)
+{
+    const size_t slash = command.find('/');
+    RasterbenchDispatchMenu(command.substr(0, slash), command.substr(slash + 1));
+}
+
+// True when the program holds a graphic or a font (program thread).
+bool Loaded()
+{
+    const RasterbenchState& s = RasterbenchData();
+    return rb::Present(s.colorGraphic) || rb::Present(s.monochromeGraphic) || rb::Present(s.currentFont);
+}
+
+// Opens the file as the batch mode would: a dropped file when a command
+// reads its extension; otherwise through "Bild konvertieren…", which reads
+// every picture by its content, and failing that through "Apple II Grafik
+// konvertieren…", which takes Apple II pictures by content and size (also
+// the .S1 half of a split pair). True when something was loaded.
+bool Open(const std::string& path)
+{
+    if (RasterbenchReadsFile(path)) {
+        DispatchFileByExtension(path);
+        return Loaded();
+    }
+    QueueBatchAnswer(path);
+    Choose("Ablage/Bild konvertieren…");
+    if (Loaded()) return true;
+    QueueBatchAnswer(path);
+    Choose("Ablage/Apple II Grafik konvertieren…");
+    return Loaded();
+}
+
+// Window 0's lines that are not empty, each after the prefix, as the
+// message of a failure.
+std::string ScreenMessage(const std::string& prefix)
+{
+    std::string message;
+    const std::string screen = BatchScreenText();
+    size_t begin = 0;
+    while (begin < screen.size()) {
+        size_t end = screen.find('\n', begin);
+        if (end == std::string::npos) end = screen.size();
+        if (end > begin) message += prefix + screen.substr(begin, end - begin) + "\n";
+        begin = end + 1;
+    }
+    return message;
+}
+
+// Runs the request's steps on the program thread; fills the result.
+void RunSteps(const CliRequest& request, const std::string& in, const std::string& out, CliResult& result)
+{
+    if (!Open(in)) {
+        result.Status = 1;
+        result.Message = ScreenMessage(request.In + ": ");
+        if (result.Message.empty()) result.Message = request.In + ": cannot be read\n";
+        return;
+    }
+    if (request.What == CliRequest::Command::Info) {
+        if (!request.Analyse && !request.Benchmark) result.Screen = BatchScreenText();
+        if (request.Analyse) {
+            Choose("Informationen/Grafik Analysieren");
+            result.Screen += BatchScreenText();
+        }
+        if (request.Benchmark) {
+            Choose("Komprimieren/Optimieren");
+            result.Screen += BatchScreenText();
+        }
+        return;
+    }
+    if (!request.Format.empty()) Choose(CliFormatItem(request.Format, request.Dither));
+    if (!request.Glyphs.empty()) Choose(CliGlyphsItem(request.Glyphs));
+    if (!request.Compress.empty()) Choose(CliCompressItem(request.Compress));
+    // A save command without data to write asks nothing and does nothing.
+    const std::string before = BatchScreenText();
+    QueueBatchAnswer(out);
+    Choose(CliSaveItem(out));
+    ClearBatchAnswers();
+    result.Screen = BatchScreenText();
+    if (result.Screen.find(" wurde erfolgreich gespeichert.\n") != std::string::npos) return;
+    result.Status = 1;
+    if (result.Screen != before) {
+        result.Message = ScreenMessage("");
+    } else {
+        result.Message = request.Out + ": " + request.In + " holds no " +
+                         (WritesFont(out) ? "font (--glyphs makes one of a graphic)" : "graphic") + " to write\n";
+    }
+}
+
+const char* const kUsage =
+    "usage: rasterbench convert IN OUT [--format F] [--dither fs|atkinson|ordered]\n"
+    "                           [--compress none|pack|rle|lzw|best] [--glyphs 96|128|256]\n"
+    "       rasterbench info FILE [--analyse] [--benchmark]\n";
+
+}  // namespace
+
+bool IsCliCommand(const std::string& argument) { return argument == "convert" || argument == "info"; }
+
+std::string CliFormatItem(const std::string& format, const std::string& dither)
+{
+    for (const FormatChoice& f : kFormats) {
+        if (format != f.value) continue;
+        const char* item = dither.empty()           ? f.item
+                           : dither == "fs"         ? f.fs
+                           : dither == "atkinson"   ? f.atkinson
+                           : dither == "ordered"    ? f.ordered
+                                                    : nullptr;
+        return item == nullptr ? "" : std::string("Transformieren/") + item;
+    }
+    return "";
+}
+
+std::string CliCompressItem(const std::string& compress)
+{
+    for (const auto& [value, item] : kCompressions) {
+        if (compress == value) return item;
+    }
+    return "";
+}
+
+std::string CliGlyphsItem(const std::string& glyphs)
+{
+    for (const auto& [value, item] : kGlyphs) {
+        if (glyphs == value) return item;
+    }
+    return "";
+}
+
+std::string CliSaveItem(const std::string& path)
+{
+    const std::string extension = Extension(path);
+    for (const auto& [value, item] : kSaves) {
+        if (extension == value) return item;
+    }
+    return "";
+}
+
+bool ParseCliArguments(const std::vector<std::string>& arguments, CliRequest& request, std::string& error)
+{
+    request = CliRequest{};
+    if (arguments.empty() || !IsCliCommand(arguments[0])) {
+        error = "no command (convert or info)";
+        return false;
+    }
+    const bool convert = arguments[0] == "convert";
+    request.What = convert ? CliRequest::Command::Convert : CliRequest::Command::Info;
+    const std::string command = arguments[0];
+    std::vector<std::string> files;
+    bool optionsEnded = false;
+    for (size_t i = 1; i < arguments.size(); ++i) {
+        std::string a = arguments[i];
+        if (optionsEnded || a.empty() || a[0] != '-' || a == "-") {
+            files.push_back(a);
+            continue;
+        }
+        if (a == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        std::string value;
+        bool hasValue = false;
+        const size_t equals = a.find('=');
+        if (equals != std::string::npos) {
+            value = a.substr(equals + 1);
+            a = a.substr(0, equals);
+            hasValue = true;
+        }
+        std::string* field = nullptr;
+        if (convert && a == "--format") field = &request.Format;
+        if (convert && a == "--dither") field = &request.Dither;
+        if (convert && a == "--compress") field = &request.Compress;
+        if (convert && a == "--glyphs") field = &request.Glyphs;
+        if (field != nullptr) {
+            if (!hasValue) {
+                if (i + 1 >= arguments.size()) {
+                    error = a + " needs a value";
+                    return false;
+                }
+                value = arguments[++i];
+            }
+            if (!field->empty()) {
+                error = a + " is given twice";
+                return false;
+            }
+            if (value.empty()) {
+                error = a + " needs a value";
+                return false;
+            }
+            *field = value;
+            continue;
+        }
+        bool* flag = nullptr;
+        if (!convert && a == "--analyse") flag = &request.Analyse;
+        if (!convert && a == "--benchmark") flag = &request.Benchmark;
+        if (flag != nullptr && !hasValue) {
+            *flag = true;
+            continue;
+        }
+        error = "unknown option \"" + arguments[i] + "\" of " + command;
+        return false;
+    }
+    const size_t wanted = convert ? 2 : 1;
+    if (files.size() != wanted) {
+        error = command + (convert ? " needs IN and OUT" : " needs one FILE") +
+                (files.size() < wanted ? "" : ", not " + std::to_string(files.size()) + " names");
+        return false;
+    }
+    request.In = files[0];
+    if (!convert) return true;
+    request.Out = files[1];
+    if (CliSaveItem(request.Out).empty()) {
+        error = "OUT \"" + request.Out + "\": no command writes this kind of file " +
+                "(.gr, .png, .bmp, .tif, .tiff, .hgr, .dhr, .font, .bdf, .psf)";
+        return false;
+    }
+    if (!request.Format.empty() && CliFormatItem(request.Format, "").empty()) {
+        const char* values[] = {"mono-white", "mono-black", "mono-threshold", "16", "grey", "agrey", "rgb", "argb",
+                                "green-grey"};
+        error = "--format " + request.Format + ": not one of " + Choices(values, std::size(values));
+        return false;
+    }
+    if (!request.Dither.empty()) {
+        if (request.Dither != "fs" && request.Dither != "atkinson" && request.Dither != "ordered") {
+            error = "--dither " + request.Dither + ": not one of fs, atkinson, ordered";
+            return false;
+        }
+        if (CliFormatItem(request.Format, request.Dither).empty()) {
+            error = "--dither goes with --format mono-threshold or --format 16";
+            return false;
+        }
+    }
+    if (!request.Compress.empty()) {
+        if (CliCompressItem(request.Compress).empty()) {
+            error = "--compress " + request.Compress + ": not one of none, pack, rle, lzw, best";
+            return false;
+        }
+        if (Extension(request.Out) != "gr") {
+            error = "--compress applies to a .gr OUT only";
+            return false;
+        }
+    }
+    if (!request.Glyphs.empty()) {
+        if (CliGlyphsItem(request.Glyphs).empty()) {
+            error = "--glyphs " + request.Glyphs + ": not one of 96, 128, 256";
+            return false;
+        }
+        if (!WritesFont(request.Out)) {
+            error = "--glyphs applies to a font OUT only (.font, .bdf, .psf)";
+            return false;
+        }
+    }
+    return true;
+}
+
+CliResult RunCliRequest(const CliRequest& request)
+{
+    CliResult result;
+    const std::string in = BatchAbsolutePath(request.In);
+    const int64_t kind = fileexists(in);
+    if (kind != 1) {
+        result.Status = 1;
+        result.Message = request.In + (kind == 2 ? ": is a folder\n" : ": no such file\n");
+        return result;
+    }
+    const std::string out = request.Out.empty() ? std::string() : BatchAbsolutePath(request.Out);
+    LaunchBatchProgram();
+    // The steps run on the program thread in one procedure, as its loop
+    // runs a posted call; this thread waits for the end in 1 ms steps.
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    RasterbenchPostCall([&request, &in, &out, &result, done] {
+        RunSteps(request, in, out, result);
+        done->store(true, std::memory_order_release);
+    });
+    while (!done->load(std::memory_order_acquire)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return result;
+}
+
+std::string CliUsage() { return kUsage; }
+
+int RasterbenchCliMain(int argc, char** argv)
+{
+    std::vector<std::string> arguments;
+    for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+    CliRequest request;
+    std::string error;
+    if (!ParseCliArguments(arguments, request, error)) {
+        std::fprintf(stderr, "rasterbench: %s\n%s", error.c_str(), kUsage);
+        std::fflush(stderr);
+        std::_Exit(2);
+    }
+    // The program's log is no part of the output: standard output carries
+    // info's text only, standard error a failure's message.
+    static LogCapture* quiet = new LogCapture();
+    (void)quiet;
+    RasterbenchProgressToTerminal = isatty(STDERR_FILENO) == 1;
+    const CliResult result = RunCliRequest(request);
+    if (result.Status != 0) {
+        size_t begin = 0;
+        while (begin < result.Message.size()) {
+            size_t end = result.Message.find('\n', begin);
+            if (end == std::string::npos) end = result.Message.size();
+            std::fprintf(stderr, "rasterbench: %s\n", result.Message.substr(begin, end - begin).c_str());
+            begin = end + 1;
+        }
+    } else if (request.What == CliRequest::Command::Info) {
+        std::fwrite(result.Screen.data(), 1, result.Screen.size(), stdout);
+    }
+    std::fflush(stdout);
+    std::fflush(stderr);
+    // The program thread and the runtime's processes run for ever and are
+    // not torn down.
+    std::_Exit(result.Status);
+}
