@@ -620,7 +620,8 @@ TEST(ShellCommandLine, HelpAndVersionNeedNoDisplayAndWithoutOneTheProgramSaysSo)
     EXPECT_EQ(run({"--help"}, out, err), 0);
     EXPECT_TRUE(err.isEmpty()) << err.toStdString();
     for (const char* option : {"--headless", "--open", "--menu", "--answer", "--keys", "--screen", "--snapshot",
-                               "--version"}) {
+                               "--version", "convert", "info", "--format", "--dither", "--compress", "--glyphs",
+                               "--analyse", "--benchmark", "mono-threshold", "green-grey", "atkinson"}) {
         EXPECT_TRUE(out.contains(option)) << option;
     }
     // Every command that the menu table dispatches, as --menu takes it.
