@@ -72,10 +72,15 @@ constexpr const char* kPictureTypes = "png,bmp,tif,tiff";
 
 void ExportGraphic()
 {
+    if (!Present(RasterbenchData().colorGraphic)) return;
+    const std::string path = AskSave(".png", kPictureTypes, "Grafik exportieren");
+    if (!path.empty()) ExportGraphicTo(path);
+}
+
+void ExportGraphicTo(const std::string& path)
+{
     RasterbenchState& s = RasterbenchData();
     if (!Present(s.colorGraphic)) return;
-    const std::string path = AskSave(".png", kPictureTypes, "Grafik exportieren");
-    if (path.empty()) return;
     ClearText();
     const std::string name = filenamefrompath(path);
     std::string kind;
@@ -105,10 +110,15 @@ void ExportMonochromeGraphic()
 
 void ExportFont()
 {
+    if (!Present(RasterbenchData().currentFont)) return;
+    const std::string path = AskSave(".bdf", "bdf,psf,png", "Font exportieren");
+    if (!path.empty()) ExportFontTo(path);
+}
+
+void ExportFontTo(const std::string& path)
+{
     RasterbenchState& s = RasterbenchData();
     if (!Present(s.currentFont)) return;
-    const std::string path = AskSave(".bdf", "bdf,psf,png", "Font exportieren");
-    if (path.empty()) return;
     ClearText();
     const std::string name = filenamefrompath(path);
     const std::string extension = Extension(path);

@@ -81,10 +81,15 @@ void Finish(const std::string& name)
 
 void SaveGraphicAs()
 {
+    if (!Present(RasterbenchData().colorGraphic)) return;
+    const std::string path = AskSave(".gr", "gr", "Grafik sichern unter");
+    if (!path.empty()) SaveGraphicTo(path);
+}
+
+void SaveGraphicTo(const std::string& path)
+{
     RasterbenchState& s = RasterbenchData();
     if (!Present(s.colorGraphic)) return;
-    const std::string path = AskSave(".gr", "gr", "Grafik sichern unter");
-    if (path.empty()) return;
     ClearText();
     const std::string name = filenamefrompath(path);
     if (!ReportSave(WriteFile(path, GraphicFileBytes(s.colorGraphic)), name, "")) return;
@@ -110,10 +115,15 @@ void SaveMonochromeGraphicAs()
 
 void SaveFontAs()
 {
+    if (!Present(RasterbenchData().currentFont)) return;
+    const std::string path = AskSave(".font", "font", "Pictoframe-Font speichern");
+    if (!path.empty()) SaveFontTo(path);
+}
+
+void SaveFontTo(const std::string& path)
+{
     RasterbenchState& s = RasterbenchData();
     if (!Present(s.currentFont)) return;
-    const std::string path = AskSave(".font", "font", "Pictoframe-Font speichern");
-    if (path.empty()) return;
     ClearText();
     const std::string name = filenamefrompath(path);
     // The same bytes t_SaveFont writes: the font under its LZW layer.
@@ -123,17 +133,24 @@ void SaveFontAs()
 
 namespace {
 
-// Writes the colour graphic as an Apple II screen: fitted into the screen
-// as it is shown, reduced to the screen's colours with Floyd-Steinberg
-// dithering, and described as the graphic the machine will show.
-void SaveApple2(bool doubleHires)
+void AskAndSaveApple2(bool doubleHires)
 {
-    RasterbenchState& s = RasterbenchData();
-    if (!Present(s.colorGraphic)) return;
+    if (!Present(RasterbenchData().colorGraphic)) return;
     const std::string path = doubleHires
                                  ? AskSave(".dhr", "dhr", "Apple II Double-HGR sichern unter")
                                  : AskSave(".hgr", "hgr", "Apple II HGR sichern unter");
-    if (path.empty()) return;
+    if (!path.empty()) SaveApple2To(path, doubleHires);
+}
+
+}  // namespace
+
+// Writes the colour graphic as an Apple II screen: fitted into the screen
+// as it is shown, reduced to the screen's colours with Floyd-Steinberg
+// dithering, and described as the graphic the machine will show.
+void SaveApple2To(const std::string& path, bool doubleHires)
+{
+    RasterbenchState& s = RasterbenchData();
+    if (!Present(s.colorGraphic)) return;
     ClearText();
     const std::string name = filenamefrompath(path);
     const g_Graphic shown = doubleHires ? g_Apple2DoubleHiresColors(s.colorGraphic, g_Dither::FloydSteinberg)
@@ -144,8 +161,6 @@ void SaveApple2(bool doubleHires)
     Finish(name);
 }
 
-}  // namespace
+void SaveApple2HiresAs() { AskAndSaveApple2(false); }
 
-void SaveApple2HiresAs() { SaveApple2(false); }
-
-void SaveApple2DoubleHiresAs() { SaveApple2(true); }
+void SaveApple2DoubleHiresAs() { AskAndSaveApple2(true); }

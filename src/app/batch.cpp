@@ -35,11 +35,7 @@ public:
         std::lock_guard<std::mutex> lock(answersMutex_);
         answers_.push_back(answer);
     }
-    void clearAnswers()
-    {
-        std::lock_guard<std::mutex> lock(answersMutex_);
-        answers_.clear();
-    }
+
     PanelAnswer runOpenPanel(const OpenPanelRequest& request) override
     {
         HeadlessPlatform::runOpenPanel(request);  // recorded for inspection; its own script is empty
@@ -290,18 +286,6 @@ void StartBatchProgram()
         while (!RasterbenchRunning()) Sleep1();
         WaitUntilIdle();
     });
-}
-
-void QueueBatchAnswer(const std::string& answer)
-{
-    LaunchBatchProgram();
-    batchPlatform->queueAnswer(answer);
-}
-
-void ClearBatchAnswers()
-{
-    LaunchBatchProgram();
-    batchPlatform->clearAnswers();
 }
 
 std::string BatchAbsolutePath(const std::string& path) { return AbsolutePath(path); }

@@ -46,10 +46,6 @@ void StartBatchProgram();
 // without waiting for it: procedures posted with RasterbenchPostCall run as
 // soon as its start-up is done. StartBatchProgram begins with it.
 void LaunchBatchProgram();
-// Queues the answer to the next open or save panel, as --answer does.
-void QueueBatchAnswer(const std::string& answer);
-// Drops the answers no panel has taken.
-void ClearBatchAnswers();
 // A path as the batch mode hands it to the program: absolute (against the
 // working folder), not resolved further.
 std::string BatchAbsolutePath(const std::string& path);

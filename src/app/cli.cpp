@@ -54,20 +54,30 @@ const std::pair<const char*, const char*> kGlyphs[] = {
     {"256", "Ablage/8 Bit x 256 Font aus Grafik erzeugen"},
 };
 
-// The extensions of OUT and the command that writes each.
-const std::pair<const char*, const char*> kSaves[] = {
-    {"gr", "Ablage/Grafik sichern unter…"},
-    {"png", "Ablage/Grafik exportieren…"},
-    {"bmp", "Ablage/Grafik exportieren…"},
-    {"tif", "Ablage/Grafik exportieren…"},
-    {"tiff", "Ablage/Grafik exportieren…"},
-    {"hgr", "Ablage/Apple II HGR sichern unter…"},
-    {"dhr", "Ablage/Apple II Double-HGR sichern unter…"},
-    {"font", "Ablage/Font sichern unter…"},
-    {"bdf", "Ablage/Font exportieren…"},
-    {"psf", "Ablage/Font exportieren…"},
-    {"psfu", "Ablage/Font exportieren…"},
+// The extensions of OUT, the command that writes each, and what that
+// command does once its save panel has given the path.
+struct Save {
+    const char* extension;
+    const char* item;
+    void (*write)(const std::string& path);
 };
+void SaveHires(const std::string& path) { SaveApple2To(path, false); }
+void SaveDoubleHires(const std::string& path) { SaveApple2To(path, true); }
+const Save kSaves[] = {
+    {"gr", "Ablage/Grafik sichern unter…", &SaveGraphicTo},
+    {"png", "Ablage/Grafik exportieren…", &ExportGraphicTo},
+    {"bmp", "Ablage/Grafik exportieren…", &ExportGraphicTo},
+    {"tif", "Ablage/Grafik exportieren…", &ExportGraphicTo},
+    {"tiff", "Ablage/Grafik exportieren…", &ExportGraphicTo},
+    {"hgr", "Ablage/Apple II HGR sichern unter…", &SaveHires},
+    {"dhr", "Ablage/Apple II Double-HGR sichern unter…", &SaveDoubleHires},
+    {"font", "Ablage/Font sichern unter…", &SaveFontTo},
+    {"bdf", "Ablage/Font exportieren…", &ExportFontTo},
+    {"psf", "Ablage/Font exportieren…", &ExportFontTo},
+    {"psfu", "Ablage/Font exportieren…", &ExportFontTo},
+};
+
+const Save* SaveOf(const std::string& path);
 
 // The extension of the path's file name, lower-cased, without its dot;
 // empty when the name has none (a leading dot alone is no extension).
@@ -111,22 +121,21 @@ bool Loaded()
     return rb::Present(s.colorGraphic) || rb::Present(s.monochromeGraphic) || rb::Present(s.currentFont);
 }
 
-// Opens the file as the batch mode would: a dropped file when a command
-// reads its extension; otherwise through "Bild konvertieren…", which reads
-// every picture by its content, and failing that through "Apple II Grafik
-// konvertieren…", which takes Apple II pictures by content and size (also
-// the .S1 half of a split pair). True when something was loaded.
+// Opens the file as the workbench does: as a dropped file when a command
+// reads its extension; otherwise as "Bild konvertieren…" does once its
+// panel has given the path, which reads every picture by its content, and
+// failing that as "Apple II Grafik konvertieren…" does, which takes Apple
+// II pictures by content and size (also the .S1 half of a split pair).
+// True when something was loaded.
 bool Open(const std::string& path)
 {
     if (RasterbenchReadsFile(path)) {
         DispatchFileByExtension(path);
         return Loaded();
     }
-    QueueBatchAnswer(path);
-    Choose("Ablage/Bild konvertieren…");
+    ConvertImage(path);
     if (Loaded()) return true;
-    QueueBatchAnswer(path);
-    Choose("Ablage/Apple II Grafik konvertieren…");
+    ConvertApple2File(path);
     return Loaded();
 }
 
@@ -172,9 +181,7 @@ void RunSteps(const CliRequest& request, const std::string& in, const std::strin
     if (!request.Compress.empty()) Choose(CliCompressItem(request.Compress));
     // A save command without data to write asks nothing and does nothing.
     const std::string before = BatchScreenText();
-    QueueBatchAnswer(out);
-    Choose(CliSaveItem(out));
-    ClearBatchAnswers();
+    SaveOf(out)->write(out);
     result.Screen = BatchScreenText();
     if (result.Screen.find(" wurde erfolgreich gespeichert.\n") != std::string::npos) return;
     result.Status = 1;
@@ -225,13 +232,23 @@ std::string CliGlyphsItem(const std::string& glyphs)
     return "";
 }
 
-std::string CliSaveItem(const std::string& path)
+namespace {
+
+const Save* SaveOf(const std::string& path)
 {
     const std::string extension = Extension(path);
-    for (const auto& [value, item] : kSaves) {
-        if (extension == value) return item;
+    for (const Save& save : kSaves) {
+        if (extension == save.extension) return &save;
     }
-    return "";
+    return nullptr;
+}
+
+}  // namespace
+
+std::string CliSaveItem(const std::string& path)
+{
+    const Save* save = SaveOf(path);
+    return save == nullptr ? "" : save->item;
 }
 
 bool ParseCliArguments(const std::vector<std::string>& arguments, CliRequest& request, std::string& error)

@@ -4,14 +4,15 @@
 //   rasterbench convert IN OUT [--format F] [--dither D] [--compress C] [--glyphs N]
 //   rasterbench info FILE [--analyse] [--benchmark]
 //
-// They run the program's own menu commands on the headless platform, as the
-// batch mode does: IN is opened as a dropped file (or through the open panel
-// of "Bild konvertieren…" or "Apple II Grafik konvertieren…" when no command
-// reads its extension), --format, --glyphs and --compress choose their menu
-// items, and OUT's extension chooses the save or export command, whose save
-// panel gets OUT as its answer. So a file written by convert has the same
-// bytes as the one the batch mode writes for the same steps, and info prints
-// what --screen would write. No Qt here.
+// They run the program's own commands on the headless platform of the
+// batch mode: IN is opened as a dropped file (or as "Bild konvertieren…"
+// and "Apple II Grafik konvertieren…" open the path their panel gives, when
+// no command reads its extension), --format, --glyphs and --compress choose
+// their menu items, and OUT's extension chooses the save or export command,
+// which writes to OUT as it writes to the path of its save panel. So a file
+// written by convert has the same bytes as the one the batch mode writes
+// for the same steps, and info prints what --screen would write, without
+// the pauses of the panels. No Qt here.
 
 #include <string>
 #include <vector>
@@ -61,12 +62,11 @@ struct CliResult {
 };
 
 // Runs a parsed request against the batch program of this process (started
-// on first use) and returns the outcome. Every step is the batch mode's own:
-// the file is opened as its --open or --answer/--menu pair opens it, the
-// menu commands are dispatched as its --menu dispatches them, and the save
-// panel takes OUT as its --answer. The steps run on the program thread one
-// after the other without the batch mode's wait for idle passes between
-// them.
+// on first use) and returns the outcome. The file is opened as the batch
+// mode's --open or --answer/--menu pair opens it, the menu commands are
+// dispatched as its --menu dispatches them, and OUT is written by the save
+// command's own routine. The steps run on the program thread one after the
+// other, without the batch mode's wait for idle passes between them.
 CliResult RunCliRequest(const CliRequest& request);
 
 // What the usage lines of convert and info say, for --help.

@@ -82,6 +82,16 @@ void ExportGraphic();
 void ExportMonochromeGraphic();
 void ExportFont();
 
+// What the save and export commands do once their save panel has given
+// the path: the same writing, reports and titles, for a path known before
+// (the command line's convert). Each does nothing when the program holds
+// nothing of its kind, as the commands ask nothing then.
+void SaveGraphicTo(const std::string& path);
+void SaveFontTo(const std::string& path);
+void SaveApple2To(const std::string& path, bool doubleHires);
+void ExportGraphicTo(const std::string& path);
+void ExportFontTo(const std::string& path);
+
 // Edit and transform commands.
 void ChangeFormat(int64_t destination);
 void ChangeFormatDithered(int64_t destination, g_Dither dither);
