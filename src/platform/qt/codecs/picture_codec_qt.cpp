@@ -130,13 +130,12 @@ bool copyconverted(const QImage& image, bool tosrgb, PlatformPicture& picture)
     return true;
 }
 
-std::optional<PlatformPicture> decodeqt(const ByteArray& bytes)
+std::optional<PlatformPicture> decodeqtbytes(const uint8_t* bytes, size_t size)
 {
     setqtallocationlimit();
     const QuietQt quiet;
-    if (bytes.size() > static_cast<size_t>(INT32_MAX)) return std::nullopt;
-    QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
-                                              static_cast<qsizetype>(bytes.size()));
+    if (size > static_cast<size_t>(INT32_MAX)) return std::nullopt;
+    QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes), static_cast<qsizetype>(size));
     QBuffer buffer(&data);
     if (!buffer.open(QIODevice::ReadOnly)) return std::nullopt;
     QImageReader reader(&buffer);
@@ -159,11 +158,31 @@ std::optional<PlatformPicture> decodeqt(const ByteArray& bytes)
     return picture;
 }
 
+#ifndef KP_QTCODEC_MODULE
+std::optional<PlatformPicture> decodeqt(const ByteArray& bytes) { return decodeqtbytes(bytes.data(), bytes.size()); }
+
 // Registers the decoder when the program starts, before main: the
 // executables that link this library read every format Qt reads.
 struct Registration {
     Registration() { platformsetgeneraldecoder(decodeqt); }
 };
 const Registration registration;
+#endif
 
 }  // namespace
+
+#ifdef KP_QTCODEC_MODULE
+// The module rasterbench-qtcodecs: the executable without Qt loads it when
+// a picture needs Qt's reader and calls this function, which follows
+// platformdecodepicture's contract over plain bytes (the module links no
+// part of the core). True with the picture filled in, false for bytes Qt
+// cannot decode.
+extern "C" __attribute__((visibility("default"))) bool kp_qtcodec_decode(const uint8_t* data, size_t size,
+                                                                         PlatformPicture* picture)
+{
+    std::optional<PlatformPicture> decoded = decodeqtbytes(data, size);
+    if (!decoded) return false;
+    *picture = std::move(*decoded);
+    return true;
+}
+#endif

@@ -1,0 +1,125 @@
+// The executable's entry, free of Qt: --help and --version print and end,
+// convert and info run the command line's converter, --headless the batch
+// mode; without any of them the desktop workbench is started by replacing
+// this process with rasterbench-desktop (the Qt shell, src/shell/main.cpp).
+//
+// Why two executables: an executable that links Qt loads some seventy
+// shared libraries (Qt's widgets, network, D-Bus, ICU, fonts, GL) before
+// main runs, which costs tens of milliseconds of every start. A converter
+// run over thousands of files pays that each time for nothing, since the
+// converter, the batch mode and the core do without Qt. Qt's picture
+// reader, which reads the formats of its plug-ins (GIF, WebP and others)
+// for the picture import, is loaded from the module rasterbench-qtcodecs
+// on the first picture that the import's own readers leave alone.
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/batch.h"
+#include "app/cli.h"
+#include "app/rasterbench.h"
+#include "platform/picture_decode.h"
+
+namespace {
+
+// True when Qt has something to show windows on: a platform named
+// explicitly (offscreen, for example), an X display or a Wayland display.
+// Without one, Qt would end the process with its plug-in failure text.
+bool haveDisplay()
+{
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && *value != '\0') return true;
+    }
+    return false;
+}
+
+// The folder of this executable, with its final "/"; empty when unknown.
+std::string ExecutableFolder()
+{
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec || exe.empty()) return "";
+    return exe.parent_path().string() + "/";
+}
+
+// A companion file of the executable: beside it in the build tree, in
+// ../libexec/rasterbench/ when installed. Empty when neither exists.
+std::string Companion(const std::string& name)
+{
+    const std::string folder = ExecutableFolder();
+    if (folder.empty()) return "";
+    for (const std::string& path : {folder + name, folder + "../libexec/rasterbench/" + name}) {
+        if (access(path.c_str(), F_OK) == 0) return path;
+    }
+    return "";
+}
+
+// The decoder of the module, or null when it cannot be loaded (a build
+// without Qt's reader reads the formats of the direct readers only).
+using ModuleDecoder = bool (*)(const uint8_t* data, size_t size, PlatformPicture* picture);
+
+ModuleDecoder LoadModuleDecoder()
+{
+    const std::string path = Companion("rasterbench-qtcodecs.so");
+    if (path.empty()) return nullptr;
+    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (module == nullptr) return nullptr;
+    return reinterpret_cast<ModuleDecoder>(dlsym(module, "kp_qtcodec_decode"));
+}
+
+// The general decoder of this executable: Qt's reader, loaded on first use
+// (once per process; the static's initialisation is thread-safe).
+std::optional<PlatformPicture> DecodeThroughModule(const ByteArray& bytes)
+{
+    static const ModuleDecoder decode = LoadModuleDecoder();
+    if (decode == nullptr) return std::nullopt;
+    PlatformPicture picture;
+    if (!decode(bytes.data(), bytes.size(), &picture)) return std::nullopt;
+    return picture;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(RasterbenchUsage().c_str(), stdout);
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("Rasterbench %d.%02d\n", int(kRasterbenchVersion / 100), int(kRasterbenchVersion % 100));
+            return 0;
+        }
+    }
+    platformsetgeneraldecoder(DecodeThroughModule);
+    if (argc > 1 && IsCliCommand(argv[1])) return RasterbenchCliMain(argc, argv);
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--headless") == 0) return RasterbenchBatchMain(argc, argv);
+    }
+    if (!haveDisplay()) {
+        std::fputs("rasterbench: no display (DISPLAY and WAYLAND_DISPLAY are unset); start it on a desktop, "
+                   "or use --headless for the batch mode (see --help)\n",
+                   stderr);
+        return 1;
+    }
+    const std::string desktop = Companion("rasterbench-desktop");
+    if (desktop.empty()) {
+        std::fputs("rasterbench: rasterbench-desktop, the desktop workbench, is not installed beside rasterbench\n",
+                   stderr);
+        return 1;
+    }
+    execv(desktop.c_str(), argv);
+    std::fprintf(stderr, "rasterbench: %s cannot be started: %s\n", desktop.c_str(), std::strerror(errno));
+    return 1;
+}
