@@ -8,6 +8,7 @@
 
 #include "platform/platform.h"
 #include "tools/binary.h"
+#include "tools/large.h"
 #include "tools/log.h"
 #include "tools/numbers.h"
 #include "tools/text.h"
@@ -35,6 +36,10 @@ uint8_t* allocateMemory()
     if (base == nullptr) {
         base = static_cast<uint8_t*>(::operator new[](static_cast<size_t>(t_MemorySize),
                                                       std::align_val_t(64)));
+        // The whole memory is filled at once right after; on 2 MiB pages
+        // that takes a handful of page faults instead of some four thousand,
+        // which is most of the start-up of a short command-line run.
+        largeadvise(base, static_cast<size_t>(t_MemorySize));
         memoryBase.store(base, std::memory_order_release);
     }
     return base;
