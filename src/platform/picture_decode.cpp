@@ -107,16 +107,14 @@ void platformsetgeneraldecoder(PlatformPictureDecoder decoder) { generaldecoder.
 std::optional<PlatformPicture> platformdecodepicture(const ByteArray& bytes)
 {
     if (bytes.empty()) return std::nullopt;
-    // PNG and JPEG files whose colours are sRGB already are decoded
-    // directly; each direct decoder declines any other file, which then
-    // takes the general way.
-    for (auto* direct : {platformdecodepngdirect, platformdecodejpegdirect}) {
-        PlatformPicture picture;
-        switch (direct(bytes, picture)) {
-        case DirectDecode::Decoded: return picture;
-        case DirectDecode::Failed: return std::nullopt;
-        case DirectDecode::Declined: break;
-        }
+    if (ispngfile(bytes)) return platformdecodepng(bytes);
+    // JPEG files whose colours are sRGB already are decoded directly; the
+    // direct decoder declines any other, which then takes the general way.
+    PlatformPicture picture;
+    switch (platformdecodejpegdirect(bytes, picture)) {
+    case DirectDecode::Decoded: return picture;
+    case DirectDecode::Failed: return std::nullopt;
+    case DirectDecode::Declined: break;
     }
     if (istifffile(bytes)) return platformdecodetiff(bytes);
     if (ispsdfile(bytes)) return platformdecodepsd(bytes);

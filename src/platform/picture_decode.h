@@ -16,11 +16,11 @@ constexpr int64_t kPlatformLargestPicturePixels = int64_t{1} << 28;
 
 // Decodes PNG, JPEG, TIFF (first page), PSD and BMP files with readers of
 // our own over libpng, libjpeg-turbo, libtiff and Little CMS; a picture
-// with an embedded colour profile is brought to sRGB. Files these readers
-// leave alone (GIF, WebP and the other formats of the desktop's image
-// library, and PNG or JPEG files whose colours need a conversion the
-// direct decoders do not make) go to the general decoder registered with
-// platformsetgeneraldecoder, if any. Returns nothing for bytes that are no
+// with an embedded colour profile (or a PNG with a gamma of its own) is
+// brought to sRGB. Files these readers leave alone (GIF, WebP and the
+// other formats of the desktop's image library, and JPEG files whose
+// colours need a conversion the direct decoder does not make) go to the
+// general decoder registered with platformsetgeneraldecoder, if any. Returns nothing for bytes that are no
 // readable picture, for a corrupt or truncated file, and for a picture
 // above kPlatformLargestPicturePixels.
 std::optional<PlatformPicture> platformdecodepicture(const ByteArray& bytes);

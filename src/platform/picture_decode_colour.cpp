@@ -80,6 +80,78 @@ ColourToSrgb::~ColourToSrgb()
     if (transform_ != nullptr) cmsDeleteTransform(static_cast<cmsHTRANSFORM>(transform_));
 }
 
+WideColourToSrgb::WideColourToSrgb(std::span<const uint8_t> profile, bool grey)
+{
+    quietonce();
+    if (profile.empty() || profile.size() > (size_t{64} << 20)) return;
+    make(cmsOpenProfileFromMem(profile.data(), static_cast<cmsUInt32Number>(profile.size())), grey);
+}
+
+WideColourToSrgb::WideColourToSrgb(double gamma, const double* chromaticities, bool grey)
+{
+    quietonce();
+    if (!(gamma >= 0.01 && gamma <= 100)) return;
+    // The light is the stored value to the power 1 / gamma.
+    cmsToneCurve* curve = cmsBuildGamma(nullptr, 1.0 / gamma);
+    if (curve == nullptr) return;
+    cmsHPROFILE source = nullptr;
+    if (grey) {
+        source = cmsCreateGrayProfile(cmsD50_xyY(), curve);
+    } else {
+        static const double kSrgb[8] = {0.3127, 0.3290, 0.64, 0.33, 0.30, 0.60, 0.15, 0.06};
+        const double* c = chromaticities != nullptr ? chromaticities : kSrgb;
+        const cmsCIExyY white = {c[0], c[1], 1.0};
+        const cmsCIExyYTRIPLE primaries = {{c[2], c[3], 1.0}, {c[4], c[5], 1.0}, {c[6], c[7], 1.0}};
+        cmsToneCurve* curves[3] = {curve, curve, curve};
+        // A chromaticity of y = 0 or primaries on one line give no profile.
+        bool sound = c[1] > 0 && c[3] > 0 && c[5] > 0 && c[7] > 0;
+        if (sound) source = cmsCreateRGBProfile(&white, &primaries, curves);
+    }
+    cmsFreeToneCurve(curve);
+    make(source, grey);
+}
+
+// Takes over the source profile (may be null) and makes the transform when
+// the profile describes the picture's colour space.
+void WideColourToSrgb::make(void* profile, bool grey)
+{
+    auto* source = static_cast<cmsHPROFILE>(profile);
+    if (source == nullptr) return;
+    grey_ = grey;
+    if (cmsGetColorSpace(source) == (grey ? cmsSigGrayData : cmsSigRgbData)) {
+        cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+        if (srgb != nullptr) {
+            // Perceptual intent as for the other pictures; the alpha
+            // channel is copied through unchanged.
+            // Grey goes through L*, whose precalculated table is coarse in
+            // the darks unless made at high resolution.
+            transform_ = cmsCreateTransform(source, grey ? TYPE_GRAYA_16_SE : TYPE_RGBA_16_SE, srgb, TYPE_RGBA_16_SE,
+                                            INTENT_PERCEPTUAL,
+                                            cmsFLAGS_COPY_ALPHA | (grey ? cmsFLAGS_HIGHRESPRECALC : 0));
+            cmsCloseProfile(srgb);
+        }
+    }
+    cmsCloseProfile(source);
+}
+
+WideColourToSrgb::~WideColourToSrgb()
+{
+    if (transform_ != nullptr) cmsDeleteTransform(static_cast<cmsHTRANSFORM>(transform_));
+}
+
+void WideColourToSrgb::convert(const uint8_t* in, uint8_t* out, size_t count) const
+{
+    if (transform_ == nullptr) return;
+    constexpr size_t kPiece = size_t{1} << 20;
+    while (count > 0) {
+        const size_t n = count < kPiece ? count : kPiece;
+        cmsDoTransform(static_cast<cmsHTRANSFORM>(transform_), in, out, static_cast<cmsUInt32Number>(n));
+        in += n * (grey_ ? 4 : 8);
+        out += n * 8;
+        count -= n;
+    }
+}
+
 void ColourToSrgb::convert(const uint32_t* in, uint32_t* out, size_t count) const
 {
     if (transform_ == nullptr) return;

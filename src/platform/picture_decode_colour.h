@@ -39,6 +39,37 @@ private:
     void* transform_ = nullptr;
 };
 
+// The colour conversion of PNG files: rows of 16-bit big-endian samples as
+// libpng hands them out (grey and alpha, or red, green, blue and alpha) to
+// 16-bit big-endian red, green, blue and alpha in sRGB, the alpha copied
+// unchanged. 16 bits in and out, so that the tone curves lose no levels
+// before the picture is narrowed to 8 bits.
+class WideColourToSrgb {
+public:
+    // From an embedded ICC profile (PNG's iCCP); unusable when the profile
+    // is damaged or describes another space than the picture's (grey or RGB).
+    WideColourToSrgb(std::span<const uint8_t> profile, bool grey);
+    // From PNG's gAMA and cHRM chunks: a stored sample is the light to the
+    // power gamma (0.45455 for a 2.2 display curve; taken from 0.01 to 100,
+    // otherwise unusable), with the white point and the primaries given as
+    // eight chromaticities (x, y of white, red, green, blue) or, when
+    // chromaticities is null, those of sRGB.
+    WideColourToSrgb(double gamma, const double* chromaticities, bool grey);
+    ~WideColourToSrgb();
+    WideColourToSrgb(const WideColourToSrgb&) = delete;
+    WideColourToSrgb& operator=(const WideColourToSrgb&) = delete;
+
+    bool usable() const { return transform_ != nullptr; }
+    // Converts count pixels from in (4 bytes a pixel for grey, 8 for RGB)
+    // to out (8 bytes a pixel); in and out do not overlap.
+    void convert(const uint8_t* in, uint8_t* out, size_t count) const;
+
+private:
+    void make(void* source, bool grey);
+    void* transform_ = nullptr;
+    bool grey_ = false;
+};
+
 // CMYK (0 = no ink, 255 = full ink) to RGB without a profile: each colour
 // is (255 - ink) x (255 - black) / 255, rounded.
 inline uint32_t cmyktorgbword(uint32_t c, uint32_t m, uint32_t y, uint32_t k)

@@ -4,7 +4,8 @@
 // premultiplied pixels. They take the files whose colours need no
 // conversion and give exactly the pixels the general decoder (Qt's image
 // reader) gives for them, only faster and with less memory. Every other
-// file goes to the general decoder.
+// JPEG file goes to the general decoder; every other PNG file to the PNG
+// reader's colour conversion (platformdecodepng).
 
 #include <optional>
 
@@ -18,7 +19,8 @@ enum class DirectDecode {
 
 // A PNG file goes the direct way unless it has an embedded ICC profile
 // (iCCP), or gAMA or cHRM chunks without an sRGB chunk that describe
-// another space than sRGB (gamma 1/2.2 with the sRGB primaries is sRGB).
+// another space than sRGB (gamma 1/2.2 with the sRGB primaries is sRGB);
+// a declined file has been read to its end without an error.
 // Any bit depth, colour type, tRNS and interlacing are decoded directly.
 // Sizes are checked from the header before anything is allocated: above
 // kPlatformLargestPicturePixels, or more raw pixel bytes than the file can

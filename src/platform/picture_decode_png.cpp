@@ -1,4 +1,8 @@
 // PNG files straight through libpng into premultiplied 32-bit pixels.
+// Pictures in sRGB go the short way (8-bit rows straight into the pixels);
+// pictures with an ICC profile (iCCP) or a gamma and primaries of their own
+// (gAMA, cHRM) are read as 16-bit rows, converted to sRGB through Little
+// CMS and then narrowed, so the tone curve loses no levels on the way.
 //
 // libpng reports errors by longjmp. The functions that call libpng
 // under a setjmp (pngstart, pngrows, pngend) are kept free of objects with
@@ -12,10 +16,14 @@
 #include <csetjmp>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <span>
 #include <vector>
 
+#include "platform/picture_decode_colour.h"
 #include "platform/picture_decode_direct.h"
 #include "platform/picture_decode_pixels.h"
+#include "platform/picture_decode_readers.h"
 
 namespace {
 
@@ -32,7 +40,19 @@ struct PngLayout {
     bool wide;   // 16 bits a component: rows come as 8-byte R, G, B, A (big-endian)
     bool alpha;  // the picture has transparency (alpha channel or tRNS)
     bool interlaced;
+    // Rows converted to sRGB: 16 bits a component, with alpha (a filler of
+    // 65535 where the picture has none), grey pictures as grey and alpha
+    // (4 bytes a pixel), the others as R, G, B, A.
+    bool managed;
+    bool greyrows;
+    const WideColourToSrgb* colour;  // null: the samples are taken as they are
+    uint8_t* srgbrow;                // managed: room for a row of 8-byte pixels
 };
+
+// What pngstart does with a file whose colours are not sRGB: leave it to
+// the general decoder, read it without converting the colours (only to
+// prove the file sound), or convert its colours to sRGB.
+enum class PngColours { Decline, Ignore, Convert };
 
 // The longest a deflate stream can expand its input: a 258-byte match
 // coded in two bits. A PNG whose file is shorter than its raw pixel bytes
@@ -84,12 +104,39 @@ bool pngchunksdescribesrgb(png_structp png, png_infop info)
     return true;
 }
 
-// Reads the chunks before the image data, decides whether the file can go
-// the direct way and sets libpng's transformations for it. Returns 1 to go
-// on, 0 to leave the file to the general decoder, -1 for a file that cannot
-// be a readable picture. With anycolour, files of every colour space go on
-// (their pixels uncorrected), for a pass that only proves the file sound.
-int pngstart(png_structp png, png_infop info, size_t filesize, PngLayout* layout, bool anycolour)
+// The conversion to sRGB a file's colour chunks ask for, in the order of
+// precedence of the PNG standard: an ICC profile, then an sRGB chunk (no
+// conversion), then gAMA and cHRM. A file without gAMA is taken to have
+// sRGB's gamma of 1/2.2. A damaged profile or impossible chromaticities
+// give an unusable conversion: the samples are then taken as they are.
+// Only a profile sees grey samples; a grey picture with a gamma is
+// converted as colour with sRGB's primaries, which keeps its greys neutral
+// and is exact to the last level in the darks, where Little CMS's grey
+// path through L* is not.
+std::unique_ptr<WideColourToSrgb> pngcolour(png_structp png, png_infop info, bool grey)
+{
+    png_charp name = nullptr;
+    int compression = 0;
+    png_bytep profile = nullptr;
+    png_uint_32 length = 0;
+    if (png_get_iCCP(png, info, &name, &compression, &profile, &length) != 0 && profile != nullptr) {
+        return std::make_unique<WideColourToSrgb>(std::span<const uint8_t>(profile, length), grey);
+    }
+    double gamma = 1 / 2.2;
+    png_get_gAMA(png, info, &gamma);
+    double c[8] = {};
+    const bool chromaticities =
+        png_get_cHRM(png, info, &c[0], &c[1], &c[2], &c[3], &c[4], &c[5], &c[6], &c[7]) != 0;
+    return std::make_unique<WideColourToSrgb>(gamma, chromaticities ? c : nullptr, false);
+}
+
+// Reads the chunks before the image data, decides the way the file's rows
+// go and sets libpng's transformations for it. Returns 1 to go on, 0 to
+// leave the file to the general decoder, -1 for a file that cannot be a
+// readable picture. Files whose colours are not sRGB go as colours says;
+// for Convert, conversion receives their conversion.
+int pngstart(png_structp png, png_infop info, size_t filesize, PngLayout* layout, PngColours colours,
+             std::unique_ptr<WideColourToSrgb>* conversion)
 {
     if (setjmp(png_jmpbuf(png))) return -1;
     png_read_info(png, info);
@@ -102,14 +149,34 @@ int pngstart(png_structp png, png_infop info, size_t filesize, PngLayout* layout
     const uint64_t rawbytes = uint64_t{width} * height * png_get_channels(png, info) * static_cast<uint64_t>(depth) / 8;
     if (rawbytes / kDeflateLargestRatio > filesize) return -1;
 
-    // Colour spaces other than sRGB are converted by the general decoder.
-    if (!anycolour) {
-        if (png_get_valid(png, info, PNG_INFO_iCCP) != 0) return 0;
-        if (png_get_valid(png, info, PNG_INFO_sRGB) == 0 && !pngchunksdescribesrgb(png, info)) return 0;
+    const bool foreign = png_get_valid(png, info, PNG_INFO_iCCP) != 0 ||
+                         (png_get_valid(png, info, PNG_INFO_sRGB) == 0 && !pngchunksdescribesrgb(png, info));
+    if (foreign && colours == PngColours::Decline) return 0;
+    const bool alpha = (colour & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+    layout->width = width;
+    layout->height = height;
+    layout->interlaced = interlace != PNG_INTERLACE_NONE;
+
+    if (foreign && colours == PngColours::Convert) {
+        // Every sample at 16 bits, transparency (tRNS too) as an alpha
+        // channel, grey kept apart from colour for a grey profile's sake.
+        const bool grey = (colour & PNG_COLOR_MASK_COLOR) == 0 && png_get_valid(png, info, PNG_INFO_iCCP) != 0;
+        *conversion = pngcolour(png, info, grey);
+        png_set_expand(png);
+        png_set_expand_16(png);
+        if ((colour & PNG_COLOR_MASK_COLOR) == 0 && !grey) png_set_gray_to_rgb(png);
+        if (!alpha) png_set_filler(png, 0xFFFF, PNG_FILLER_AFTER);
+        png_read_update_info(png, info);
+        if (png_get_rowbytes(png, info) != static_cast<size_t>(width) * (grey ? 4 : 8)) return -1;
+        layout->wide = true;
+        layout->alpha = true;
+        layout->managed = true;
+        layout->greyrows = grey;
+        layout->colour = (*conversion)->usable() ? conversion->get() : nullptr;
+        return 1;
     }
 
     const bool wide = depth == 16;
-    const bool alpha = (colour & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(png, info, PNG_INFO_tRNS) != 0;
 
     // Palette, low bit depths and tRNS become 8-bit (or 16-bit) RGBA.
     png_set_expand(png);
@@ -126,18 +193,33 @@ int pngstart(png_structp png, png_infop info, size_t filesize, PngLayout* layout
     }
     png_read_update_info(png, info);
     if (png_get_rowbytes(png, info) != static_cast<size_t>(width) * (wide ? 8 : 4)) return -1;
-    layout->width = width;
-    layout->height = height;
     layout->wide = wide;
     layout->alpha = alpha;
-    layout->interlaced = interlace != PNG_INTERLACE_NONE;
     return 1;
 }
 
-// Narrows and premultiplies a row of 16-bit R, G, B, A into pixels.
+// Narrows and premultiplies a row of 16-bit R, G, B, A into pixels, after
+// converting its colours to sRGB where the picture needs it.
 void pngwiderow(const PngLayout* layout, const uint8_t* in, uint32_t* out, size_t count)
 {
-    if (layout->alpha) {
+    if (layout->managed) {
+        if (layout->colour != nullptr) {
+            layout->colour->convert(in, layout->srgbrow, count);
+            in = layout->srgbrow;
+        } else if (layout->greyrows) {
+            // Grey and alpha to R, G, B, A, samples unchanged.
+            uint8_t* o = layout->srgbrow;
+            for (size_t i = 0; i < count; ++i, o += 8) {
+                const uint8_t* p = in + 4 * i;
+                o[0] = o[2] = o[4] = p[0];
+                o[1] = o[3] = o[5] = p[1];
+                o[6] = p[2];
+                o[7] = p[3];
+            }
+            in = layout->srgbrow;
+        }
+        pixelsfromrgba16(in, out, count);
+    } else if (layout->alpha) {
         pixelsfromrgba16(in, out, count);
     } else {
         pixelsfromrgbx16(in, out, count);
@@ -219,10 +301,12 @@ struct PngReader {
 
 // Allocates the picture for the layout pngstart set and decodes its rows
 // into it. Returns false (the picture left empty) for a file that fails.
-bool pngdecode(const PngReader& reader, const PngLayout& layout, PlatformPicture& picture)
+bool pngdecode(const PngReader& reader, PngLayout layout, PlatformPicture& picture)
 {
-    std::vector<uint8_t> widerow(layout.wide ? static_cast<size_t>(layout.width) * 8 : 0);
+    ByteArray widerow(layout.wide ? static_cast<size_t>(layout.width) * 8 : 0);
+    ByteArray srgbrow(layout.managed ? static_cast<size_t>(layout.width) * 8 : 0);
     std::vector<uint32_t> passrow(layout.wide && layout.interlaced ? layout.width : 0);
+    layout.srgbrow = srgbrow.data();
     picture.Width = layout.width;
     picture.Height = layout.height;
     allocatepixels(picture);
@@ -249,15 +333,15 @@ bool pngreadssoundly(const ByteArray& bytes)
     PngReader reader(&source);
     PngLayout layout{};
     PlatformPicture scratch;
-    return reader.ready() && pngstart(reader.png, reader.info, bytes.size(), &layout, true) == 1 &&
+    std::unique_ptr<WideColourToSrgb> colour;
+    return reader.ready() && pngstart(reader.png, reader.info, bytes.size(), &layout, PngColours::Ignore, &colour) == 1 &&
            pngdecode(reader, layout, scratch) && pngend(reader.png) == 1;
 }
 
-}  // namespace
-
-DirectDecode platformdecodepngdirect(const ByteArray& bytes, PlatformPicture& picture)
+// Decodes a PNG file the way colours says: Decline may return Declined,
+// the others return Decoded or Failed.
+DirectDecode pngdecodefile(const ByteArray& bytes, PlatformPicture& picture, PngColours colours)
 {
-    if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0) return DirectDecode::Declined;
     static_assert(std::endian::native == std::endian::little, "8-bit rows are read as little-endian words");
     PngSource source{bytes.data(), bytes.size(), 0};
     PngReader reader(&source);
@@ -269,8 +353,28 @@ DirectDecode platformdecodepngdirect(const ByteArray& bytes, PlatformPicture& pi
     static const png_byte kText[] = "tEXt\0zTXt\0iTXt";
     png_set_keep_unknown_chunks(reader.png, PNG_HANDLE_CHUNK_NEVER, kText, 3);
     PngLayout layout{};
-    const int start = pngstart(reader.png, reader.info, bytes.size(), &layout, false);
+    std::unique_ptr<WideColourToSrgb> colour;
+    const int start = pngstart(reader.png, reader.info, bytes.size(), &layout, colours, &colour);
     if (start < 0) return DirectDecode::Failed;
     if (start == 0) return pngreadssoundly(bytes) ? DirectDecode::Declined : DirectDecode::Failed;
     return pngdecode(reader, layout, picture) ? DirectDecode::Decoded : DirectDecode::Failed;
+}
+
+}  // namespace
+
+bool ispngfile(const ByteArray& bytes) { return bytes.size() >= 8 && png_sig_cmp(bytes.data(), 0, 8) == 0; }
+
+DirectDecode platformdecodepngdirect(const ByteArray& bytes, PlatformPicture& picture)
+{
+    if (!ispngfile(bytes)) return DirectDecode::Declined;
+    return pngdecodefile(bytes, picture, PngColours::Decline);
+}
+
+std::optional<PlatformPicture> platformdecodepng(const ByteArray& bytes)
+{
+    PlatformPicture picture;
+    if (!ispngfile(bytes) || pngdecodefile(bytes, picture, PngColours::Convert) != DirectDecode::Decoded) {
+        return std::nullopt;
+    }
+    return picture;
 }

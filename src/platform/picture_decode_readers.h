@@ -1,6 +1,6 @@
 #pragma once
-// The readers of our own behind platformdecodepicture for TIFF, PSD and
-// BMP files. Each takes a file that carries its signature and decides it:
+// The readers of our own behind platformdecodepicture for PNG, TIFF, PSD
+// and BMP files. Each takes a file that carries its signature and decides it:
 // a picture, or nothing for a damaged, truncated or oversized file (above
 // kPlatformLargestPicturePixels, checked from the header before anything
 // is allocated). None of them prints anything.
@@ -9,9 +9,19 @@
 
 #include "platform/picture_decode.h"
 
+bool ispngfile(const ByteArray& bytes);
 bool istifffile(const ByteArray& bytes);
 bool ispsdfile(const ByteArray& bytes);
 bool isbmpfile(const ByteArray& bytes);
+
+// PNG through libpng, every bit depth, colour type and interlacing, with
+// its transparency (an alpha channel or a tRNS colour, also at 16 bits).
+// Colours are brought to sRGB by the file's colour chunks, in the PNG
+// standard's order: an ICC profile (iCCP), else sRGB as it is, else the
+// gamma (gAMA) and primaries (cHRM); a gamma of 1/2.2 with sRGB's primaries
+// or none is sRGB. The direct decoder (picture_decode_direct.h) is this
+// reader for the files that need no conversion.
+std::optional<PlatformPicture> platformdecodepng(const ByteArray& bytes);
 
 // TIFF through libtiff, first page only. Grey, RGB, palette and CMYK
 // pictures of 1 to 32 bits an integer sample or 16, 32 and 64-bit floating

@@ -37,6 +37,8 @@ tmsize_t tiffread(thandle_t handle, void* out, tmsize_t length)
     auto* source = static_cast<TiffSource*>(handle);
     if (length <= 0) return 0;
     const uint64_t n = std::min<uint64_t>(static_cast<uint64_t>(length), source->size - source->at);
+    // An empty file has no data pointer at all; nothing is copied then.
+    if (n == 0) return 0;
     std::memcpy(out, source->data + source->at, static_cast<size_t>(n));
     source->at += n;
     return static_cast<tmsize_t>(n);

@@ -168,10 +168,13 @@ TEST(PictureDecodeDirect, BrokenPngSuiteFilesFailBothWays)
 // ImageMagick writes them) are taken as sRGB by the direct decoder; Qt's
 // reader takes them for a pure 2.2 power curve and converts that to the
 // sRGB curve, which moves dark tones by up to 9 levels. They are compared
-// with the general decoder on the file without those two chunks.
+// with the general decoder on the file without those two chunks. A PNG
+// with an ICC profile is declined by the direct decoder and converted by
+// the PNG reader through Little CMS, which agrees with Qt's colour engine
+// within one level.
 TEST(PictureDecodeDirect, OwnFixturesTakeTheRightWay)
 {
-    enum Way { Same, Declined, SrgbByGamma };
+    enum Way { Same, Declined, SrgbByGamma, Converted };
     struct Case {
         const char* file;
         Way way;
@@ -181,7 +184,7 @@ TEST(PictureDecodeDirect, OwnFixturesTakeTheRightWay)
         {"progressive.jpg", Same},      {"grey.jpg", Same},          {"exif_rotated.jpg", Same},
         {"plain.png", Same},            {"exif_rotated.png", Same},  {"grey16_ramp.png", Same},
         {"rgba16_random.png", Same},    {"cmyk.jpg", Declined},      {"icc_gamma1.jpg", Declined},
-        {"icc_gamma1.png", Declined},   {"srgb.png", SrgbByGamma},   {"alpha8.png", SrgbByGamma},
+        {"icc_gamma1.png", Converted},  {"srgb.png", SrgbByGamma},   {"alpha8.png", SrgbByGamma},
         {"alpha8_interlaced.png", SrgbByGamma}, {"alpha16.png", SrgbByGamma},
     };
     for (const Case& c : cases) {
@@ -208,6 +211,11 @@ TEST(PictureDecodeDirect, OwnFixturesTakeTheRightWay)
             expectsame(d.picture, platformdecodepicturegeneral(withoutchunks(bytes, {"gAMA", "cHRM"})));
             EXPECT_LE(largestdifference(d.picture, *general), 9);
             EXPECT_EQ(chosen->Pixels, d.picture.Pixels);
+            break;
+        case Converted:
+            EXPECT_EQ(d.outcome, DirectDecode::Declined);
+            EXPECT_LE(largestdifference(*chosen, *general), 1);
+            EXPECT_GT(largestdifference(*chosen, decodedirect(withoutchunks(bytes, {"iCCP"})).picture), 40);
             break;
         }
     }

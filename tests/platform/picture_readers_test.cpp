@@ -102,6 +102,82 @@ TEST(PictureReaders, BmpSuiteAgreesWithImageMagick)
     }
 }
 
+// Every good PngSuite file, as it is (nearly all carry a gAMA chunk of
+// 1.0, a few other gammas or sRGB's primaries in cHRM), against
+// ImageMagick's decode brought to sRGB by the file's gamma; and a PNG with
+// an ICC profile against ImageMagick's conversion through the sRGB
+// profile. Among them tbbn2c16 and tbgn2c16, 16-bit colour with a tRNS
+// colour and gamma 1.0, whose background must stay transparent.
+TEST(PictureReaders, PngAgreesWithImageMagicksConversionToSrgb)
+{
+    const std::string root = testDataPath("readers/pngsuite");
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(root)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    ASSERT_GE(names.size(), 160u);
+    for (const char* sixteen : {"tbbn2c16.png", "tbgn2c16.png"}) {
+        EXPECT_TRUE(std::binary_search(names.begin(), names.end(), std::string(sixteen))) << sixteen;
+    }
+    struct Case {
+        std::string file, expectation;
+    };
+    std::vector<Case> cases = {{"picture_decode/icc_gamma1.png", "readers/png/icc_gamma1.png"}};
+    for (const std::string& name : names) cases.push_back({"external/pngsuite/png/" + name, "readers/pngsuite/" + name});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const auto ours = platformdecodepicture(readTestData(c.file));
+        ASSERT_TRUE(ours.has_value());
+        EXPECT_LE(largestdifference(*ours, expected(c.expectation)), 2);
+    }
+}
+
+// A 16-bit picture's tRNS colour makes its pixels transparent on every
+// way through the PNG reader: as stored with gamma 1.0 (converted to
+// sRGB), without colour chunks and with an sRGB chunk (both taken as they
+// are), interlaced too. The background of these files is the tRNS colour.
+TEST(PictureReaders, PngSixteenBitTransparentColourOnEveryPath)
+{
+    auto without = [](const ByteArray& png, const std::string& drop) {
+        ByteArray out(png.begin(), png.begin() + 8);
+        for (size_t at = 8; at + 12 <= png.size();) {
+            const size_t length = (size_t{png[at]} << 24) | (size_t{png[at + 1]} << 16) | (size_t{png[at + 2]} << 8) | png[at + 3];
+            if (length > png.size() - at - 12) break;
+            if (std::string(png.begin() + static_cast<long>(at) + 4, png.begin() + static_cast<long>(at) + 8) != drop) {
+                out.insert(out.end(), png.begin() + static_cast<long>(at), png.begin() + static_cast<long>(at + 12 + length));
+            }
+            at += 12 + length;
+        }
+        return out;
+    };
+    for (const char* name : {"tbbn2c16.png", "tbgn2c16.png", "tbwn0g16.png"}) {
+        const ByteArray stored = readTestData("external/pngsuite/png/" + std::string(name));
+        ASSERT_FALSE(stored.empty());
+        const ByteArray nogamma = without(stored, "gAMA");
+        struct Way {
+            const char* name;
+            ByteArray bytes;
+        };
+        const Way ways[] = {
+            {"gamma 1.0", stored},
+            {"no colour chunks", nogamma},
+            {"sRGB chunk", pngWithChunksAfterHeader(nogamma, pngChunk("sRGB", {0}))},
+            {"gamma 1.0 and a grey ICC profile that cannot apply", pngWithChunksAfterHeader(stored, pngChunk("iCCP", {'x', 0, 0, 0x78, 0x9C, 0x03, 0, 0, 0, 0, 1}))},
+        };
+        size_t first = 0;
+        for (const Way& w : ways) {
+            SCOPED_TRACE(std::string(name) + ", " + w.name);
+            const auto p = platformdecodepicture(w.bytes);
+            ASSERT_TRUE(p.has_value());
+            EXPECT_EQ(p->Pixels[0], 0x00000000u);
+            const auto transparent = static_cast<size_t>(std::count(p->Pixels.begin(), p->Pixels.end(), 0u));
+            EXPECT_GT(transparent, 300u);
+            EXPECT_LT(transparent, p->Pixels.size());
+            if (first == 0) first = transparent;
+            EXPECT_EQ(transparent, first);
+        }
+    }
+}
+
 namespace {
 
 // A BMP with a 56-byte header (masks for red, green, blue and alpha),

@@ -119,3 +119,32 @@ for f in g/rgb16.bmp g/rgb16-565.bmp g/rgb16bfdef.bmp g/rgb32bf.bmp g/rgb32bfdef
          q/rgb32h52.bmp q/rgba32-1.bmp; do
   convert "../external/bmpsuite/$f" -strip -depth 8 -define png:color-type=6 "bmpsuite/$(basename "${f%.*}").png"
 done
+# PngSuite (tests/data/external), decoded by ImageMagick and brought to
+# sRGB the way the file's gAMA chunk asks: ImageMagick reads the samples
+# as stored, so each is taken to linear light by its gamma (-gamma G gives
+# sample^(1/G)) and then encoded with the sRGB curve. The files with a cHRM
+# chunk name sRGB's primaries, so the gamma is the whole conversion.
+mkdir -p pngsuite
+rm -f pngsuite/*.png
+for f in ../external/pngsuite/png/[!x]*.png; do
+  g="$(python3 - "$f" <<'PY'
+import struct, sys
+b = open(sys.argv[1], "rb").read()
+at = 8
+while at + 8 <= len(b):
+    n, t = struct.unpack(">I", b[at:at + 4])[0], b[at + 4:at + 8]
+    if t == b"gAMA": print("%.5f" % (struct.unpack(">I", b[at + 8:at + 12])[0] / 100000))
+    at += 12 + n
+PY
+)"
+  if [ -n "$g" ]; then
+    convert "$f" -gamma "$g" -set colorspace RGB -colorspace sRGB -strip -depth 8 -define png:color-type=6 "pngsuite/$(basename "$f")"
+  else
+    convert "$f" -strip -depth 8 -define png:color-type=6 "pngsuite/$(basename "$f")"
+  fi
+done
+# A PNG with an ICC profile (linear tone curves), converted to sRGB by
+# ImageMagick through the sRGB profile Ghostscript installs.
+mkdir -p png
+convert ../picture_decode/icc_gamma1.png -profile /usr/share/color/icc/ghostscript/srgb.icc -strip -depth 8 \
+  -define png:color-type=6 png/icc_gamma1.png
