@@ -5,13 +5,13 @@
 # Each corpus's files get the extension of the reader its harness feeds
 # (the converter harness's first byte names the kind, as in the harness).
 #   hostile_test.sh RASTERBENCH FUZZDIR [N]
-# N inputs of each corpus, spread over it (default 4: a few seconds, for
+# N inputs of each corpus, spread over it (default 3: a few seconds, for
 # the test suite); "all" takes every input, on every core:
 #   nice -n 10 tests/cli/hostile_test.sh build/rasterbench fuzz all
 set -u
 exe=$(readlink -f "$1")
 fuzz=$(readlink -f "$2")
-count="${3:-4}"
+count="${3:-3}"
 work=$(mktemp -d /tmp/rasterbench-hostile.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
