@@ -108,13 +108,16 @@ std::optional<PlatformPicture> platformdecodepicture(const ByteArray& bytes)
 {
     if (bytes.empty()) return std::nullopt;
     if (ispngfile(bytes)) return platformdecodepng(bytes);
-    // JPEG files whose colours are sRGB already are decoded directly; the
-    // direct decoder declines any other, which then takes the general way.
-    PlatformPicture picture;
-    switch (platformdecodejpegdirect(bytes, picture)) {
-    case DirectDecode::Decoded: return picture;
-    case DirectDecode::Failed: return std::nullopt;
-    case DirectDecode::Declined: break;
+    // JPEG files whose colours are sRGB already are decoded directly, CMYK
+    // ones with a profile through the profile; any other JPEG file takes
+    // the general way.
+    for (auto* jpeg : {platformdecodejpegdirect, platformdecodejpegcmyk}) {
+        PlatformPicture picture;
+        switch (jpeg(bytes, picture)) {
+        case DirectDecode::Decoded: return picture;
+        case DirectDecode::Failed: return std::nullopt;
+        case DirectDecode::Declined: break;
+        }
     }
     if (istifffile(bytes)) return platformdecodetiff(bytes);
     if (ispsdfile(bytes)) return platformdecodepsd(bytes);

@@ -33,6 +33,13 @@ DirectDecode platformdecodepngdirect(const ByteArray& bytes, PlatformPicture& pi
 // the part that is there, the rest grey.
 DirectDecode platformdecodejpegdirect(const ByteArray& bytes, PlatformPicture& picture);
 
+// CMYK and YCCK JPEG files with an ICC profile, which the general decoder
+// would show without their profile: decoded through libjpeg-turbo and
+// converted to sRGB through Little CMS (a damaged profile or one of
+// another space gives the plain CMYK conversion). Every other file is
+// declined.
+DirectDecode platformdecodejpegcmyk(const ByteArray& bytes, PlatformPicture& picture);
+
 // The general decoder alone, as platformdecodepicture uses it for every
 // file the direct decoders decline; the tests compare both on the same
 // files.

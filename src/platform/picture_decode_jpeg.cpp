@@ -14,8 +14,12 @@
 #include <bit>
 #include <csetjmp>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <span>
 
+#include "platform/picture_decode_colour.h"
 #include "platform/picture_decode_direct.h"
 #include "platform/picture_decode_pixels.h"
 
@@ -95,6 +99,31 @@ int jpegstart(JpegState* state, const uint8_t* data, size_t size)
     return 1;
 }
 
+// Like jpegstart, for CMYK and YCCK files with an ICC profile: the rows
+// come as C, M, Y, K bytes. The profile (assembled from its APP2 pieces by
+// libjpeg, in memory the caller frees) is handed out in profile and length.
+// Returns 1 to go on, 0 for any other file, -1 for a broken one.
+int jpegcmykstart(JpegState* state, const uint8_t* data, size_t size, JOCTET** profile, unsigned* length)
+{
+    if (setjmp(state->error.jump)) return -1;
+    jpeg_create_decompress(&state->info);
+    state->created = true;
+    state->info.mem->max_memory_to_use = kJpegWorkingMemory;
+    jpeg_mem_src(&state->info, data, static_cast<unsigned long>(size));
+    jpeg_save_markers(&state->info, JPEG_APP0 + 2, 0xFFFF);
+    if (jpeg_read_header(&state->info, TRUE) != JPEG_HEADER_OK) return -1;
+    if (toomanypixels(state->info.image_width, state->info.image_height)) return -1;
+    if (state->info.jpeg_color_space != JCS_CMYK && state->info.jpeg_color_space != JCS_YCCK) return 0;
+    if (!jpeg_read_icc_profile(&state->info, profile, length)) return 0;
+    state->info.out_color_space = JCS_CMYK;
+    jpeg_start_decompress(&state->info);
+    if (state->info.output_components != 4 || state->info.output_width != state->info.image_width ||
+        state->info.output_height != state->info.image_height) {
+        return -1;
+    }
+    return 1;
+}
+
 int jpegrows(JpegState* state, uint32_t* pixels)
 {
     if (setjmp(state->error.jump)) return -1;
@@ -150,6 +179,43 @@ DirectDecode platformdecodejpegdirect(const ByteArray& bytes, PlatformPicture& p
     if (jpegrows(&decoder.state, picture.Pixels.data()) < 0) {
         picture = PlatformPicture{};
         return DirectDecode::Failed;
+    }
+    return DirectDecode::Decoded;
+}
+
+DirectDecode platformdecodejpegcmyk(const ByteArray& bytes, PlatformPicture& picture)
+{
+    if (bytes.size() < 3 || bytes[0] != 0xFF || bytes[1] != 0xD8 || bytes[2] != 0xFF) return DirectDecode::Declined;
+    JpegDecoder decoder;
+    JOCTET* profile = nullptr;
+    unsigned length = 0;
+    const int start = jpegcmykstart(&decoder.state, bytes.data(), bytes.size(), &profile, &length);
+    const std::unique_ptr<JOCTET, decltype(&std::free)> owned(profile, &std::free);
+    if (start < 0) return DirectDecode::Failed;
+    if (start == 0) return DirectDecode::Declined;
+    // Files with Adobe's marker (Photoshop's, ImageMagick's) store ink
+    // inverted: 0 is full ink. The profile and the plain conversion take
+    // 0 as no ink.
+    const bool inverted = decoder.state.info.saw_Adobe_marker != 0;
+    picture.Width = decoder.state.info.output_width;
+    picture.Height = decoder.state.info.output_height;
+    allocatepixels(picture);
+    if (jpegrows(&decoder.state, picture.Pixels.data()) < 0) {
+        picture = PlatformPicture{};
+        return DirectDecode::Failed;
+    }
+    if (inverted) {
+        for (uint32_t& w : picture.Pixels) w = ~w;
+    }
+    const ColourToSrgb colour(std::span<const uint8_t>(profile, length), ColourLayout::Cmyk);
+    if (colour.usable()) {
+        colour.convert(picture.Pixels.data(), picture.Pixels.data(), picture.Pixels.size());
+        // Little CMS wrote red, green, blue into bytes 0 to 2.
+        for (uint32_t& w : picture.Pixels) w = 0xFF000000u | ((w & 255) << 16) | (w & 0xFF00u) | ((w >> 16) & 255);
+    } else {
+        for (uint32_t& w : picture.Pixels) {
+            w = 0xFF000000u | cmyktorgbword(w & 255, (w >> 8) & 255, (w >> 16) & 255, w >> 24);
+        }
     }
     return DirectDecode::Decoded;
 }

@@ -148,3 +148,12 @@ done
 mkdir -p png
 convert ../picture_decode/icc_gamma1.png -profile /usr/share/color/icc/ghostscript/srgb.icc -strip -depth 8 \
   -define png:color-type=6 png/icc_gamma1.png
+# A CMYK JPEG with an ICC profile (Ghostscript's small SWOP-like profile),
+# as ImageMagick writes it (Adobe's inverted ink), and ImageMagick's
+# conversion of it to sRGB.
+mkdir -p jpeg
+convert -size 48x32 gradient:red-blue \( -size 48x32 gradient:yellow-black \) -compose multiply -composite \
+  -profile /usr/share/color/icc/ghostscript/srgb.icc -profile /usr/share/color/icc/ghostscript/ps_cmyk.icc \
+  -quality 95 jpeg/cmyk_icc.jpg
+convert jpeg/cmyk_icc.jpg -profile /usr/share/color/icc/ghostscript/srgb.icc -strip -depth 8 \
+  -define png:color-type=6 jpeg/cmyk_icc.png

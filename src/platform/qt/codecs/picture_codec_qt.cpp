@@ -1,7 +1,7 @@
 // The general picture decoder of the desktop's image library: Qt's image
 // reader and its plug-ins (GIF, WebP, ICO, the netpbm formats, XPM and
-// whatever else is installed), and Qt's colour conversion for PNG and JPEG
-// files whose colour space the direct decoders do not convert. It is a
+// whatever else is installed), and Qt's colour conversion for JPEG files
+// whose colour space the core's JPEG decoders do not convert. It is a
 // library of its own so that only the executables that link it depend on
 // Qt; linking it registers the decoder (see the end of this file).
 
@@ -37,8 +37,8 @@ bool toomany(int64_t width, int64_t height)
 // libtiff does not go through Qt: its own handlers print to standard
 // error unless replaced. No part of the system wants libtiff's messages at
 // any time, so its handlers are removed for the whole process, once. (The
-// PNG reader behind Qt prints its errors past any handler; the PNG decoder
-// makes sure Qt is only handed files that libpng reads without an error.)
+// PNG reader behind Qt prints its errors past any handler; PNG files are
+// read by the core's own reader and never handed to Qt.)
 thread_local bool quietqt = false;
 QtMessageHandler previoushandler = nullptr;
 

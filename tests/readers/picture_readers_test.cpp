@@ -1,6 +1,8 @@
-// The TIFF, PSD and BMP readers against ImageMagick's decode of the same
-// files (tests/data/readers, made by make_fixtures.sh there), and on files
-// built here for the modes no Debian tool writes.
+// The PNG, TIFF, PSD, BMP and CMYK JPEG readers against ImageMagick's
+// decode of the same files (tests/data/readers, made by make_fixtures.sh
+// there), and on files built here for the modes no Debian tool writes.
+// This executable does not link Qt's reader: every picture here is read by
+// the core alone.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -107,8 +109,11 @@ TEST(PictureReaders, BmpSuiteAgreesWithImageMagick)
 // ImageMagick's decode brought to sRGB by the file's gamma; and a PNG with
 // an ICC profile against ImageMagick's conversion through the sRGB
 // profile. Among them tbbn2c16 and tbgn2c16, 16-bit colour with a tRNS
-// colour and gamma 1.0, whose background must stay transparent.
-TEST(PictureReaders, PngAgreesWithImageMagicksConversionToSrgb)
+// colour and gamma 1.0, whose background must stay transparent. A CMYK
+// JPEG with an ICC profile is compared with ImageMagick's conversion
+// through its profile (Qt's reader shows it by the plain conversion, up to
+// 89 levels away).
+TEST(PictureReaders, PngAndProfiledJpegAgreeWithImageMagicksConversionToSrgb)
 {
     const std::string root = testDataPath("readers/pngsuite");
     std::vector<std::string> names;
@@ -121,7 +126,8 @@ TEST(PictureReaders, PngAgreesWithImageMagicksConversionToSrgb)
     struct Case {
         std::string file, expectation;
     };
-    std::vector<Case> cases = {{"picture_decode/icc_gamma1.png", "readers/png/icc_gamma1.png"}};
+    std::vector<Case> cases = {{"picture_decode/icc_gamma1.png", "readers/png/icc_gamma1.png"},
+                               {"readers/jpeg/cmyk_icc.jpg", "readers/jpeg/cmyk_icc.png"}};
     for (const std::string& name : names) cases.push_back({"external/pngsuite/png/" + name, "readers/pngsuite/" + name});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
