@@ -24,33 +24,33 @@
 
 namespace {
 
-constexpr int64_t kSide = 1280;
+constexpr int64_t kPictureSide = 1280;
 
 g_Graphic naturalPicture()
 {
     g_Graphic g = g_EmptyGraphic();
     g.Format = g_FormatARGBColor;
-    g.Width = kSide;
-    g.Height = kSide;
-    g.Size = kSide * kSide;
+    g.Width = kPictureSide;
+    g.Height = kPictureSide;
+    g.Size = kPictureSide * kPictureSide;
     g.ScaleWidth = 1;
     g.ScaleHeight = 1;
-    g.Data.resize(static_cast<size_t>(kSide * kSide * 4));
+    g.Data.resize(static_cast<size_t>(kPictureSide * kPictureSide * 4));
     std::mt19937 rng(1234);
     std::normal_distribution<double> noise(0.0, 6.0);
     auto clamp = [](double v) { return static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v); };
-    for (int64_t y = 0; y < kSide; ++y) {
-        for (int64_t x = 0; x < kSide; ++x) {
-            uint8_t* p = g.Data.data() + (y * kSide + x) * 4;
+    for (int64_t y = 0; y < kPictureSide; ++y) {
+        for (int64_t x = 0; x < kPictureSide; ++x) {
+            uint8_t* p = g.Data.data() + (y * kPictureSide + x) * 4;
             double r = 0;
             double gr = 0;
             double b = 0;
-            if (y < kSide / 3) {
+            if (y < kPictureSide / 3) {
                 // Smooth gradient, no noise: long runs after quantisation.
-                r = 60 + 80.0 * y / kSide;
-                gr = 120 + 60.0 * y / kSide;
-                b = 230 - 30.0 * x / kSide;
-            } else if (y < 2 * kSide / 3) {
+                r = 60 + 80.0 * y / kPictureSide;
+                gr = 120 + 60.0 * y / kPictureSide;
+                b = 230 - 30.0 * x / kPictureSide;
+            } else if (y < 2 * kPictureSide / 3) {
                 // Texture: a gentle pattern with sensor-like noise.
                 r = 110 + 40 * ((x / 37 + y / 23) % 3) + noise(rng);
                 gr = 90 + 30 * ((x / 53) % 4) + noise(rng);
@@ -148,7 +148,7 @@ void BM_Convert(benchmark::State& state)
         g_Graphic out = g_Convert(source, destination);
         benchmark::DoNotOptimize(out.Data.data());
     }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kSide * kSide);
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kPictureSide * kPictureSide);
 }
 BENCHMARK(BM_Convert)
     ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {0, 1, 2, 3, 4, 5}})

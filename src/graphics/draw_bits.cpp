@@ -3,6 +3,8 @@
 #include <array>
 #include <cstring>
 
+#include "tools/bytes.h"
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #define KP_DRAWBITS_X86 1
@@ -17,9 +19,7 @@ namespace {
 // in the top byte, so no carry disturbs it.
 inline uint8_t gather8(const uint8_t* p)
 {
-    uint64_t v;
-    std::memcpy(&v, p, 8);
-    v &= 0x0101010101010101ull;
+    const uint64_t v = loadword64(p) & 0x0101010101010101ull;
     return static_cast<uint8_t>((v * 0x8040201008040201ull) >> 56);
 }
 

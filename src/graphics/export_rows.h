@@ -24,12 +24,13 @@
 #include <optional>
 
 #include "graphics/graphic.h"
+#include "platform/picture_decode.h"
 
 namespace exportrows {
 
 // The most pixels a written picture may have after scaling: 2^28, the most
 // the picture import accepts, so that every file written can be read again.
-inline constexpr int64_t kLargestPixels = int64_t{1} << 28;
+inline constexpr int64_t kLargestPixels = kPlatformLargestPicturePixels;
 
 struct Source {
     int64_t Base = 0;         // base format 0..5

@@ -6,15 +6,10 @@
 
 #include "graphics/compression.h"
 #include "graphics/convert.h"
+#include "platform/picture_decode.h"
 #include "tools/log.h"
 
 namespace {
-
-// The largest picture a font is cut from: 268,435,456 pixels, the same
-// ceiling as for imported pictures. Beyond it a record's Width and Height
-// cannot be real (its Data would be a quarter gigabyte at least) and the
-// glyph data they ask for are not allocated.
-constexpr int64_t kLargestPixels = int64_t{1} << 28;
 
 t_Font fontframe(uint8_t start, uint8_t end, int64_t format, int64_t cellWidth, int64_t cellHeight)
 {
@@ -29,7 +24,10 @@ t_Font fontframe(uint8_t start, uint8_t end, int64_t format, int64_t cellWidth, 
     return font;
 }
 
-bool toolarge(const g_Graphic& g) { return g.Width > 0 && g.Height > 0 && g.Width > kLargestPixels / g.Height; }
+// A record whose Width and Height give more pixels than an imported picture
+// may have cannot be real (its Data would be a quarter gigabyte at least):
+// the glyph data it asks for are not allocated.
+bool toolarge(const g_Graphic& g) { return g.Width > 0 && g.Height > 0 && g.Width > kPlatformLargestPicturePixels / g.Height; }
 
 std::string cellsize(int64_t w, int64_t h) { return std::to_string(w) + " x " + std::to_string(h); }
 

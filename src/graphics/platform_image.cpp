@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "graphics/compression.h"
+#include "platform/picture_decode.h"
 #include "records/palette.h"
 #include "tools/log.h"
 
@@ -19,9 +20,6 @@ uint32_t palette(uint32_t index)
     return rgb(c.Red, c.Green, c.Blue);
 }
 
-// The most pixels a picture may have, as for decoded pictures.
-constexpr int64_t kLargestPixels = int64_t{1} << 28;
-
 }  // namespace
 
 g_Graphic g_NSImageToGraphic(const std::optional<PlatformPicture>& picture)
@@ -33,7 +31,7 @@ g_Graphic g_NSImageToGraphic(const std::optional<PlatformPicture>& picture)
     }
     const int64_t w = picture->Width;
     const int64_t h = picture->Height;
-    if (w <= 0 || h <= 0 || w > kLargestPixels / h) {
+    if (w <= 0 || h <= 0 || w > kPlatformLargestPicturePixels / h) {
         kplog("g_NSImageToGraphic: CGImage could not be loaded.");
         return g;
     }
@@ -68,7 +66,7 @@ std::optional<PlatformPicture> g_GraphicToNSImage(const g_Graphic& graphic)
     const g_Graphic g = g_RemoveCompressions(graphic);
     const int64_t w = g.Width;
     const int64_t h = g.Height;
-    if (w <= 0 || h <= 0 || w > kLargestPixels / h) {
+    if (w <= 0 || h <= 0 || w > kPlatformLargestPicturePixels / h) {
         kplog("g_GraphicToNSImage: Image could not be created.");
         return std::nullopt;
     }

@@ -14,6 +14,13 @@
 // is allocated for them.
 constexpr int64_t kPlatformLargestPicturePixels = int64_t{1} << 28;
 
+// Whether a picture of width x height pixels is empty or larger than
+// kPlatformLargestPicturePixels: the readers refuse it from its header.
+inline bool platformpicturesizerefused(uint64_t width, uint64_t height)
+{
+    return width == 0 || height == 0 || width > static_cast<uint64_t>(kPlatformLargestPicturePixels) / height;
+}
+
 // Decodes PNG, JPEG, TIFF (first page), PSD and BMP files with readers of
 // our own over libpng, libjpeg-turbo, libtiff and Little CMS; a picture
 // with an embedded colour profile (or a PNG with a gamma of its own) is

@@ -21,14 +21,14 @@
 
 namespace {
 
-constexpr uint32_t kRgb = 0, kRle8 = 1, kRle4 = 2, kBitfields = 3, kAlphaBitfields = 6;
+constexpr uint32_t kBiRgb = 0, kBiRle8 = 1, kBiRle4 = 2, kBiBitfields = 3, kBiAlphaBitfields = 6;
 
 struct BmpHeader {
     uint64_t offset = 0;
     uint32_t headersize = 0;
     int64_t width = 0, height = 0;
     bool topdown = false;
-    uint32_t bits = 0, compression = kRgb, colours = 0;
+    uint32_t bits = 0, compression = kBiRgb, colours = 0;
     uint32_t masks[4] = {0, 0, 0, 0};  // red, green, blue, alpha
     std::vector<uint32_t> palette;     // 0x00RRGGBB
 };
@@ -77,7 +77,7 @@ bool readheader(ByteReader& r, BmpHeader& h)
         h.height = height < 0 ? -int64_t{height} : height;
         // OS/2 2.x headers (16 or 64 bytes) use compression codes 3 and 4
         // for Huffman and 24-bit run-length coding, which are not read.
-        if ((h.headersize == 16 || h.headersize == 64) && h.compression > kRle4) return false;
+        if ((h.headersize == 16 || h.headersize == 64) && h.compression > kBiRle4) return false;
     } else {
         return false;
     }
@@ -90,9 +90,9 @@ bool readheader(ByteReader& r, BmpHeader& h)
 // longer one), or the fixed layouts of 16 and 32-bit pictures without them.
 bool readmasks(ByteReader& r, BmpHeader& h)
 {
-    if (h.compression == kBitfields || h.compression == kAlphaBitfields) {
+    if (h.compression == kBiBitfields || h.compression == kBiAlphaBitfields) {
         if (h.bits != 16 && h.bits != 32) return false;
-        const unsigned count = h.compression == kAlphaBitfields || h.headersize >= 56 ? 4 : 3;
+        const unsigned count = h.compression == kBiAlphaBitfields || h.headersize >= 56 ? 4 : 3;
         r.seek(14 + 40);
         for (unsigned i = 0; i < count; ++i) h.masks[i] = r.u32le();
         return r.ok();
@@ -119,8 +119,8 @@ void readpalette(ByteReader& r, BmpHeader& h)
     const uint32_t entries = h.colours == 0 || h.colours > most ? most : h.colours;
     const unsigned size = h.headersize == 12 ? 3 : 4;
     uint64_t at = 14 + uint64_t{h.headersize};
-    if (h.headersize == 40 && h.compression == kBitfields) at += 12;
-    if (h.headersize == 40 && h.compression == kAlphaBitfields) at += 16;
+    if (h.headersize == 40 && h.compression == kBiBitfields) at += 12;
+    if (h.headersize == 40 && h.compression == kBiAlphaBitfields) at += 16;
     h.palette.assign(most, 0);
     for (uint32_t i = 0; i < entries; ++i) {
         const uint64_t entry = at + uint64_t{i} * size;
@@ -136,7 +136,7 @@ void unpackrle(std::span<const uint8_t> data, const BmpHeader& h, uint8_t* indic
     const auto w = static_cast<uint64_t>(h.width), height = static_cast<uint64_t>(h.height);
     uint64_t x = 0, y = 0;
     size_t i = 0;
-    const bool four = h.compression == kRle4;
+    const bool four = h.compression == kBiRle4;
     auto put = [&](uint32_t index) {
         if (x < w && y < height) indices[y * w + x] = static_cast<uint8_t>(index);
         ++x;
@@ -178,9 +178,9 @@ std::optional<PlatformPicture> platformdecodebmp(const ByteArray& bytes)
     ByteReader r(file);
     BmpHeader h;
     if (!readheader(r, h) || !readmasks(r, h)) return std::nullopt;
-    const bool rle = h.compression == kRle8 || h.compression == kRle4;
-    if (rle && (h.topdown || h.bits != (h.compression == kRle8 ? 8u : 4u))) return std::nullopt;
-    if (!rle && h.compression != kRgb && h.compression != kBitfields && h.compression != kAlphaBitfields) {
+    const bool rle = h.compression == kBiRle8 || h.compression == kBiRle4;
+    if (rle && (h.topdown || h.bits != (h.compression == kBiRle8 ? 8u : 4u))) return std::nullopt;
+    if (!rle && h.compression != kBiRgb && h.compression != kBiBitfields && h.compression != kBiAlphaBitfields) {
         return std::nullopt;  // embedded JPEG or PNG, OS/2 Huffman
     }
     switch (h.bits) {
@@ -211,7 +211,7 @@ std::optional<PlatformPicture> platformdecodebmp(const ByteArray& bytes)
         return picture;
     }
     const Channel red(h.masks[0]), green(h.masks[1]), blue(h.masks[2]), alpha(h.masks[3]);
-    const bool hasalpha = h.masks[3] != 0 && h.compression != kRgb;
+    const bool hasalpha = h.masks[3] != 0 && h.compression != kBiRgb;
     for (size_t y = 0; y < height; ++y) {
         const uint8_t* row = data.data() + y * rowbytes;
         uint32_t* out = outrow(y);

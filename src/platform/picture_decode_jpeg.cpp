@@ -52,12 +52,6 @@ constexpr long kJpegWorkingMemory = 1L << 30;
 // system's diagnostics do not go to standard error.
 void jpegsilent(j_common_ptr) {}
 
-bool toomanypixels(uint64_t width, uint64_t height)
-{
-    return width == 0 || height == 0 ||
-           width > static_cast<uint64_t>(kPlatformLargestPicturePixels) / height;
-}
-
 bool hasiccprofile(const jpeg_decompress_struct& info)
 {
     static const char kTag[] = "ICC_PROFILE";  // with its terminating zero: 12 bytes
@@ -82,7 +76,7 @@ int jpegstart(JpegState* state, const uint8_t* data, size_t size)
     jpeg_mem_src(&state->info, data, static_cast<unsigned long>(size));
     jpeg_save_markers(&state->info, JPEG_APP0 + 2, 0xFFFF);
     if (jpeg_read_header(&state->info, TRUE) != JPEG_HEADER_OK) return -1;
-    if (toomanypixels(state->info.image_width, state->info.image_height)) return -1;
+    if (platformpicturesizerefused(state->info.image_width, state->info.image_height)) return -1;
     if (hasiccprofile(state->info)) return 0;
     switch (state->info.jpeg_color_space) {
     case JCS_GRAYSCALE:

@@ -77,12 +77,6 @@ void pngread(png_structp png, png_bytep out, size_t length)
     source->at += length;
 }
 
-bool toomanypixels(uint64_t width, uint64_t height)
-{
-    return width == 0 || height == 0 ||
-           width > static_cast<uint64_t>(kPlatformLargestPicturePixels) / height;
-}
-
 // Whether the gAMA and cHRM chunks (either may be missing) describe sRGB:
 // a gamma of 1/2.2 (the PNG convention for sRGB, 45455 in units of
 // 1/100000) and, if given, the sRGB primaries and white point. Writers
@@ -143,7 +137,7 @@ int pngstart(png_structp png, png_infop info, size_t filesize, PngLayout* layout
     png_uint_32 width = 0, height = 0;
     int depth = 0, colour = 0, interlace = 0;
     png_get_IHDR(png, info, &width, &height, &depth, &colour, &interlace, nullptr, nullptr);
-    if (toomanypixels(width, height)) return -1;
+    if (platformpicturesizerefused(width, height)) return -1;
     // Width x height is at most 2^28 here and a pixel at most 64 bits, so
     // the product cannot overflow.
     const uint64_t rawbytes = uint64_t{width} * height * png_get_channels(png, info) * static_cast<uint64_t>(depth) / 8;

@@ -87,11 +87,6 @@ uint32_t colourchannels(const PsdHeader& h)
     }
 }
 
-bool toomany(uint64_t width, uint64_t height)
-{
-    return width == 0 || height == 0 || width > static_cast<uint64_t>(kPlatformLargestPicturePixels) / height;
-}
-
 // Unpacks a run-length (PackBits) row: a count byte n, then n + 1 bytes as
 // they are (n 0 to 127), or one byte repeated 1 - n times (n -1 to -127);
 // -128 is skipped. False unless the row comes out exactly full.
@@ -350,7 +345,7 @@ std::optional<PlatformPicture> platformdecodepsd(const ByteArray& bytes)
     const std::span<const uint8_t> file(bytes);
     ByteReader r(file);
     PsdHeader h;
-    if (!readheader(r, h) || toomany(h.width, h.height) || !h.hascomposite) return std::nullopt;
+    if (!readheader(r, h) || platformpicturesizerefused(h.width, h.height) || !h.hascomposite) return std::nullopt;
     const uint32_t colours = colourchannels(h);
     // The first channel past the colours is the picture's transparency
     // (bitmap and multichannel pictures have none).

@@ -98,11 +98,6 @@ struct TiffFile {
     TiffFile& operator=(const TiffFile&) = delete;
 };
 
-bool toomany(uint64_t width, uint64_t height)
-{
-    return width == 0 || height == 0 || width > static_cast<uint64_t>(kPlatformLargestPicturePixels) / height;
-}
-
 // Whether every strip or tile lies inside the file: a file cut short, or
 // a header announcing more data than the file has, is refused before the
 // picture is allocated.
@@ -494,7 +489,7 @@ std::optional<PlatformPicture> platformdecodetiff(const ByteArray& bytes)
     const TiffFile file(&source);
     if (file.tif == nullptr) return std::nullopt;
     TiffLayout layout;
-    if (!readlayout(file.tif, layout) || toomany(layout.width, layout.height)) return std::nullopt;
+    if (!readlayout(file.tif, layout) || platformpicturesizerefused(layout.width, layout.height)) return std::nullopt;
     if (!holdsitsdata(file.tif, bytes.size())) return std::nullopt;
     if (plainlayout(file.tif, layout)) return decodeplain(file.tif, layout);
     return decodergba(file.tif, layout);

@@ -44,9 +44,6 @@
 
 namespace {
 
-QString qs(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-std::string ss(const QString& s) { return s.toUtf8().toStdString(); }
-
 Shell* theShell = nullptr;
 
 // Margins of the text windows: the pasteboard's scroll view lies 10 points

@@ -6,14 +6,13 @@
 #include "platform/platform.h"
 #include "text/cells.h"
 #include "text/output.h"
+#include "text/text_record.h"
 #include "text/screen.h"
 #include "tools/strings.h"
 #include "tools/utf8.h"
 #include "windows/window.h"
 
 namespace {
-
-t_Window& rec(uint8_t n) { return t_WindowRecord(n); }
 
 int64_t length(const std::string& s) { return static_cast<int64_t>(utf8::count(s)); }
 

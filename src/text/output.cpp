@@ -10,14 +10,13 @@
 #include "events/queues.h"
 #include "records/palette.h"
 #include "text/cells.h"
+#include "text/text_record.h"
 #include "tools/log.h"
 #include "tools/utf8.h"
 #include "windows/window.h"
 #include "windows/window_geometry.h"
 
 namespace {
-
-t_Window& rec(uint8_t n) { return t_WindowRecord(n); }
 
 // Prints one code of a text that t_Print has already validated.
 void printCode(uint8_t n, uint32_t c)

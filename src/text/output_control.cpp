@@ -2,14 +2,13 @@
 
 #include "text/cells.h"
 #include "text/output.h"
+#include "text/text_record.h"
 #include "tools/log.h"
 #include "tools/sound.h"
 #include "windows/memory.h"
 #include "windows/window.h"
 
 namespace {
-
-t_Window& rec(uint8_t n) { return t_WindowRecord(n); }
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include "events/queues.h"
 #include "text/cells.h"
 #include "text/output.h"
+#include "text/text_record.h"
 #include "tools/binary.h"
 #include "tools/numbers.h"
 #include "tools/text.h"
@@ -16,8 +17,6 @@
 #include "windows/window_geometry.h"
 
 namespace {
-
-t_Window& rec(uint8_t n) { return t_WindowRecord(n); }
 
 std::atomic<int64_t> keyWaitSteps{0};
 

@@ -5,13 +5,12 @@
 
 #include "text/cells.h"
 #include "text/output.h"
+#include "text/text_record.h"
 #include "windows/memory.h"
 #include "windows/window.h"
 #include "windows/window_init.h"
 
 namespace {
-
-t_Window& rec(uint8_t n) { return t_WindowRecord(n); }
 
 // Moves count bytes of the emulated memory from `from` to `to`, correctly
 // when the ranges overlap. The memory is shared with the rendering thread,

@@ -11,6 +11,7 @@
 #define KP_PACKING_SSE2 0
 #endif
 
+#include "tools/bytes.h"
 #include "tools/log.h"
 
 // Rows are processed 16 or 32 pixels a step with SSE2 (part of every x86-64
@@ -25,17 +26,10 @@
 
 namespace {
 
-inline uint64_t load64(const uint8_t* p)
-{
-    uint64_t v;
-    std::memcpy(&v, p, 8);
-    return v;
-}
-
 // Eight pixel bytes (non-zero = set) to one byte, first pixel in bit 7.
 inline uint8_t packEight(const uint8_t* p)
 {
-    const uint64_t x = load64(p);
+    const uint64_t x = loadword64(p);
     const uint64_t low7 = 0x7F7F7F7F7F7F7F7Full;
     // The top bit of each byte is set when the byte is not 0.
     const uint64_t set = (((x & low7) + low7) | x) & ~low7;

@@ -13,6 +13,7 @@
 #define KP_RLE_SSE2 0
 #endif
 
+#include "tools/bytes.h"
 #include "tools/log.h"
 #include "tools/numbers.h"
 
@@ -158,13 +159,6 @@ size_t leastFrequent(const std::vector<Counter>& counts)
     return best;
 }
 
-inline uint64_t load64(const uint8_t* p)
-{
-    uint64_t v;
-    std::memcpy(&v, p, 8);
-    return v;
-}
-
 // Bytes a block of the counting and run passes covers: 16, or 15 for
 // 3-byte elements so that a block holds whole elements (five of them).
 template <int W>
@@ -176,7 +170,7 @@ template <int W>
 inline bool continuesRun(const uint8_t* p)
 {
     // Two overlapping 8-byte words cover the 15 or 16 bytes.
-    return ((load64(p) ^ load64(p - W)) | (load64(p + kBlock<W> - 8) ^ load64(p + kBlock<W> - 8 - W))) == 0;
+    return ((loadword64(p) ^ loadword64(p - W)) | (loadword64(p + kBlock<W> - 8) ^ loadword64(p + kBlock<W> - 8 - W))) == 0;
 }
 
 // What the counting pass learns about long runs besides the counts: the
@@ -259,7 +253,7 @@ size_t runEnd(const uint8_t* p, size_t i, size_t len)
     }
 #endif
     while (k + 8 <= len) {
-        const uint64_t d = load64(p + k) ^ load64(p + k - W);
+        const uint64_t d = loadword64(p + k) ^ loadword64(p + k - W);
         if (d != 0) {
             k += size_t(__builtin_ctzll(d)) / 8;  // little-endian: lowest byte first
             return i + (k - i) / W * W;

@@ -48,11 +48,6 @@ std::string Bytes(const std::string& folder, const std::string& name, const std:
     return path;
 }
 
-bool Contains(const std::vector<std::string>& lines, const std::string& line)
-{
-    return std::find(lines.begin(), lines.end(), line) != lines.end();
-}
-
 // The lines without those of the runtime's window and printer update
 // processes: the program starts them on threads of their own, and on a
 // loaded machine their start lines may come at any moment of a test.
@@ -274,7 +269,7 @@ TEST_F(AppBatch, AFileEventGoesBeforeAPendingMenuEvent)
     const auto lines = Lines(BatchScreenText());
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0], "Monochromgrafik:");
-    EXPECT_TRUE(Contains(lines, "Datengröße = 128 Bytes, Headergröße = 16 Bytes."));
+    EXPECT_TRUE(containsLine(lines, "Datengröße = 128 Bytes, Headergröße = 16 Bytes."));
 }
 
 TEST_F(AppBatch, EveryMenuItemRunsItsCommand)
@@ -407,8 +402,8 @@ TEST_F(AppBatch, MenuItemsAreMatchedExactly)
     // Without its "…" the item does not exist, so the batch cannot choose it.
     EXPECT_EQ(Batch({Menu("Ablage/Grafik öffnen"), Menu("Ablage/Neu")}), "Operation = Neue Grafik\n");
     const auto lines = log.lines();
-    EXPECT_TRUE(Contains(lines, "RasterbenchBatchMain: There is no menu item \"Ablage/Grafik öffnen\"."));
-    EXPECT_TRUE(Contains(lines, "PictoframeMenu: Ablage-Menü, Menübefehl = Neu"));
+    EXPECT_TRUE(containsLine(lines, "RasterbenchBatchMain: There is no menu item \"Ablage/Grafik öffnen\"."));
+    EXPECT_TRUE(containsLine(lines, "PictoframeMenu: Ablage-Menü, Menübefehl = Neu"));
     // A menu event for an unknown item is logged and does nothing more.
     log.clear();
     OnProgramThread([] { RasterbenchDispatchMenu("Ablage", "Grafik öffnen"); });
@@ -421,7 +416,7 @@ TEST_F(AppBatch, APanelWithoutAnAnswerIsCancelled)
     LogCapture log;
     const std::string before = Batch({});
     EXPECT_EQ(Batch({Menu("Ablage/Grafik öffnen…")}), before);
-    EXPECT_TRUE(Contains(log.lines(), "RasterbenchBatchMain: No answer left for the open panel \"Grafik öffnen\"; cancelled."));
+    EXPECT_TRUE(containsLine(log.lines(), "RasterbenchBatchMain: No answer left for the open panel \"Grafik öffnen\"; cancelled."));
     EXPECT_EQ(Batch({Answer(""), Menu("Ablage/Bild konvertieren…")}), before);
     const auto requests = BatchHeadlessPlatform().openPanelRequests();
     ASSERT_FALSE(requests.empty());
@@ -650,7 +645,7 @@ TEST_F(AppBatch, ALineInputWithoutKeysGetsEscape)
     LogCapture log;
     Batch({Open(MonoGr(folder))});
     EXPECT_EQ(LastLine(Batch({Menu("Transformieren/Bildausschnitt freistellen")})), "Operation = Bildausschnitt freistellen");
-    EXPECT_TRUE(Contains(log.lines(), "RasterbenchBatchMain: No keys left for the line input; Escape typed."));
+    EXPECT_TRUE(containsLine(log.lines(), "RasterbenchBatchMain: No keys left for the line input; Escape typed."));
     EXPECT_EQ(State().monochromeGraphic.Width, 16);
 }
 

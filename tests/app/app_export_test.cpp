@@ -27,11 +27,6 @@ protected:
     std::string folder;
 };
 
-bool Contains(const std::vector<std::string>& lines, const std::string& line)
-{
-    return std::find(lines.begin(), lines.end(), line) != lines.end();
-}
-
 // A length as the program prints it, thousands separated by ".".
 std::string Grouped(size_t n)
 {
@@ -110,7 +105,7 @@ TEST_F(AppExport, FailuresSayItAndKeepTheFileThatWasThere)
         LogCapture log;
         EXPECT_EQ(Batch({Answer(folder + "/alt.jpg"), Menu("Ablage/Grafik exportieren…")}),
                   "alt.jpg konnte nicht gespeichert werden.\n");
-        EXPECT_TRUE(Contains(log.lines(), "ExportGraphic: Unknown file type .jpg"));
+        EXPECT_TRUE(containsLine(log.lines(), "ExportGraphic: Unknown file type .jpg"));
     }
     EXPECT_EQ(getbinaryfromfile(folder + "/alt.jpg"), old);
     // A folder where the file should be, and a folder that does not exist.
@@ -191,7 +186,7 @@ TEST_F(AppExport, FontAsBdfPsf2AndGlyphSheet)
     LogCapture log;
     EXPECT_EQ(Batch({Answer(folder + "/breit.psf"), Menu("Ablage/Font exportieren…")}),
               "breit.psf konnte nicht gespeichert werden.\n");
-    EXPECT_TRUE(Contains(log.lines(), "g_FontToPSF2: Glyphs wider than 32 pixels."));
+    EXPECT_TRUE(containsLine(log.lines(), "g_FontToPSF2: Glyphs wider than 32 pixels."));
 }
 
 }  // namespace

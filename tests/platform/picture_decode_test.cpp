@@ -67,20 +67,6 @@ std::vector<std::string> suitefiles()
     return names;
 }
 
-// The largest difference of one 8-bit component between two pictures of
-// the same size.
-int largestdifference(const PlatformPicture& a, const PlatformPicture& b)
-{
-    int largest = 0;
-    for (size_t i = 0; i < a.Pixels.size(); ++i) {
-        for (int shift = 0; shift < 32; shift += 8) {
-            const int d = std::abs(static_cast<int>((a.Pixels[i] >> shift) & 255) - static_cast<int>((b.Pixels[i] >> shift) & 255));
-            largest = std::max(largest, d);
-        }
-    }
-    return largest;
-}
-
 void expectsame(const PlatformPicture& direct, const std::optional<PlatformPicture>& general)
 {
     ASSERT_TRUE(general.has_value());

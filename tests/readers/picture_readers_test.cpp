@@ -20,22 +20,6 @@
 
 namespace {
 
-// The largest difference of one component of two premultiplied pictures
-// of the same size, or 999 when the sizes differ.
-int largestdifference(const PlatformPicture& a, const PlatformPicture& b)
-{
-    if (a.Width != b.Width || a.Height != b.Height || a.Pixels.size() != b.Pixels.size()) return 999;
-    int largest = 0;
-    for (size_t i = 0; i < a.Pixels.size(); ++i) {
-        for (int shift = 0; shift < 32; shift += 8) {
-            const int d = std::abs(static_cast<int>((a.Pixels[i] >> shift) & 255) -
-                                   static_cast<int>((b.Pixels[i] >> shift) & 255));
-            largest = std::max(largest, d);
-        }
-    }
-    return largest;
-}
-
 // ImageMagick's decode, stored as an 8-bit RGBA PNG without colour chunks;
 // the direct PNG decoder premultiplies it.
 PlatformPicture expected(const std::string& png)

@@ -1,5 +1,6 @@
 #include "support/testing.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -101,4 +102,23 @@ std::string makeTempFolder()
     if (tempFolders().empty()) std::atexit(removeTempFolders);
     tempFolders().emplace_back(made);
     return made;
+}
+
+bool containsLine(const std::vector<std::string>& lines, const std::string& line)
+{
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+int largestdifference(const PlatformPicture& a, const PlatformPicture& b)
+{
+    if (a.Width != b.Width || a.Height != b.Height || a.Pixels.size() != b.Pixels.size()) return 999;
+    int largest = 0;
+    for (size_t i = 0; i < a.Pixels.size(); ++i) {
+        for (int shift = 0; shift < 32; shift += 8) {
+            const int d = std::abs(static_cast<int>((a.Pixels[i] >> shift) & 255) -
+                                   static_cast<int>((b.Pixels[i] >> shift) & 255));
+            largest = std::max(largest, d);
+        }
+    }
+    return largest;
 }

@@ -3,7 +3,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "platform/platform.h"
 #include "tools/bytes.h"
 
 // Brings the whole runtime back to the state before t_InitMemory: the
@@ -27,3 +29,8 @@ ByteArray pngChunk(const char* type, const ByteArray& data);
 // The PNG file with the given chunks put right after its header chunk, so
 // they come before the palette and the pixels as colour chunks must.
 ByteArray pngWithChunksAfterHeader(const ByteArray& png, const ByteArray& chunks);
+// Whether one of the lines is exactly the given line.
+bool containsLine(const std::vector<std::string>& lines, const std::string& line);
+// The largest difference of one 8-bit component between two pictures, or
+// 999 when their sizes differ.
+int largestdifference(const PlatformPicture& a, const PlatformPicture& b);

@@ -25,9 +25,6 @@
 
 namespace {
 
-QString qs(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-std::string ss(const QString& s) { return s.toUtf8().toStdString(); }
-
 // The primary screen's bottom edge in Qt's global coordinates: the line from
 // which bottom-left y values are counted.
 double screenBottom()

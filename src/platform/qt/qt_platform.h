@@ -22,6 +22,7 @@
 
 #include <QPointer>
 #include <QRect>
+#include <QString>
 #include <QThread>
 #include <QWidget>
 #include <atomic>
@@ -79,6 +80,10 @@ QRect qtScaledViewRect(const QSize& shown, const QSizeF& program, const QRectF& 
 
 // The clipboard's text with the desktop's line ends: CR LF and CR become LF.
 std::string qtTextWithLineFeeds(const std::string& text);
+
+// Text between the program (UTF-8 strings) and Qt (QString).
+inline QString qs(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+inline std::string ss(const QString& s) { return s.toUtf8().toStdString(); }
 
 class QtPlatform : public Platform {
 public:
