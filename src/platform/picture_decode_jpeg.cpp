@@ -106,7 +106,7 @@ int jpegcmykstart(JpegState* state, const uint8_t* data, size_t size, JOCTET** p
     jpeg_mem_src(&state->info, data, static_cast<unsigned long>(size));
     jpeg_save_markers(&state->info, JPEG_APP0 + 2, 0xFFFF);
     if (jpeg_read_header(&state->info, TRUE) != JPEG_HEADER_OK) return -1;
-    if (toomanypixels(state->info.image_width, state->info.image_height)) return -1;
+    if (platformpicturesizerefused(state->info.image_width, state->info.image_height)) return -1;
     if (state->info.jpeg_color_space != JCS_CMYK && state->info.jpeg_color_space != JCS_YCCK) return 0;
     if (!jpeg_read_icc_profile(&state->info, profile, length)) return 0;
     state->info.out_color_space = JCS_CMYK;
