@@ -306,3 +306,17 @@ auto onMainSync(F&& work) -> decltype(work())
 // Canonical Unicode composition (NFC) of UTF-8 text; invalid UTF-8 comes back
 // unchanged.
 std::string platformComposeCanonical(const std::string& text);
+
+// Compatibility composition (NFKC) of UTF-8 text: besides what NFC does,
+// ligatures, full-width and other compatibility forms become their plain
+// letters ("\uFB01" gives "fi", a full-width "B" an ASCII "B"). Invalid
+// UTF-8 comes back unchanged.
+std::string platformComposeCompatible(const std::string& text);
+
+// The byte offsets at which the extended grapheme clusters of UTF-8 text
+// begin (the characters a reader sees: "e" with a combining accent, a flag
+// made of two regional indicators, an emoji sequence joined by U+200D, a
+// Hangul syllable of conjoining jamo), in increasing order; the first is 0,
+// and the list is empty for the empty text. A byte that starts no
+// well-formed UTF-8 sequence is a cluster of its own, one byte long.
+std::vector<size_t> platformGraphemeStarts(const std::string& text);

@@ -1,6 +1,7 @@
 #include "text/input.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "events/queues.h"
 #include "platform/platform.h"
@@ -14,26 +15,58 @@
 
 namespace {
 
-int64_t length(const std::string& s) { return static_cast<int64_t>(utf8::count(s)); }
+// Lengths and positions of the answer count extended grapheme clusters, the
+// characters a reader sees: "e" with a combining acute is one character,
+// and so are a flag of two regional indicators and an emoji sequence joined
+// by U+200D. The segmentation is Unicode's own (the seam's, from utf8proc).
+// Every edit works on whole clusters, and the answer is shown one cluster a
+// cell (below), so the edit position is also the column after InputHpos.
+struct Clusters {
+    explicit Clusters(const std::string& s) : text(s), starts(platformGraphemeStarts(s)) {}
+    int64_t count() const { return static_cast<int64_t>(starts.size()); }
+    // Byte offset of cluster `index` (0-based); the text's size from the
+    // last cluster's end on.
+    size_t offset(int64_t index) const
+    {
+        if (index <= 0) return 0;
+        return index < count() ? starts[static_cast<size_t>(index)] : text.size();
+    }
+    // The first `n` clusters, and the text from cluster `from` on.
+    std::string head(int64_t n) const { return text.substr(0, offset(n)); }
+    std::string tail(int64_t from) const { return text.substr(offset(from)); }
+    // Cluster `index`; empty outside the text.
+    std::string at(int64_t index) const
+    {
+        if (index < 0 || index >= count()) return std::string();
+        return text.substr(offset(index), offset(index + 1) - offset(index));
+    }
+    // The number of clusters that begin before byte offset `end`.
+    int64_t before(size_t end) const
+    {
+        return static_cast<int64_t>(std::lower_bound(starts.begin(), starts.end(), end) - starts.begin());
+    }
 
-// The first `count` characters of s, and s from character `from` (0-based) on.
-std::string head(const std::string& s, int64_t count)
-{
-    return count <= 0 ? std::string() : s.substr(0, utf8::offsetOf(s, static_cast<size_t>(count)));
-}
-std::string tail(const std::string& s, int64_t from)
-{
-    return from <= 0 ? s : s.substr(utf8::offsetOf(s, static_cast<size_t>(from)));
-}
+    const std::string& text;
+    std::vector<size_t> starts;
+};
 
-// The code of character `index` (0-based); 0 beyond the end.
-int64_t codeAt(const std::string& s, int64_t index)
+int64_t length(const std::string& s) { return Clusters(s).count(); }
+
+// What the screen shows of a text: one character for each cluster, so that
+// every cluster takes one cell. A cluster shows as the first character of
+// its canonical composition: "e" with a combining acute as the one
+// character "\u00E9", a flag or an emoji sequence as its first code point
+// (which printing then shows as "?", like every character above U+00FF).
+std::string shown(const std::string& s)
 {
-    if (index < 0) return 0;
-    const size_t at = utf8::offsetOf(s, static_cast<size_t>(index));
-    if (at >= s.size()) return 0;
-    size_t n = 1;
-    return static_cast<int64_t>(utf8::decodeAt(s, at, n));
+    const Clusters clusters(s);
+    std::string out;
+    for (int64_t i = 0; i < clusters.count(); ++i) {
+        const std::string cluster = clusters.at(i);
+        const std::string composed = cluster.size() > 1 ? platformComposeCanonical(cluster) : cluster;
+        out.append(composed, 0, utf8::lengthAt(composed, 0));
+    }
+    return out;
 }
 
 // The value of a hexadecimal digit, or -1.
@@ -47,14 +80,15 @@ int64_t hexValue(char c)
 
 bool contains(const std::string& s, char c) { return s.find(c) != std::string::npos; }
 
-// Prints text from the start of the answer in display mode 4, so control
-// characters show as letters in ink colour 1.
-void showFromStart(uint8_t n, const std::string& text)
+// Prints an answer from its start in display mode 4, so control characters
+// show as letters in ink colour 1, followed by `spaces` blanks that wipe
+// what a longer answer left on the screen.
+void showFromStart(uint8_t n, const std::string& answer, int64_t spaces)
 {
     t_Window& w = rec(n);
     w.TextHpos = w.InputHpos;
     w.TextDisplayMode = 4;
-    t_Print(n, text);
+    t_Print(n, shown(answer) + std::string(static_cast<size_t>(std::max<int64_t>(spaces, 0)), ' '));
     w.TextDisplayMode = 0;
 }
 
@@ -81,7 +115,7 @@ int64_t accepted(const t_Window& w, int64_t c)
         if (digit) return c;
         if ((lower == '.' || lower == ',') && !contains(s, ',')) return ',';
         if (lower == 'e' && !contains(s, 'e')) return 'e';
-        if (c == '-' && (pos == 0 || codeAt(s, pos - 1) == 'e')) return c;
+        if (c == '-' && (pos == 0 || Clusters(s).at(pos - 1) == "e")) return c;
         return 0;
     }
     case 4:
@@ -186,10 +220,10 @@ std::string t_InputForm(uint8_t window, const std::string& prompt, const std::st
     w.InputVpos = w.TextVpos;
     w.InputMode = mode;
     w.InputMaxCharacters = maxCharacters;
-    w.InputString = maxCharacters < 1 ? std::string() : head(defaultAnswer, maxCharacters);
+    w.InputString = maxCharacters < 1 ? std::string() : Clusters(defaultAnswer).head(maxCharacters);
     w.InputFinished = false;
     w.InputCursorPos = length(w.InputString);
-    t_Print(window, w.InputString);
+    t_Print(window, shown(w.InputString));
     if (!noWait) {
         int64_t code = 0;
         do {
@@ -207,10 +241,16 @@ void t_InputEdit(uint8_t window, int64_t key)
     if (!textcells::checkTextWindow("t_InputEdit", window)) return;
     t_Window& w = rec(window);
     placeCursor(w);
-    const int64_t len = length(w.InputString);
+    const std::string answer = w.InputString;
+    const Clusters clusters(answer);
+    const int64_t len = clusters.count();
+    // The rest of the answer, after a delete, is shown with as many blanks
+    // as it lost characters (one, unless the characters on either side of
+    // the deleted one join).
+    const auto showAfterDelete = [&] { showFromStart(window, w.InputString, std::max<int64_t>(1, len - length(w.InputString))); };
     switch (key) {
     case 0:
-        showFromStart(window, w.InputString);
+        showFromStart(window, w.InputString, 0);
         placeCursor(w);
         break;
     case 1: case 2: case 11: case 18:
@@ -222,13 +262,13 @@ void t_InputEdit(uint8_t window, int64_t key)
     case 4:
         if (w.InputCursorPos < len) {
             ++w.InputCursorPos;
-            while (w.InputCursorPos < len && codeAt(w.InputString, w.InputCursorPos - 1) != ' ') ++w.InputCursorPos;
+            while (w.InputCursorPos < len && clusters.at(w.InputCursorPos - 1) != " ") ++w.InputCursorPos;
         }
         break;
     case 7:
         if (w.InputCursorPos >= 0 && w.InputCursorPos < len) {
-            w.InputString = head(w.InputString, w.InputCursorPos) + tail(w.InputString, w.InputCursorPos + 1);
-            showFromStart(window, w.InputString + " ");
+            w.InputString = clusters.head(w.InputCursorPos) + clusters.tail(w.InputCursorPos + 1);
+            showAfterDelete();
         }
         break;
     case 8:
@@ -243,7 +283,7 @@ void t_InputEdit(uint8_t window, int64_t key)
     case 19:
         if (w.InputCursorPos > 0) {
             --w.InputCursorPos;
-            while (w.InputCursorPos > 0 && codeAt(w.InputString, w.InputCursorPos - 1) != ' ') --w.InputCursorPos;
+            while (w.InputCursorPos > 0 && clusters.at(w.InputCursorPos - 1) != " ") --w.InputCursorPos;
         }
         break;
     case 21:
@@ -254,10 +294,9 @@ void t_InputEdit(uint8_t window, int64_t key)
         break;
     case 24: {
         const int64_t pos = std::clamp<int64_t>(w.InputCursorPos, 0, len);
-        w.InputString = tail(w.InputString, pos);
+        w.InputString = clusters.tail(pos);
         w.InputCursorPos = 0;
-        const int64_t rest = length(w.InputString);
-        showFromStart(window, w.InputString + std::string(static_cast<size_t>(len - rest), ' '));
+        showFromStart(window, w.InputString, len - length(w.InputString));
         break;
     }
     case 26:
@@ -277,9 +316,9 @@ void t_InputEdit(uint8_t window, int64_t key)
         break;
     case 127:
         if (w.InputCursorPos > 0 && w.InputCursorPos <= len) {
-            w.InputString = head(w.InputString, w.InputCursorPos - 1) + tail(w.InputString, w.InputCursorPos);
+            w.InputString = clusters.head(w.InputCursorPos - 1) + clusters.tail(w.InputCursorPos);
             --w.InputCursorPos;
-            showFromStart(window, w.InputString + " ");
+            showAfterDelete();
         }
         break;
     default:
@@ -293,14 +332,23 @@ void t_InputInsert(uint8_t window, int64_t code)
 {
     if (!textcells::checkTextWindow("t_InputInsert", window)) return;
     t_Window& w = rec(window);
-    const int64_t len = length(w.InputString);
+    const std::string answer = w.InputString;
+    const Clusters clusters(answer);
+    const int64_t len = clusters.count();
     if (!(w.InputHpos + len < w.TextLastColumn && len < w.InputMaxCharacters)) return;
     const int64_t c = accepted(w, code);
     if (c == 0) return;
     const int64_t pos = std::clamp<int64_t>(w.InputCursorPos, 0, len);
-    std::string character;
-    utf8::append(character, c);
-    w.InputString = head(w.InputString, pos) + character + tail(w.InputString, pos);
-    w.InputCursorPos = pos + 1;
-    showFromStart(window, w.InputString);
+    std::string front = clusters.head(pos);
+    utf8::append(front, c);
+    const std::string inserted = front + clusters.tail(pos);
+    // A combining mark joins the character before it, and the answer keeps
+    // its length; no code point makes it more than one character longer,
+    // which the guard keeps true for the edge and the maximum tested above.
+    const Clusters after(inserted);
+    if (after.count() > len + 1) return;
+    w.InputString = inserted;
+    // The edit position goes behind the character that holds the new code.
+    w.InputCursorPos = after.before(front.size());
+    showFromStart(window, w.InputString, 0);
 }

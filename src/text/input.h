@@ -2,8 +2,12 @@
 // Line input: a prompt, a default answer and in-place editing with the
 // keyboard until Return or Escape. The edit lives in the window record
 // (InputString, InputFinished, InputMode, InputHpos, InputVpos,
-// InputCursorPos, InputMaxCharacters). Lengths and positions count Unicode
-// scalars, so every character of the answer is one cell on the screen.
+// InputCursorPos, InputMaxCharacters). Lengths and positions count
+// characters as a reader sees them (Unicode's extended grapheme clusters:
+// "e" with a combining accent is one character, as are a flag and an emoji
+// sequence); cursor moves, deletes and the maximum step over whole
+// characters, and every character of the answer takes one cell on the
+// screen (shown as its composed form's first code point).
 //
 // Input modes: 2 integer (digits, "-" at position 0); 3 decimal number
 // (digits, one "," typed as "." or ",", one "e", "-" at position 0 or after

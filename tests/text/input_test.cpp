@@ -139,6 +139,80 @@ TEST_F(Input, EditingKeys)
     }
 }
 
+// Lengths, positions, moves, deletes and the maximum count characters as a
+// reader sees them (extended grapheme clusters), and each takes one cell.
+// Each row: maximum, default answer, keys, expected answer, edit position,
+// and the cells from the start of the answer (one byte a cell; "\xE9" is
+// the composed e with acute, "?" a character above U+00FF).
+TEST_F(Input, CharactersAreGraphemeClusters)
+{
+    const std::string eAcute = "e\xCC\x81";                        // e + U+0301
+    const std::string flagDE = "\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA";  // two regional indicators
+    const std::string family = "\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7";  // woman ZWJ girl
+    const std::string hangul = "\xE1\x84\x80\xE1\x85\xA1\xE1\x86\xA8";          // jamo L V T
+    struct Case {
+        const char* name;
+        int64_t max;
+        std::string start;
+        std::vector<int64_t> keys;
+        std::string answer;
+        int64_t position;
+        std::string cells;
+    };
+    const Case cases[] = {
+        {"a default is cut after whole characters", 3, eAcute + "abcdef", {}, eAcute + "ab", 3, "\xE9" "ab "},
+        {"left steps over a combining mark", 9, "a" + eAcute, {8, 'x'}, "ax" + eAcute, 2, "ax\xE9 "},
+        {"delete takes the mark with its letter", 9, "a" + eAcute, {127}, "a", 1, "a  "},
+        {"forward delete too", 9, eAcute + "b", {1, 7}, "b", 0, "b  "},
+        {"a flag is one character", 9, flagDE + "x", {8, 8, 'y'}, "y" + flagDE + "x", 1, "y?x "},
+        {"deleting a flag", 9, "a" + flagDE, {127}, "a", 1, "a  "},
+        {"an emoji sequence is one character", 9, family + "z", {8, 127}, "z", 0, "z  "},
+        {"Hangul jamo make one character", 9, hangul + "b", {1, 21, 'a'}, hangul + "ab", 2, "?ab "},
+        {"a typed mark joins the letter before", 9, "e", {0x301}, eAcute, 1, "\xE9 "},
+        {"typed regional indicators pair up", 9, "", {0x1F1E9, 0x1F1EA, 'x'}, flagDE + "x", 2, "?x "},
+        {"a mark typed at the start stands alone", 9, "a", {1, 0x301}, "\xCC\x81" "a", 1, "?a "},
+        {"word left stops after a space", 9, eAcute + " " + eAcute + "x", {19}, eAcute + " " + eAcute + "x", 2,
+         "\xE9 \xE9x "},
+        {"the maximum counts characters", 2, "", {'e', 0x301, 'x', 'y'}, eAcute + "x", 2, "\xE9x "},
+        {"a full answer takes no mark", 1, "e", {0x301}, "e", 1, "e "},
+        {"ctrl-x blanks as many cells as it removed", 9, eAcute + eAcute + "c", {8, 24}, "c", 0, "c   "},
+    };
+    openText(0, 24, 40, 4);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        t_CursorHome(0);
+        t_ClearEndOfWindow(0);
+        t_InputForm(0, "> ", c.start, true, 0, c.max);
+        for (int64_t k : c.keys) t_InputEdit(0, k);
+        EXPECT_EQ(win(0).InputString, c.answer);
+        EXPECT_EQ(win(0).InputCursorPos, c.position);
+        EXPECT_EQ(lineText(0, 1).substr(2, c.cells.size()), c.cells);
+        // The cursor goes to the column of the edit position.
+        t_InputEdit(0, 31);
+        EXPECT_EQ(win(0).TextHpos, 3 + c.position);
+    }
+    // Escape blanks one cell for each character; at the right edge the
+    // answer still ends at column 79 of 80.
+    t_CursorHome(0);
+    t_ClearEndOfWindow(0);
+    queueKeys({27});
+    EXPECT_EQ(t_InputForm(0, ">", eAcute + flagDE + "z", false, 0, 9), "");
+    EXPECT_EQ(lineText(0, 1).substr(0, 5), ">    ");
+    openText(0, 24, 80, 4);
+    t_Htab(0, 75);
+    t_InputForm(0, "", "", true, 0, 20);
+    for (int i = 0; i < 8; ++i) {
+        t_InputEdit(0, 'a' + i);
+        t_InputEdit(0, 0x301);
+    }
+    // The fifth letter reaches column 79; its mark is refused like any
+    // other code, since the answer may not grow past column 79 (75 + 5 is
+    // not below 80). "b" with an acute has no composed form and shows as
+    // "b", "c" with an acute composes to U+0107 and shows as "?".
+    EXPECT_EQ(win(0).InputString, "a\xCC\x81" "b\xCC\x81" "c\xCC\x81" "d\xCC\x81" "e");
+    EXPECT_EQ(lineText(0, 1).substr(74), "\xE1" "b?de ");
+}
+
 TEST_F(Input, RedisplayShowsControlCharactersAndPlacesTheCursor)
 {
     openText(0, 24, 40, 4);
