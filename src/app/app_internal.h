@@ -39,7 +39,8 @@ int64_t SizeOf(const t_Font& f);
 std::string Grouped(int64_t value);
 
 // The name shown in the success lines: the name in Unicode normalisation
-// form KC.
+// form KC (compatibility composition), so "\uFB01le.bmp" shows as
+// "file.bmp" and a full-width "B" as an ASCII "B".
 std::string DisplayName(const std::string& name);
 
 // Writes bytes to path and tells whether they arrived: nothing is written

@@ -115,12 +115,12 @@ std::string Grouped(int64_t value) { return inttostring(value, ' ', 1, true); }
 
 std::string DisplayName(const std::string& name)
 {
-    // Names coming from the file system may be decomposed; the success lines
-    // show them composed. The runtime offers canonical composition (NFC),
-    // which covers the decomposed umlauts and accents of file names; the
-    // compatibility forms (ligatures, full-width letters) are left as they
-    // are.
-    return platformComposeCanonical(name);
+    // Names coming from the file system may be decomposed, and may hold
+    // compatibility forms that the text window cannot show (it draws codes
+    // up to U+00FF). The success lines show the compatibility composition
+    // (NFKC): umlauts and accents composed, ligatures and full-width letters
+    // as their plain letters ("\uFB01le.bmp" as "file.bmp").
+    return platformComposeCompatible(name);
 }
 
 void SetGraphicTitles(const std::string& name)

@@ -188,12 +188,25 @@ TEST_F(AppBatch, OpensEveryFileKindByItsExtension)
 
 TEST_F(AppBatch, SuccessLinesShowNamesComposed)
 {
-    // "Blätter.png" with the umlaut as a plus combining diaeresis, as some
-    // file systems hand names over; the title keeps the name as it came.
-    const std::string decomposed = "Bla\xCC\x88tter.png";
-    EXPECT_EQ(LastLine(Batch({Open(WritePicture(folder, decomposed, false))})),
-              "Bl\xC3\xA4tter.png (32 Bytes) wurde erfolgreich geladen.");
-    EXPECT_EQ(Title(2), "Monochromgrafik: " + decomposed);
+    // The success lines show the compatibility composition of the name; the
+    // title keeps the name as it came.
+    const struct {
+        std::string name, shown;
+    } cases[] = {
+        // The umlaut as a plus combining diaeresis, as some file systems
+        // hand names over.
+        {"Bla\xCC\x88tter.png", "Bl\xC3\xA4tter.png"},
+        {"\xEF\xAC\x81le.png", "file.png"},     // the ligature fi
+        {"\xEF\xBC\xA2ild.png", "Bild.png"},    // a full-width B
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(LastLine(Batch({Open(WritePicture(folder, c.name, false))})),
+                  c.shown + " (32 Bytes) wurde erfolgreich geladen.");
+        EXPECT_EQ(Title(2), "Monochromgrafik: " + c.name);
+    }
+    // A BMP goes the same way.
+    EXPECT_EQ(LastLine(Batch({Open(WriteBmp4(folder, "\xEF\xAC\x81le.bmp"))})),
+              "file.bmp (126 Bytes) wurde erfolgreich geladen.");
 }
 
 TEST_F(AppBatch, FilesThatCannotBeReadGiveTheCommandsOwnMessages)
