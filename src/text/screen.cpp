@@ -55,28 +55,43 @@ void t_CursorOff(uint8_t window)
     if (before == 1) t_CursorDraw(window);
 }
 
-void t_CursorDraw(uint8_t window)
-{
-    if (!textcells::checkTextWindow("t_CursorDraw", window)) return;
-    const t_Window& w = rec(window);
-    t_InvertRect(window, w.TextHpos, w.TextVpos, w.TextHpos, w.TextVpos);
-}
+namespace {
 
-void t_InvertRect(uint8_t window, int64_t c1, int64_t l1, int64_t c2, int64_t l2)
+// Inverts the cells c1..c2 x l1..l2 by drawing each again from the text
+// memory with TextInverse set. With output redirected to standard output
+// each cell's character goes there (t_PrintSymbol's redirection), as for
+// every other drawing, unless `quietWhenRedirected` is set.
+void invertCells(uint8_t window, int64_t c1, int64_t l1, int64_t c2, int64_t l2, bool quietWhenRedirected)
 {
-    if (!textcells::checkTextWindow("t_InvertRect", window)) return;
     t_Window& w = rec(window);
     if (c1 < 1 || c1 > c2 || c2 > w.TextWidth || l1 < 1 || l1 > l2 || l2 > w.TextHeight) return;
-    // Inverting redraws cells from text memory; with output redirected
-    // nothing is drawn, and going through t_PrintSymbol would instead write
-    // the cells' characters to standard output (a cursor blink per key).
-    if (t_Load(w.TextRedirectOutput) != 1) return;
+    if (quietWhenRedirected && t_Load(w.TextRedirectOutput) != 1) return;
     const bool inverse = w.TextInverse;
     w.TextInverse = true;
     for (int64_t l = l1; l <= l2; ++l)
         for (int64_t c = c1; c <= c2; ++c)
             t_PrintSymbol(window, textcells::charAt(w, c, l), textcells::colorAt(w, c, l), c, l);
     w.TextInverse = inverse;
+}
+
+}  // namespace
+
+void t_CursorDraw(uint8_t window)
+{
+    if (!textcells::checkTextWindow("t_CursorDraw", window)) return;
+    const t_Window& w = rec(window);
+    // The cursor alone stays silent while output is redirected: it is drawn
+    // and removed around every key wait, and each time it would write the
+    // character under it to standard output, twice a key, between the
+    // program's own text. With output to the window it inverts the cell as
+    // t_InvertRect does.
+    invertCells(window, w.TextHpos, w.TextVpos, w.TextHpos, w.TextVpos, true);
+}
+
+void t_InvertRect(uint8_t window, int64_t c1, int64_t l1, int64_t c2, int64_t l2)
+{
+    if (!textcells::checkTextWindow("t_InvertRect", window)) return;
+    invertCells(window, c1, l1, c2, l2, false);
 }
 
 std::string t_GetScreen(uint8_t window, const std::string& separator)

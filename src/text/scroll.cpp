@@ -91,13 +91,12 @@ void moveLines(t_Window& w, bool up)
 
 // Narrow area: each cell of the moving lines is drawn again from the text
 // memory of its neighbour, with TextInverse off so the recorded colours are
-// used as they are.
+// used as they are. Like every drawing of a cell this goes through
+// t_PrintSymbol, so with output redirected to standard output the
+// characters of the moved lines (as the text memory last recorded them) go
+// there, one a cell, before the spaces of the cleared line.
 void redrawLines(uint8_t n, t_Window& w, bool up)
 {
-    // With output redirected the cells are neither drawn nor recorded, so
-    // there is nothing to redraw; going through t_PrintSymbol would write the
-    // whole area to standard output at every scroll.
-    if (t_Load(w.TextRedirectOutput) != 1) return;
     const bool inverse = w.TextInverse;
     w.TextInverse = false;
     const int64_t first = w.TextFirstLine, last = w.TextLastLine;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "text/output.h"
 #include "text/screen.h"
 #include "text_fixture.h"
@@ -384,6 +386,56 @@ TEST_F(Output, NarrowAreaScrollsCellByCellAndKeepsTheRest)
     EXPECT_EQ(lineText(0, 2), "cccccccccc");
     EXPECT_EQ(lineText(0, 3), "dddddddddd");
     EXPECT_EQ(cellBytes(0, 4, 2), cCell);
+}
+
+// With output redirected, the cells that inverting and the narrow scroll
+// draw again from the text memory go to standard output like every other
+// drawn cell, one character a cell; with output discarded nothing goes out.
+// The cursor alone stays silent (its blink would write twice a key).
+TEST_F(Output, RedirectedRedrawsWriteTheirCells)
+{
+    struct Case {
+        const char* name;
+        int64_t mode;
+        std::function<void()> action;
+        std::string out;
+    };
+    const Case cases[] = {
+        {"invert a rectangle", 2, [] { t_InvertRect(0, 2, 2, 4, 3); }, "cccddd"},
+        {"invert with output discarded", 0, [] { t_InvertRect(0, 2, 2, 4, 3); }, ""},
+        {"invert outside the grid", 2, [] { t_InvertRect(0, 2, 2, 11, 3); }, ""},
+        {"the cursor", 2, [] { t_CursorOn(0); t_CursorOff(0); }, ""},
+        // Columns 3 to 6 of lines 1 to 3: lines 2 and 3 move up, line 3 is
+        // cleared; down works from the bottom line upwards.
+        {"narrow scroll up", 2, [] { t_ScrollUp(0); }, "ccccdddd    "},
+        {"narrow scroll down", 2, [] { t_ScrollDown(0); }, "ccccbbbb    "},
+        {"narrow scroll with output discarded", 0, [] { t_ScrollUp(0); }, ""},
+    };
+    LogCapture updateProcess;  // keeps log lines of other threads off standard output
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        openText(0, 24, 10, 4);
+        for (char ch : std::string("abcd")) t_Print(0, std::string(10, ch));
+        t_CursorHome(0);
+        ASSERT_EQ(lineText(0, 1), "bbbbbbbbbb");
+        const std::vector<uint8_t> before = block(0);
+        const auto screenText = [this] { return t_GetScreen(0, ""); };
+        const std::string textBefore = screenText();
+        t_Window& w = win(0);
+        w.TextFirstColumn = 3;
+        w.TextLastColumn = 6;
+        w.TextFirstLine = 1;
+        w.TextLastLine = 3;
+        t_RedirectOutput(0, c.mode);
+        testing::internal::CaptureStdout();
+        c.action();
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.out);
+        // Nothing was drawn into the window or its text memory.
+        EXPECT_EQ(block(0), before);
+        EXPECT_EQ(screenText(), textBefore);
+        EXPECT_FALSE(w.TextInverse);
+        t_RedirectOutput(0, 1);
+    }
 }
 
 TEST_F(Output, ScrollLockStopsScrolling)
