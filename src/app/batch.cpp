@@ -5,21 +5,26 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "app/app_internal.h"
 #include "app/app_runtime.h"
+#include "app/interface_menus.h"
+#include "events/queues.h"
 #include "handlers/handlers.h"
 #include "platform/headless/headless_platform.h"
 #include "tools/process.h"
 #include "tools/resources.h"
 #include "tools/tables.h"
+#include "text/screen.h"
 #include "tools/threads.h"
 #include "windows/window_image.h"
 
@@ -75,10 +80,15 @@ private:
 
 BatchPlatform* batchPlatform = nullptr;
 std::once_flag startOnce;
+// The items that end the application, "MENU/ITEM", from the interface file;
+// written once before the program starts.
+std::vector<std::string> quitItems;
 
 void Sleep1() { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
 
 // A path as the desktop hands it over: absolute, not resolved further.
+std::string InterfacePath() { return resourcefolder() + "/interface.json"; }
+
 std::string AbsolutePath(const std::string& path)
 {
     if (path.empty() || path[0] == '/') return path;
@@ -87,34 +97,45 @@ std::string AbsolutePath(const std::string& path)
     return ec ? path : absolute.lexically_normal().string();
 }
 
+// The log line for an Escape typed because no key is left for a wait.
+const char* EscapeLine(t_KeyWait wait)
+{
+    switch (wait) {
+    case t_KeyWait::LineInput: return "RasterbenchBatchMain: No keys left for the line input; Escape typed.";
+    case t_KeyWait::Pause: return "RasterbenchBatchMain: No key left to resume the paused output; Escape typed.";
+    default: return "RasterbenchBatchMain: No key left for the key wait; Escape typed.";
+    }
+}
+
 // Waits until the program has handled everything queued before the call:
 // two idle passes of its loop after this moment. The first pass may have
 // looked at the queues before they were filled; the second began after the
 // first had ended, so it found them empty with the work done.
 //
-// A program that waits for a key of a line input while no key is left would
-// wait for ever; after 20 of its own 10 ms key-wait steps (200 ms) without a
-// key the runner types Escape, which ends every line input of the program,
-// and says so in the log. The steps are the program's, not the clock's: on a
-// loaded machine the program may be held back for long between taking the
-// last key and hiding its cursor, and an Escape typed then would reach the
-// next line input instead.
+// A program that waits for a key while no key is left would wait for ever:
+// a line input, a plain key wait, or output paused with Ctrl-S (the pause
+// empties the key queue and waits for the next key). After 20 of the
+// program's own 10 ms key-wait steps (200 ms) without a key the runner
+// types Escape, which ends every line input of the program, answers a key
+// wait and resumes paused output, and says so in the log. The steps are the
+// program's, not the clock's: on a loaded machine the program may be held
+// back for long between taking the last key and leaving its wait, and an
+// Escape typed then would reach the next wait instead.
 void WaitUntilIdle()
 {
     const int64_t start = RasterbenchIdlePasses();
     int64_t waitBegan = -1;  // key-wait steps when the starving was first seen
     while (RasterbenchIdlePasses() < start + 2) {
         Sleep1();
-        const bool waitingForKey = t_IsReady() && t_Load(t_WindowRecord(rb::kTextWindow).TextCursorLevel) > 0 &&
-                                   !t_EventsPending.load(std::memory_order_acquire);
-        if (!waitingForKey) {
+        const t_KeyWait wait = t_KeyWaitNow();
+        if (wait == t_KeyWait::None || t_EventQueue.size() != 0) {
             waitBegan = -1;
             continue;
         }
         const int64_t steps = t_KeyWaitSteps();
         if (waitBegan < 0) waitBegan = steps;
         if (steps - waitBegan >= 20) {
-            kplog("RasterbenchBatchMain: No keys left for the line input; Escape typed.");
+            kplog(EscapeLine(wait));
             t_PostText("\x1b");
             waitBegan = -1;
         }
@@ -135,17 +156,30 @@ void PostFileEvent(const std::string& path)
 // The item goes through the runtime's menu handler on the main thread, as a
 // choice in the menu bar does. The program's items carry no tag of the
 // runtime's menu-action table (tag 0), so the handler queues the event for
-// the program.
-void PostMenuEvent(const std::string& menuTitle, const std::string& itemTitle)
+// The item of the menu bar with this menu and item title (the interface
+// file's menus, as the runtime trimmed them at start); none for a separator
+// or a title the menu bar does not hold.
+std::optional<PlatformMenuItem> FindMenuItem(const std::string& menuTitle, const std::string& itemTitle)
 {
-    PlatformMenuItem item;
-    item.Title = itemTitle;
-    item.MenuTitle = menuTitle;
-    item.HasMenu = true;
+    const std::vector<PlatformMenuItem> items = onMainSync([&menuTitle] { return platform().menuItems(menuTitle); });
+    for (const PlatformMenuItem& item : items)
+        if (!item.Separator && item.Title == itemTitle) return item;
+    return std::nullopt;
+}
+
+// The item goes through the runtime's menu handler on the main thread, as a
+// choice in the menu bar does. An item with a tag of the runtime's
+// menu-action table (copying the window's picture or text, showing and
+// hiding windows) is carried out by the handler itself; the program's items
+// carry other tags, and the handler queues their event for the program.
+void PostMenuEvent(const PlatformMenuItem& item)
+{
     onMainSync([&item] { t_MenuEventHandler(item); });
 }
 
-void RunStep(const BatchStep& step)
+// Runs one step; false when the step ends the batch (the item that quits
+// the application).
+bool RunStep(const BatchStep& step)
 {
     switch (step.What) {
     case BatchStep::Kind::Open:
@@ -158,12 +192,22 @@ void RunStep(const BatchStep& step)
         const size_t slash = step.Text.find('/');
         const std::string menu = slash == std::string::npos ? step.Text : step.Text.substr(0, slash);
         const std::string item = slash == std::string::npos ? "" : step.Text.substr(slash + 1);
-        if (!RasterbenchMenuItemExists(menu, item)) {
+        const std::optional<PlatformMenuItem> found = FindMenuItem(menu, item);
+        if (!found) {
             // The desktop offers no such item, so nothing can be chosen.
             kplog("RasterbenchBatchMain: There is no menu item \"" + step.Text + "\".");
             break;
         }
-        PostMenuEvent(menu, item);
+        if (std::find(quitItems.begin(), quitItems.end(), step.Text) != quitItems.end()) {
+            // On the desktop the application ends here: the termination
+            // handler runs and nothing after it happens. The batch ends the
+            // same way; the screen and snapshot files are still written.
+            kplog("applicationWillTerminate: Called.");
+            t_TerminateHandler();
+            kplog("RasterbenchBatchMain: \"" + step.Text + "\" ends the batch; the steps after it are skipped.");
+            return false;
+        }
+        PostMenuEvent(*found);
         WaitUntilIdle();
         break;
     }
@@ -174,6 +218,7 @@ void RunStep(const BatchStep& step)
         t_PostText(DecodeBatchKeys(step.Text));
         break;
     }
+    return true;
 }
 
 void LaunchOnMainThread()
@@ -273,6 +318,12 @@ void LaunchBatchProgram()
         const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
         if (!ec && !exe.empty()) batchPlatform->setApplicationPath(exe.string());
         batchPlatform->setResourcesPath(resourcefolder() + "/");
+        // The menu bar is the interface file's, as on the desktop; without
+        // it (logged) there is nothing to choose.
+        InterfaceMenus menus;
+        ReadInterfaceMenus(InterfacePath(), menus);
+        batchPlatform->setMenuBar(menus.Bar);
+        quitItems = menus.QuitItems;
         installPlatform(batchPlatform);
         onMainSync(LaunchOnMainThread);
     });
@@ -328,7 +379,8 @@ bool WriteBatchSnapshots(const std::string& folder)
 int RunBatch(const BatchOptions& options)
 {
     StartBatchProgram();
-    for (const BatchStep& step : options.Steps) RunStep(step);
+    for (const BatchStep& step : options.Steps)
+        if (!RunStep(step)) break;
     int status = 0;
     if (!options.ScreenFile.empty()) {
         const std::string text = BatchScreenText();
@@ -379,15 +431,25 @@ std::string RasterbenchUsage()
         "Batch mode (--headless) runs the program without a display. The steps run in the\n"
         "order given, each after the program has finished the one before:\n"
         "  --open PATH         open a file as if it were dropped on the program\n"
-        "  --menu MENU/ITEM    choose a menu command (the list below)\n"
+        "  --menu MENU/ITEM    choose an item of the menu bar (the list below): the program's\n"
+        "                      commands and the runtime's own items alike; an item that\n"
+        "                      quits the application ends the batch there\n"
         "  --answer TEXT       the answer to the next file panel (empty: cancel)\n"
         "  --keys TEXT         type TEXT (\\r Return, \\e Escape, \\xHH a character, \\\\ a backslash)\n"
+        "When the program waits for a key that no step gives (a line input, a key wait,\n"
+        "output paused with Ctrl-S), the batch types Escape after 200 ms of waiting and\n"
+        "says so in the log.\n"
         "At the end:\n"
         "  --screen FILE       write the text of window 0 to FILE\n"
         "  --snapshot DIR      write every program window as DIR/window-N.png\n"
         "\n"
-        "Menu commands:\n";
-    for (const std::string& command : RasterbenchMenuCommands()) text += "  " + command + "\n";
+        "Menu items:\n";
+    InterfaceMenus menus;
+    const bool read = ReadInterfaceMenus(InterfacePath(), menus);
+    // Without the interface file the batch can choose nothing; the program's
+    // own commands are listed all the same, as the desktop would show them.
+    const std::vector<std::string> commands = read ? InterfaceMenuCommands(menus) : RasterbenchMenuCommands();
+    for (const std::string& command : commands) text += "  " + command + "\n";
     return text;
 }
 

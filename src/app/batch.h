@@ -7,9 +7,14 @@
 //
 // --open, --menu, --answer and --keys are steps, taken in the order given;
 // each starts when the program has finished the one before (it is idle in
-// its event loop with both queues empty). --screen and --snapshot name what
-// is written at the end. No Qt here: the executable's entry calls
-// RasterbenchBatchMain when it finds --headless among its arguments.
+// its event loop with both queues empty). --menu takes every item of the
+// interface file's menu bar, the runtime's own items too; the item that
+// quits the application ends the batch. When the program waits for a key
+// that no step gives (a line input, a key wait, output paused with Ctrl-S),
+// the runner types Escape after 200 ms of the program's waiting and logs
+// it. --screen and --snapshot name what is written at the end. No Qt here:
+// the executable's entry calls RasterbenchBatchMain when it finds
+// --headless among its arguments.
 
 #include <string>
 #include <vector>
@@ -71,8 +76,9 @@ HeadlessPlatform& BatchHeadlessPlatform();
 void WaitForBatchProgram();
 
 // What "rasterbench --help" prints: how the desktop and the batch mode are
-// started, the batch options, and every menu command that --menu accepts,
-// one "Menu/Item" a line, taken from the program's command table.
+// started, the batch options, and every menu item that --menu accepts,
+// one "Menu/Item" a line, taken from the interface file's menu bar (the
+// program's command table when the file cannot be read).
 std::string RasterbenchUsage();
 
 // The entry of the batch mode. Parses the arguments, runs the steps and

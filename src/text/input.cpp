@@ -225,6 +225,7 @@ std::string t_InputForm(uint8_t window, const std::string& prompt, const std::st
     w.InputCursorPos = length(w.InputString);
     t_Print(window, shown(w.InputString));
     if (!noWait) {
+        const textcells::LineInputScope lineInput;
         int64_t code = 0;
         do {
             t_InputEdit(window, 31);

@@ -10,6 +10,7 @@
 #include "events/queues.h"
 #include "records/palette.h"
 #include "text/cells.h"
+#include "text/screen.h"
 #include "text/text_record.h"
 #include "tools/log.h"
 #include "tools/utf8.h"
@@ -235,8 +236,13 @@ void t_PauseCheck()
     const size_t menus = t_MenuEventQueue.size();
     t_EventQueue.clear();
     const size_t keys = 0;
-    while (t_EventQueue.size() == keys && t_MenuEventQueue.size() == menus)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    {
+        const textcells::KeyWaitScope waiting(t_KeyWait::Pause);
+        while (t_EventQueue.size() == keys && t_MenuEventQueue.size() == menus) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            textcells::countKeyWaitStep();
+        }
+    }
     // The key that resumed the output is consumed; a menu event stays queued
     // for the program.
     if (t_EventQueue.size() != keys) t_EventQueue.takeInto(t_CurrentEvent);
