@@ -7,8 +7,12 @@
 # set of the whole command, input and output included) per input byte.
 # Usage: bash bench/compress_peer.sh [BUILD_DIR]   (default: build)
 #   PEER_RUNS=n   timed runs of each command (default 7)
-#   BIG=1         adds the 4096 x 4096 aRGB picture (64 MiB), with
-#                 BIG_RUNS runs (default 2) and no warm-up run
+#   BIG=1         adds the 4096 x 4096 aRGB pictures (64 MiB each): the
+#                 natural one and a flat cartoon drawn by ImageMagick
+#                 (big_cartoon_argb), whose 1280 x 1280 counterpart
+#                 compresses to a stream so short that process start-up
+#                 decides its times; BIG_RUNS runs (default 2), no warm-up
+#                 run
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-${BUILD:-build}}"
@@ -23,7 +27,33 @@ trap 'rm -rf "$work"' EXIT
 "$build/kp_bench_inputs" "$work"
 runs="${PEER_RUNS:-7}"
 names="natural_argb cartoon_argb natural_grey"
-[ "${BIG:-0}" = 1 ] && names="$names big_argb"
+if [ "${BIG:-0}" = 1 ]; then
+  command -v convert >/dev/null || { echo "compress_peer: ImageMagick's convert is not installed"; exit 1; }
+  # A flat cartoon, 4096 x 4096: a sky, a meadow, a sun, a house and a few
+  # trees in flat colours without antialiasing, as aRGB bytes (ImageMagick
+  # writes RGBA; alpha is moved to the front).
+  convert -size 4096x4096 xc:'#87CEEB' +antialias \
+    -fill '#3C9A3C' -draw 'rectangle 0,2900 4095,4095' \
+    -fill '#FFD700' -draw 'circle 3300,700 3300,1150' \
+    -fill '#B22222' -draw 'polygon 900,1700 1700,1000 2500,1700' \
+    -fill '#F4E1C1' -draw 'rectangle 1000,1700 2400,3100' \
+    -fill '#2B6CB0' -draw 'rectangle 1250,2000 1650,2400' -draw 'rectangle 1850,2000 2250,2400' \
+    -fill '#5C3A1E' -draw 'rectangle 1600,2600 1800,3100' -draw 'rectangle 3000,2300 3150,3200' \
+    -fill '#228B22' -draw 'circle 3075,2100 3075,2550' -draw 'circle 400,2500 400,2800' \
+    -fill '#FFFFFF' -draw 'ellipse 700,500 400,150 0,360' -draw 'ellipse 1900,350 500,170 0,360' \
+    -depth 8 "rgba:$work/cartoon.rgba"
+  python3 - "$work/cartoon.rgba" "$work/big_cartoon_argb.bin" <<'PY'
+import sys
+rgba = open(sys.argv[1], "rb").read()
+argb = bytearray(len(rgba))
+argb[0::4] = rgba[3::4]
+argb[1::4] = rgba[0::4]
+argb[2::4] = rgba[1::4]
+argb[3::4] = rgba[2::4]
+open(sys.argv[2], "wb").write(argb)
+PY
+  names="$names big_argb big_cartoon_argb"
+fi
 rss() {  # peak resident memory of a command in bytes per input byte
   /usr/bin/time -f %M -o "$work/rss" "$@" >/dev/null 2>&1
   python3 -c "print('%.1f' % ($(cat "$work/rss") * 1024 / $(stat -c %s "$in")))"
@@ -37,12 +67,13 @@ cpu() {  # mean CPU time (user + system) in milliseconds
 }
 ratio() { python3 -c "print('%.2f' % ($1/$2))"; }
 
+echo "machine: $(nproc) cores; $(uptime)"
 echo "Ratios: peer time / our time (above 1: ours is faster)."
 printf '%-14s %-10s %9s %9s %6s %9s %9s %6s %9s %9s %7s\n' input step wall_ours wall_peer ratio cpu_ours cpu_peer ratio our_size peer_size mem/B
 for name in $names; do
   in="$work/$name.bin"
   r=$runs; warm="--warmup 1"
-  if [ "$name" = big_argb ]; then r="${BIG_RUNS:-2}"; warm=""; fi
+  case "$name" in big_*) r="${BIG_RUNS:-2}"; warm="" ;; esac
   # compress exits with status 2 when the output is not smaller; -i keeps it.
   hyperfine -N -i $warm --runs "$r" --export-json "$work/c_peer.json" \
     "sh -c 'compress -c $in > $work/$name.Z'" >/dev/null 2>&1
@@ -65,3 +96,4 @@ for name in $names; do
   printf '%-14s %-10s %9s %9s %6s %9s %9s %6s %9s %9s %7s\n' "$name" decompress "$do_" "$dp" "$(ratio "$dp" "$do_")" \
     "$cdo" "$cdp" "$(ratio "$cdp" "$cdo")" "" "" "$md"
 done
+echo "machine after the runs: $(uptime)"

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/app_internal.h"
@@ -98,8 +99,9 @@ private:
 // variant's time is the time of its own operation. A variant's graphic is
 // released as soon as no later variant is built from it and an earlier or
 // smaller one is known, so that only the graphics that can still win stay
-// in memory.
-std::vector<Variant> BuildVariants(const g_Graphic& base, const std::string& what)
+// in memory; the base, which only the first variant reads, is released as
+// soon as that one is made.
+std::vector<Variant> BuildVariants(g_Graphic base, const std::string& what)
 {
     std::vector<Variant> v(8);
     // Variant k + 1 is ops[k] of variant from[k] + 1; the first is the base.
@@ -142,6 +144,7 @@ std::vector<Variant> BuildVariants(const g_Graphic& base, const std::string& wha
                 const int64_t start = RasterbenchNowMs();
                 g_Graphic made = ops[k](input);
                 const int64_t ms = RasterbenchNowMs() - start;
+                if (k == 0) base = g_Graphic{};
                 std::vector<g_Graphic> dropped;
                 std::lock_guard<std::mutex> hold(lock);
                 v[k].milliseconds = ms;
@@ -217,8 +220,7 @@ void ColourBlock(g_Graphic& graphic, bool differs, const char* emptyText, const 
         // base and the variants that can still win stay in memory.
         g_Graphic base = g_RemoveCompressions(graphic);
         graphic = g_Graphic{};
-        const std::vector<Variant> v = BuildVariants(base, what);
-        base = g_Graphic{};
+        const std::vector<Variant> v = BuildVariants(std::move(base), what);
         const int64_t total = RasterbenchNowMs() - start;
         t_Htab(kTextWindow, 1);
         t_ClearEndOfLine(kTextWindow);
@@ -237,19 +239,29 @@ void CompressionBenchmark()
     ClearText();
     const bool colourDiffers = g_GraphicsDiffer(s.monochromeGraphic, s.colorGraphic);
     const bool argbDiffers = g_GraphicsDiffer(s.monochromeGraphic, s.argbGraphic);
+    // A colour graphic identical to the monochrome one becomes a copy of
+    // the monochrome graphic's result; it is released while the variants
+    // are built, so that a picture opened into all three graphics is held
+    // once instead of three times then.
+    if (Present(s.monochromeGraphic)) {
+        if (!colourDiffers) s.colorGraphic = g_Graphic{};
+        if (!argbDiffers) s.argbGraphic = g_Graphic{};
+    }
 
     if (!Present(s.monochromeGraphic)) {
         Line("Die Monochromgrafik ist leer.");
     } else {
         const int64_t start = RasterbenchNowMs();
         s.monochromeGraphic = g_RemoveCompressions(s.monochromeGraphic);
-        const std::vector<Variant> v = BuildVariants(s.monochromeGraphic, "Monochromgrafik");
+        const std::vector<Variant> v = BuildVariants(std::move(s.monochromeGraphic), "Monochromgrafik");
         const int64_t total = RasterbenchNowMs() - start;
         t_Htab(kTextWindow, 1);
         t_ClearEndOfLine(kTextWindow);
         Bold("Komprimierung Monochromgrafik " + TotalColumn(total, 20, 21) + " Länge (Bytes)   Dauer (ms.)");
         Cr();
         s.monochromeGraphic = PrintRows(v, true);
+        if (!colourDiffers) s.colorGraphic = s.monochromeGraphic;
+        if (!argbDiffers) s.argbGraphic = s.monochromeGraphic;
     }
     Cr();
 

@@ -8,11 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/large.h"
-
-// Its storage comes from the large-array allocator (tools/large.h): arrays
-// of 2 MiB and more sit on huge pages and reuse freed blocks.
-using ByteArray = LargeVector<uint8_t>;
+using ByteArray = std::vector<uint8_t>;
 
 // The bytes of a UTF-8 text, and a byte array read as UTF-8 text.
 // The eight bytes at p as one 64-bit word in the machine's order (the

@@ -4,18 +4,20 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <new>
+#include <unordered_map>
 
-// AddressSanitizer builds keep every block on its heap, whose guard zones
-// and delayed reuse find overruns and late uses that mapped and reused
-// blocks would hide.
-#if defined(__SANITIZE_ADDRESS__)
-#define KP_LARGE_ASAN 1
+// Sanitizer builds keep every block on the sanitizer's heap, whose guard
+// zones, delayed reuse and race detection would not see mapped and reused
+// blocks.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define KP_LARGE_SANITIZED 1
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KP_LARGE_ASAN 1
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define KP_LARGE_SANITIZED 1
 #endif
 #endif
-#if defined(__linux__) && !defined(KP_LARGE_ASAN)
+#if defined(__linux__) && !defined(KP_LARGE_SANITIZED)
 #include <sys/mman.h>
 #define KP_LARGE_MAPPED 1
 #else
@@ -24,43 +26,45 @@
 
 namespace {
 
-// A large block is a mapping of whole 2 MiB pages that starts on a 2 MiB
-// boundary. Its first 64 bytes hold the mapping's length, so that a block
-// handed out again for a smaller request is still unmapped whole; the
-// caller's bytes follow, 64-byte aligned.
-constexpr size_t kHeader = 64;
+// Small blocks of largeallocate are 64-byte aligned (a cache line).
+constexpr size_t kSmallAlignment = 64;
 
+#if KP_LARGE_MAPPED
+
+// A large block is a mapping of whole 2 MiB pages that starts on a 2 MiB
+// boundary; the caller gets its start. The record of live blocks keeps
+// each one's mapped length, so that a block handed out again for a smaller
+// request is still unmapped whole, and so that operator delete, which is
+// not always told the size, can tell a large block from a heap one.
 struct Block {
     void* Base = nullptr;
     size_t Length = 0;  // bytes mapped, a multiple of kLargeBlockBytes
 };
 
-struct Cache {
+struct State {
     std::mutex Lock;
-    std::array<Block, kLargeCacheBlocks> Blocks{};  // oldest first
+    std::array<Block, kLargeCacheBlocks> Cached{};  // oldest first
     size_t Count = 0;
     size_t Bytes = 0;
+    std::unordered_map<uintptr_t, size_t> Live;  // start -> mapped length
 };
 
-Cache& cache()
+State& state()
 {
     // Never destroyed: blocks may be freed by static destructors of other
-    // units after this one's would have run.
-    static Cache* c = new Cache;
-    return *c;
+    // units after this one's would have run. Its own small allocations
+    // come from the heap, never from here.
+    static State* s = new State;
+    return *s;
 }
 
-size_t mappedLength(size_t bytes)
-{
-    return (bytes + kHeader + kLargeBlockBytes - 1) & ~(kLargeBlockBytes - 1);
-}
+size_t mappedLength(size_t bytes) { return (bytes + kLargeBlockBytes - 1) & ~(kLargeBlockBytes - 1); }
 
-#if KP_LARGE_MAPPED
 void unmap(const Block& b) { munmap(b.Base, b.Length); }
 
 // Maps length bytes (a multiple of 2 MiB) on a 2 MiB boundary: one extra
-// 2 MiB is mapped and the unaligned head and tail are given back.
-// With sparse set, the mapping reserves no swap space (MAP_NORESERVE).
+// 2 MiB is mapped and the unaligned head and tail are given back. With
+// sparse set, the mapping reserves no swap space (MAP_NORESERVE).
 void* mapAligned(size_t length, bool sparse)
 {
     const size_t total = length + kLargeBlockBytes;
@@ -80,47 +84,149 @@ void* mapAligned(size_t length, bool sparse)
     return base;
 }
 
-// Takes the smallest cached block of at least length bytes and at most
-// twice that, so a small request does not take the block a large one is
-// waiting for.
-Block takeCached(size_t length)
+// Enters a fresh mapping into the record of live blocks; unmaps it and
+// gives null when the record cannot grow.
+void* enter(void* base, size_t length) noexcept
 {
-    Cache& c = cache();
-    std::lock_guard<std::mutex> hold(c.Lock);
-    size_t best = c.Count;
-    for (size_t i = 0; i < c.Count; ++i) {
-        const size_t l = c.Blocks[i].Length;
-        if (l < length || l / 2 > length) continue;
-        if (best == c.Count || l < c.Blocks[best].Length) best = i;
+    if (base == nullptr) return nullptr;
+    try {
+        State& s = state();
+        std::lock_guard<std::mutex> hold(s.Lock);
+        s.Live.emplace(uintptr_t(base), length);
+        return base;
+    } catch (...) {
     }
-    if (best == c.Count) return {};
-    const Block b = c.Blocks[best];
-    for (size_t i = best; i + 1 < c.Count; ++i) c.Blocks[i] = c.Blocks[i + 1];
-    --c.Count;
-    c.Bytes -= b.Length;
-    return b;
+    unmap(Block{base, length});
+    return nullptr;
 }
+
+// Takes the smallest cached block of at least length bytes and less than
+// twice that (so a small request does not take the block a large one is
+// waiting for) and enters it as live.
+void* takeCached(size_t length)
+{
+    State& s = state();
+    std::lock_guard<std::mutex> hold(s.Lock);
+    size_t best = s.Count;
+    for (size_t i = 0; i < s.Count; ++i) {
+        const size_t l = s.Cached[i].Length;
+        if (l < length || l / 2 >= length) continue;
+        if (best == s.Count || l < s.Cached[best].Length) best = i;
+    }
+    if (best == s.Count) return nullptr;
+    const Block b = s.Cached[best];
+    try {
+        s.Live.emplace(uintptr_t(b.Base), b.Length);
+    } catch (...) {
+        return nullptr;  // the block stays cached
+    }
+    for (size_t i = best; i + 1 < s.Count; ++i) s.Cached[i] = s.Cached[i + 1];
+    --s.Count;
+    s.Bytes -= b.Length;
+    return b.Base;
+}
+
+void* allocateMapped(size_t bytes) noexcept
+{
+    if (bytes > size_t(-1) / 2) return nullptr;
+    const size_t length = mappedLength(bytes);
+    if (void* p = takeCached(length)) return p;
+    return enter(mapAligned(length, false), length);
+}
+
+// Frees p when it is a live large block and tells whether it was one.
+// Only starts of 2 MiB pages can be.
+bool releaseMapped(void* p) noexcept
+{
+    if (p == nullptr || (uintptr_t(p) & (kLargeBlockBytes - 1)) != 0) return false;
+    // Blocks pushed out of the cache are unmapped after the lock is given
+    // back.
+    std::array<Block, kLargeCacheBlocks + 1> drop{};
+    size_t dropped = 0;
+    {
+        State& s = state();
+        std::lock_guard<std::mutex> hold(s.Lock);
+        const auto it = s.Live.find(uintptr_t(p));
+        if (it == s.Live.end()) return false;
+        const Block b{p, it->second};
+        s.Live.erase(it);
+        if (b.Length > kLargeCacheBytes) {
+            drop[dropped++] = b;
+        } else {
+            while (s.Count > 0 && (s.Count == kLargeCacheBlocks || s.Bytes + b.Length > kLargeCacheBytes)) {
+                drop[dropped++] = s.Cached[0];
+                s.Bytes -= s.Cached[0].Length;
+                for (size_t i = 0; i + 1 < s.Count; ++i) s.Cached[i] = s.Cached[i + 1];
+                --s.Count;
+            }
+            s.Cached[s.Count++] = b;
+            s.Bytes += b.Length;
+        }
+    }
+    for (size_t i = 0; i < dropped; ++i) unmap(drop[i]);
+    return true;
+}
+
+// operator new's work: a large block for large requests, the heap for the
+// rest; null when neither has the memory.
+void* allocateAny(size_t bytes) noexcept
+{
+    if (bytes >= kLargeBlockBytes) return allocateMapped(bytes);
+    return std::malloc(bytes == 0 ? 1 : bytes);
+}
+
+// What operator new does when there is no memory: asks the new-handler to
+// make some and tries again, or throws when there is none.
+void* allocateOrThrow(size_t bytes)
+{
+    for (;;) {
+        if (void* p = allocateAny(bytes)) return p;
+        const std::new_handler handler = std::get_new_handler();
+        if (handler == nullptr) throw std::bad_alloc();
+        handler();
+    }
+}
+
+void* allocateOrNull(size_t bytes) noexcept
+{
+    try {
+        return allocateOrThrow(bytes);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+void releaseAny(void* p) noexcept
+{
+    if (!releaseMapped(p)) std::free(p);
+}
+
 #endif
 
 }  // namespace
 
+#if KP_LARGE_MAPPED
+// The program's operator new and delete: every large std::vector, string
+// or buffer comes from the mapped blocks. The aligned forms stay the
+// library's.
+void* operator new(size_t bytes) { return allocateOrThrow(bytes); }
+void* operator new[](size_t bytes) { return allocateOrThrow(bytes); }
+void* operator new(size_t bytes, const std::nothrow_t&) noexcept { return allocateOrNull(bytes); }
+void* operator new[](size_t bytes, const std::nothrow_t&) noexcept { return allocateOrNull(bytes); }
+void operator delete(void* p) noexcept { releaseAny(p); }
+void operator delete[](void* p) noexcept { releaseAny(p); }
+void operator delete(void* p, size_t) noexcept { releaseAny(p); }
+void operator delete[](void* p, size_t) noexcept { releaseAny(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { releaseAny(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { releaseAny(p); }
+#endif
+
 void* largeallocate(size_t bytes) noexcept
 {
 #if KP_LARGE_MAPPED
-    if (bytes >= kLargeBlockBytes && bytes <= size_t(-1) / 2) {
-        const size_t length = mappedLength(bytes);
-        Block b = takeCached(length);
-        if (b.Base == nullptr) {
-            b.Base = mapAligned(length, false);
-            b.Length = length;
-        }
-        if (b.Base == nullptr) return nullptr;
-        *static_cast<size_t*>(b.Base) = b.Length;
-        return static_cast<uint8_t*>(b.Base) + kHeader;
-    }
-    if (bytes >= kLargeBlockBytes) return nullptr;
+    if (bytes >= kLargeBlockBytes) return allocateMapped(bytes);
 #endif
-    return ::operator new(bytes == 0 ? 1 : bytes, std::align_val_t(kHeader), std::nothrow);
+    return ::operator new(bytes == 0 ? 1 : bytes, std::align_val_t(kSmallAlignment), std::nothrow);
 }
 
 void* largeallocatezeroed(size_t bytes) noexcept
@@ -129,10 +235,7 @@ void* largeallocatezeroed(size_t bytes) noexcept
     if (bytes >= kLargeBlockBytes) {
         if (bytes > size_t(-1) / 2) return nullptr;
         const size_t length = mappedLength(bytes);
-        void* base = mapAligned(length, true);
-        if (base == nullptr) return nullptr;
-        *static_cast<size_t*>(base) = length;
-        return static_cast<uint8_t*>(base) + kHeader;
+        return enter(mapAligned(length, true), length);
     }
 #endif
     void* p = largeallocate(bytes);
@@ -145,35 +248,11 @@ void largefree(void* p, size_t bytes) noexcept
     if (p == nullptr) return;
 #if KP_LARGE_MAPPED
     if (bytes >= kLargeBlockBytes) {
-        Block b;
-        b.Base = static_cast<uint8_t*>(p) - kHeader;
-        b.Length = *static_cast<const size_t*>(b.Base);
-        // Blocks pushed out of the cache are unmapped after the lock is
-        // given back.
-        std::array<Block, kLargeCacheBlocks + 1> drop{};
-        size_t dropped = 0;
-        {
-            Cache& c = cache();
-            std::lock_guard<std::mutex> hold(c.Lock);
-            if (b.Length > kLargeCacheBytes) {
-                drop[dropped++] = b;
-            } else {
-                while (c.Count > 0 && (c.Count == kLargeCacheBlocks || c.Bytes + b.Length > kLargeCacheBytes)) {
-                    drop[dropped++] = c.Blocks[0];
-                    c.Bytes -= c.Blocks[0].Length;
-                    for (size_t i = 0; i + 1 < c.Count; ++i) c.Blocks[i] = c.Blocks[i + 1];
-                    --c.Count;
-                }
-                c.Blocks[c.Count++] = b;
-                c.Bytes += b.Length;
-            }
-        }
-        for (size_t i = 0; i < dropped; ++i) unmap(drop[i]);
+        releaseMapped(p);
         return;
     }
 #endif
-    (void)bytes;
-    ::operator delete(p, std::align_val_t(kHeader));
+    ::operator delete(p, std::align_val_t(kSmallAlignment));
 }
 
 void largetrim() noexcept
@@ -182,11 +261,11 @@ void largetrim() noexcept
     std::array<Block, kLargeCacheBlocks> drop{};
     size_t dropped = 0;
     {
-        Cache& c = cache();
-        std::lock_guard<std::mutex> hold(c.Lock);
-        for (size_t i = 0; i < c.Count; ++i) drop[dropped++] = c.Blocks[i];
-        c.Count = 0;
-        c.Bytes = 0;
+        State& s = state();
+        std::lock_guard<std::mutex> hold(s.Lock);
+        for (size_t i = 0; i < s.Count; ++i) drop[dropped++] = s.Cached[i];
+        s.Count = 0;
+        s.Bytes = 0;
     }
     for (size_t i = 0; i < dropped; ++i) unmap(drop[i]);
 #endif
@@ -195,13 +274,15 @@ void largetrim() noexcept
 size_t largecachedbytes() noexcept
 {
 #if KP_LARGE_MAPPED
-    Cache& c = cache();
-    std::lock_guard<std::mutex> hold(c.Lock);
-    return c.Bytes;
+    State& s = state();
+    std::lock_guard<std::mutex> hold(s.Lock);
+    return s.Bytes;
 #else
     return 0;
 #endif
 }
+
+bool largemapped() noexcept { return KP_LARGE_MAPPED != 0; }
 
 void largeadvise(const void* p, size_t bytes) noexcept
 {

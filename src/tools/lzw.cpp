@@ -621,7 +621,7 @@ ByteArray compressPacked(const uint8_t* data, size_t size)
         // Noisy pictures emit about one code per three bytes; half as many
         // codes as bytes (2 bytes of memory per byte) never regrows for
         // them.
-        LargeVector<uint32_t> codes;
+        std::vector<uint32_t> codes;
         codes.reserve(size / 2 + 16);
         const int width = int(compress<PagedDictionary<uint32_t>>(data, size, codes));
         if (codes.empty()) return ByteArray{uint8_t(width)};

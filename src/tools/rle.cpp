@@ -32,12 +32,14 @@
 // processor; other machines take a plain element loop), so that stretches
 // of literals are skipped without a branch per element.
 //
-// Decoding parses the stream twice with the same parser: a sizing pass that
-// only adds up the output length (and finds where an output limit would be
-// crossed, before anything is allocated), and a writing pass into an array
-// of exactly that length. The parser looks for the marker 16 bytes a step;
-// runs are written as blocks (memset, or a few elements followed by
-// doubling memcpy), never element by element.
+// Decoding appends each unit of the stream to an output that starts with
+// room for as many bytes as the stream has and is never zero-filled; when
+// runs expand beyond that room, a sizing pass over the rest of the stream
+// (the same parser, only adding up lengths and stopping at an output
+// limit) makes room once for everything that follows. The parser looks for
+// the marker 16 bytes a step; runs are written as blocks (memset, or a
+// block of repeated elements appended as often as needed), never element
+// by element.
 
 namespace {
 
@@ -520,17 +522,18 @@ size_t findMarker(const uint8_t* p, size_t i, size_t len, const uint8_t* m)
     }
 }
 
-// Walks a stream of len >= W bytes and reports each unit to the visitor:
+// Walks a stream of len >= W bytes from the unit at offset from (W: the
+// first unit after the marker) and reports each unit to the visitor:
 // literals(offset, bytes) for a stretch of literal elements, markerRun(offset,
 // c), zero(offset), run(offset, n, value pointer, form) and illegal(offset,
 // c). A visitor method returning false stops the walk. A command or element
 // that runs past the end ends the walk silently (Truncated), as does a
 // marker without its command byte.
 template <int W, class Visitor>
-ParseEnd parse(const uint8_t* p, size_t len, Visitor& vis)
+ParseEnd parse(const uint8_t* p, size_t len, Visitor& vis, size_t from = W)
 {
     const uint8_t* m = p;
-    size_t i = W;
+    size_t i = from;
     while (i < len) {
         const size_t k = findMarker<W>(p, i, len, m);
         if (k > i) {
@@ -571,86 +574,95 @@ ParseEnd parse(const uint8_t* p, size_t len, Visitor& vis)
     return ParseEnd::Complete;
 }
 
-// Sizing pass: adds up the output and notes the unit at which it would
-// cross the limit.
+// Sizing pass: adds up the output from a unit on, and notes the unit at
+// which it would cross the limit.
 template <int W>
 struct SizeVisitor {
     size_t limit;
     size_t total = 0;
-    size_t units = 0;
-    size_t partial = 0;  // bytes of the stopping literal stretch that still fit
     bool add(uint64_t bytes)
     {
         if (bytes > limit - total) return false;
         total += size_t(bytes);
-        ++units;
         return true;
     }
     bool literals(size_t, size_t bytes)
     {
         if (add(bytes)) return true;
         // Literal elements are appended one by one: those that fit are kept.
-        partial = (limit - total) / W * W;
-        total += partial;
+        total += (limit - total) / W * W;
         return false;
     }
-    bool zero(size_t) { return add(0); }
-    bool illegal(size_t, uint8_t) { return add(0); }
+    bool zero(size_t) { return true; }
+    bool illegal(size_t, uint8_t) { return true; }
     bool markerRun(size_t, uint8_t c) { return add(uint64_t(c) * W); }
     bool run(size_t, uint64_t n, const uint8_t*, Form) { return add(n * W); }
 };
 
-// Writing pass into an output of exactly the size found by the sizing pass.
-// The unit numbered stopUnit is the one that would have crossed the limit:
-// its log line is still written (the line comes before the append), then
-// the walk ends.
+// The decoder's one pass: appends each unit to the output (literals
+// copied, runs filled; nothing is zero-filled first) and stops at the unit
+// that would cross the limit, after that unit's log line, keeping the
+// literal elements that still fit. The output starts with room for as
+// many bytes as the stream has, which is what noisy pictures decode to;
+// the first unit that needs more has the rest of the stream sized by a
+// sizing pass from that unit on, and the room is made once for all of it,
+// so no byte is copied twice however far runs expand.
 template <int W>
 struct WriteVisitor {
     const uint8_t* p;
     size_t len;
-    uint8_t* o;
-    size_t pos = 0;
-    size_t units = 0;
-    size_t stopUnit;
-    size_t partial;  // bytes of literals to write at the stopping unit
+    size_t limit;
+    ByteArray& out;
+    bool stopped = false;
 
     static std::string name() { return Names<W>::decoder; }
 
+    // Whether bytes more fit under the limit; makes room for them.
+    bool room(size_t i, uint64_t bytes)
+    {
+        if (bytes > limit - out.size()) {
+            stopped = true;
+            return false;
+        }
+        if (bytes > out.capacity() - out.size()) {
+            SizeVisitor<W> rest{limit - out.size()};
+            parse<W>(p, len, rest, i);
+            out.reserve(out.size() + std::max<size_t>(rest.total, size_t(bytes)));
+        }
+        return true;
+    }
     void fill(const uint8_t* v, uint64_t n)
     {
         const size_t bytes = size_t(n) * W;
-        if (bytes == 0) return;  // the output may be empty, its data pointer null
-        uint8_t* d = o + pos;
         if constexpr (W == 1) {
-            std::memset(d, v[0], bytes);
+            out.resize(out.size() + bytes, v[0]);
         } else {
-            // Up to 16 elements one by one (fixed-size copies, i.e. single
-            // moves), then the written part doubles with each memcpy.
-            const size_t first = std::min<size_t>(size_t(n), 16) * W;
-            for (size_t k = 0; k < first; k += W) std::memcpy(d + k, v, W);
-            size_t done = first;
-            while (done < bytes) {
-                const size_t step = std::min(done, bytes - done);
-                std::memcpy(d + done, d, step);
-                done += step;
+            // The element repeated over a block of whole elements (about
+            // 256 bytes), appended as often as the run needs.
+            constexpr size_t kPattern = 256 / W * W;
+            uint8_t pattern[kPattern];
+            const size_t used = std::min(kPattern, bytes);
+            for (size_t k = 0; k < used; k += W) std::memcpy(pattern + k, v, W);
+            size_t left = bytes;
+            while (left > 0) {
+                const size_t step = std::min(left, kPattern);
+                out.insert(out.end(), pattern, pattern + step);
+                left -= step;
             }
         }
-        pos += bytes;
     }
     bool literals(size_t i, size_t bytes)
     {
-        if (units++ == stopUnit) {
-            if (partial > 0) std::memcpy(o + pos, p + i, partial);
-            pos += partial;
+        if (!room(i, bytes)) {
+            const size_t partial = (limit - out.size()) / W * W;
+            out.insert(out.end(), p + i, p + i + partial);
             return false;
         }
-        std::memcpy(o + pos, p + i, bytes);
-        pos += bytes;
+        out.insert(out.end(), p + i, p + i + bytes);
         return true;
     }
     bool zero(size_t i)
     {
-        ++units;
         kplog(name() + ": Repeat count cannot be zero.");
         if constexpr (W == 3) {
             // Neighbourhood of the faulty command, for finding the damage.
@@ -670,18 +682,17 @@ struct WriteVisitor {
     }
     bool illegal(size_t, uint8_t c)
     {
-        ++units;
         kplog(name() + ": Illegal command ($" + bytetohex(c) + ")");
         return true;
     }
-    bool markerRun(size_t, uint8_t c)
+    bool markerRun(size_t i, uint8_t c)
     {
         kplog(name() + ": Appending " + std::to_string(c) + " elements.");
-        if (units++ == stopUnit) return false;
+        if (!room(i, uint64_t(c) * W)) return false;
         fill(p, c);
         return true;
     }
-    bool run(size_t, uint64_t n, const uint8_t* v, Form form)
+    bool run(size_t i, uint64_t n, const uint8_t* v, Form form)
     {
         if (form == Form::Long32) {
             if constexpr (W == 1) {
@@ -690,7 +701,7 @@ struct WriteVisitor {
                 kplog(name() + ": Decode LongInt count.");
             }
         }
-        if (units++ == stopUnit) return false;
+        if (!room(i, n * W)) return false;
         fill(v, n);
         return true;
     }
@@ -847,12 +858,11 @@ ByteArray decode(const ByteArray& in, size_t limit, bool* overflow, bool plain)
         if (plain) kplog(std::string(Names<W>::decoder) + ": Output too large.");
         return {};
     }
-    SizeVisitor<W> sizer{limit};
-    const bool stopped = parse<W>(in.data(), len, sizer) == ParseEnd::Stopped;
-    ByteArray out(sizer.total);
-    WriteVisitor<W> writer{in.data(), len, out.data(), 0, 0, stopped ? sizer.units : std::numeric_limits<size_t>::max(), sizer.partial};
+    ByteArray out;
+    out.reserve(std::min(len, limit));
+    WriteVisitor<W> writer{in.data(), len, limit, out};
     parse<W>(in.data(), len, writer);
-    if (stopped) {
+    if (writer.stopped) {
         if (overflow != nullptr) *overflow = true;
         if (plain) kplog(std::string(Names<W>::decoder) + ": Output too large.");
     }

@@ -15,18 +15,6 @@
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kMapped = false;  // AddressSanitizer keeps every block on its heap
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kMapped = false;
-#else
-constexpr bool kMapped = true;
-#endif
-#else
-constexpr bool kMapped = true;
-#endif
-
 constexpr size_t kMiB = size_t(1) << 20;
 
 TEST(LargeAllocator, BlocksOfEverySizeAreAlignedAndHoldTheirBytes)
@@ -51,7 +39,7 @@ TEST(LargeAllocator, BlocksOfEverySizeAreAlignedAndHoldTheirBytes)
 
 TEST(LargeAllocator, FreedLargeBlocksAreReusedForRequestsTheyFit)
 {
-    if (!kMapped) GTEST_SKIP() << "AddressSanitizer builds do not reuse blocks";
+    if (!largemapped()) GTEST_SKIP() << "sanitizer builds do not reuse blocks";
     largetrim();
     void* a = largeallocate(8 * kMiB);
     largefree(a, 8 * kMiB);
@@ -74,7 +62,7 @@ TEST(LargeAllocator, FreedLargeBlocksAreReusedForRequestsTheyFit)
 
 TEST(LargeAllocator, TheCacheStaysWithinItsBounds)
 {
-    if (!kMapped) GTEST_SKIP() << "AddressSanitizer builds do not reuse blocks";
+    if (!largemapped()) GTEST_SKIP() << "sanitizer builds do not reuse blocks";
     largetrim();
     // More blocks than the cache keeps, and one larger than all of it.
     std::vector<void*> blocks;
@@ -104,6 +92,31 @@ TEST(LargeAllocator, ZeroedBlocksAreZeroAfterAReusedBlockWasWritten)
         EXPECT_EQ(p[bytes - 1], 0);
         largefree(p, bytes);
     }
+    largetrim();
+}
+
+TEST(LargeAllocator, LargeArraysOfOperatorNewComeFromTheBlocks)
+{
+    if (!largemapped()) GTEST_SKIP() << "sanitizer builds leave operator new to the sanitizer";
+    largetrim();
+    const uint8_t* first = nullptr;
+    {
+        const ByteArray a(6 * kMiB, 1);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(a.data()) % kLargeBlockBytes, 0u);
+        first = a.data();
+    }
+    EXPECT_EQ(largecachedbytes(), 6 * kMiB);
+    // The freed block comes back for an array it fits, whatever its type.
+    std::vector<uint32_t> b(6 * kMiB / 4 - 5, 7);
+    EXPECT_EQ(static_cast<const void*>(b.data()), first);
+    EXPECT_EQ(largecachedbytes(), 0u);
+    // Arrays freed without their size (delete[]) are told apart from heap
+    // blocks by their start.
+    delete[] new uint8_t[100];
+    uint8_t* c = new uint8_t[3 * kMiB];
+    c[3 * kMiB - 1] = 9;
+    delete[] c;
+    EXPECT_EQ(largecachedbytes(), 4 * kMiB);
     largetrim();
 }
 

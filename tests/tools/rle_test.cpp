@@ -545,6 +545,15 @@ TEST(Rle, LimitedDecodersStopBeforeAllocating)
         EXPECT_FALSE(overflow);
         EXPECT_EQ(rletobinary16limited({0, 0, 1, 2, 3, 4, 5, 6}, 4, &overflow), (ByteArray{1, 2, 3, 4}));
         EXPECT_TRUE(overflow);
+        // A run that decodes to more bytes than the stream holds, then
+        // literals that cross the limit: the run and the literals that fit.
+        ByteArray nines(10, 9);
+        nines.insert(nines.end(), {1, 2});
+        EXPECT_EQ(rletobinary8limited({0, 0, 10, 9, 1, 2, 3, 4, 5}, 12, &overflow), nines);
+        EXPECT_TRUE(overflow);
+        nines.insert(nines.end(), {3, 4, 5});
+        EXPECT_EQ(rletobinary8limited({0, 0, 10, 9, 1, 2, 3, 4, 5}, 15, &overflow), nines);
+        EXPECT_FALSE(overflow);
         // A pass-through input longer than the limit.
         EXPECT_TRUE(rletobinary8limited({5, 6, 7}, 2, &overflow).empty());
         EXPECT_TRUE(overflow);
