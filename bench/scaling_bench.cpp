@@ -23,7 +23,10 @@
 #include "tools/packing.h"
 #include "tools/rle.h"
 
-namespace {
+// A namespace of its own rather than a file-local one: the benchmark files
+// are compiled together as one unit, where names such as setBytes and Codec
+// would clash with the other files' file-local ones.
+namespace scaling {
 
 using namespace benchpictures;
 
@@ -144,4 +147,4 @@ int registerAll()
 
 const int registered = registerAll();
 
-}  // namespace
+}  // namespace scaling
