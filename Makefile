@@ -7,6 +7,12 @@ CTEST = ctest --output-on-failure -j $(JOBS)
 # Line tables only (-g1): enough for sanitizer reports and profiles, and
 # noticeably quicker to compile and link than full debug information.
 OPT_FLAGS = -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1"
+# ccache (when present) takes paths relative to this tree and leaves the
+# working folder out of its key, so a fresh clone of the tree anywhere reuses
+# what an earlier clone compiled; the debug information of such an object
+# names the earlier clone's folder, which only a debugger would notice.
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := 1
 # The sanitizer builds hold only what their tests run: no desktop, no
 # benchmarks.
 SAN_FLAGS = -DKP_WITH_DESKTOP=OFF -DKP_WITH_BENCH=OFF

@@ -98,7 +98,7 @@ int sinkclose(thandle_t) { return 0; }
 toff_t sinksize(thandle_t handle) { return static_cast<TiffSink*>(handle)->bytes.size(); }
 int sinkmap(thandle_t, void**, toff_t*) { return 0; }
 void sinkunmap(thandle_t, void*, toff_t) {}
-int tiffquiet(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+int sinkquiet(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
 }  // namespace
 
@@ -158,8 +158,8 @@ ByteArray platformencodetiff(const PlatformPicture& picture)
     TiffSink sink;
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
     if (options == nullptr) return {};
-    TIFFOpenOptionsSetErrorHandlerExtR(options, tiffquiet, nullptr);
-    TIFFOpenOptionsSetWarningHandlerExtR(options, tiffquiet, nullptr);
+    TIFFOpenOptionsSetErrorHandlerExtR(options, sinkquiet, nullptr);
+    TIFFOpenOptionsSetWarningHandlerExtR(options, sinkquiet, nullptr);
     TIFF* tif = TIFFClientOpenExt("picture", "wm", &sink, sinkread, sinkwrite, sinkseek, sinkclose, sinksize, sinkmap,
                                   sinkunmap, options);
     TIFFOpenOptionsFree(options);

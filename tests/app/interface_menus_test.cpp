@@ -23,7 +23,7 @@ TEST(InterfaceMenus, TheShippedFileHoldsTheProgramsAndTheRuntimesItems)
 {
     InterfaceMenus menus;
     LogCapture log;
-    ASSERT_TRUE(ReadInterfaceMenus(std::string(KP_RESOURCES_DIR) + "/interface.json", menus));
+    ASSERT_TRUE(ReadInterfaceMenus(resourcePath("interface.json"), menus));
     EXPECT_TRUE(log.lines().empty());
     const std::vector<std::string> commands = InterfaceMenuCommands(menus);
     for (const std::string& command : RasterbenchMenuCommands()) EXPECT_TRUE(Has(commands, command)) << command;

@@ -23,6 +23,11 @@ void t_ResetRuntimeForTesting()
     t_CurrentFileEvent = t_Event{};
 }
 
+std::string resourcePath(const std::string& name)
+{
+    return std::string(KP_RESOURCES_DIR) + "/" + name;
+}
+
 std::string testDataPath(const std::string& relative)
 {
     return std::string(KP_TEST_DATA) + "/" + relative;

@@ -16,6 +16,8 @@ void t_ResetRuntimeForTesting();
 
 // Absolute path of a file under tests/data (e.g. "external/apple2/BARS.HR").
 std::string testDataPath(const std::string& relative);
+// Absolute path of a file in the resources folder (e.g. "interface.json").
+std::string resourcePath(const std::string& name);
 // The whole file under tests/data, or an empty array if it cannot be read.
 ByteArray readTestData(const std::string& relative);
 // A fresh, empty folder for one test's files; removed again at process exit.

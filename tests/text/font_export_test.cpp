@@ -164,8 +164,8 @@ std::vector<FontCase> fonts()
 {
     LogCapture quiet;
     return {
-        {"MenloRegular", t_LoadFont(std::string(KP_RESOURCES_DIR) + "/MenloRegular 16x32.font")},
-        {"MenloBold", t_LoadFont(std::string(KP_RESOURCES_DIR) + "/MenloBold 16x32.font")},
+        {"MenloRegular", t_LoadFont(resourcePath("MenloRegular 16x32.font"))},
+        {"MenloBold", t_LoadFont(resourcePath("MenloBold 16x32.font"))},
         {"Apple II COLOSSAL.SET", g_ConvertApple2Font(readTestData("external/apple2/COLOSSAL.SET"))},
         // Cells of 10 x 12 and 20 x 12 (rows of two and three bytes).
         {"96 characters, 10 wide", g_Generate96CharFont(noise(160, 72, false, 1))},
@@ -173,7 +173,7 @@ std::vector<FontCase> fonts()
         {"256 grey characters, 9 wide", g_GraphicTo256CharFont(noise(288, 88, true, 3))},
         // The same font under its LZW layer.
         {"MenloRegular compressed",
-         t_CompressFont(t_LoadFont(std::string(KP_RESOURCES_DIR) + "/MenloRegular 16x32.font"))},
+         t_CompressFont(t_LoadFont(resourcePath("MenloRegular 16x32.font")))},
     };
 }
 
