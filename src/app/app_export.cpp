@@ -15,20 +15,6 @@ using namespace rb;
 
 namespace {
 
-// The extension of the path's file name, lower-cased, without its dot;
-// empty when the name has none (a leading dot alone is no extension).
-std::string Extension(const std::string& path)
-{
-    const std::string name = filenamefrompath(path);
-    const size_t dot = name.rfind('.');
-    if (dot == std::string::npos || dot == 0) return "";
-    std::string extension = name.substr(dot + 1);
-    for (char& c : extension) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return extension;
-}
-
 // A scale field as a factor: 1 to 15, and 0 stands for 16.
 int64_t Factor(int64_t scale)
 {
@@ -84,7 +70,7 @@ void ExportGraphicTo(const std::string& path)
     ClearText();
     const std::string name = filenamefrompath(path);
     std::string kind;
-    const ByteArray bytes = PictureFile("ExportGraphic", s.colorGraphic, Extension(path), kind);
+    const ByteArray bytes = PictureFile("ExportGraphic", s.colorGraphic, extensionfrompath(path), kind);
     if (!ReportSave(WriteFile(path, bytes), name, "")) return;
     DescribePicture(kind, s.colorGraphic, bytes.size());
 }
@@ -103,7 +89,7 @@ void ExportMonochromeGraphic()
     const g_Graphic& g = s.monochromeGraphic;
     const g_Graphic written = g.Format % 10 == g_FormatMonochrome ? g : g_Convert(g, g_DestinationMonochromeThreshold);
     std::string kind;
-    const ByteArray bytes = PictureFile("ExportMonochromeGraphic", written, Extension(path), kind);
+    const ByteArray bytes = PictureFile("ExportMonochromeGraphic", written, extensionfrompath(path), kind);
     if (!ReportSave(WriteFile(path, bytes), name, " (Monochrome)")) return;
     DescribePicture(kind, written, bytes.size());
 }
@@ -121,7 +107,7 @@ void ExportFontTo(const std::string& path)
     if (!Present(s.currentFont)) return;
     ClearText();
     const std::string name = filenamefrompath(path);
-    const std::string extension = Extension(path);
+    const std::string extension = extensionfrompath(path);
     std::string kind;
     ByteArray bytes;
     if (extension.empty() || extension == "bdf") {

@@ -79,20 +79,6 @@ const Save kSaves[] = {
 
 const Save* SaveOf(const std::string& path);
 
-// The extension of the path's file name, lower-cased, without its dot;
-// empty when the name has none (a leading dot alone is no extension).
-std::string Extension(const std::string& path)
-{
-    const std::string name = filenamefrompath(path);
-    const size_t dot = name.rfind('.');
-    if (dot == std::string::npos || dot == 0) return "";
-    std::string extension = name.substr(dot + 1);
-    for (char& c : extension) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return extension;
-}
-
 bool WritesFont(const std::string& path)
 {
     const std::string item = CliSaveItem(path);
@@ -236,7 +222,7 @@ namespace {
 
 const Save* SaveOf(const std::string& path)
 {
-    const std::string extension = Extension(path);
+    const std::string extension = extensionfrompath(path);
     for (const Save& save : kSaves) {
         if (extension == save.extension) return &save;
     }
@@ -350,7 +336,7 @@ bool ParseCliArguments(const std::vector<std::string>& arguments, CliRequest& re
             error = "--compress " + request.Compress + ": not one of none, pack, rle, lzw, best";
             return false;
         }
-        if (Extension(request.Out) != "gr") {
+        if (extensionfrompath(request.Out) != "gr") {
             error = "--compress applies to a .gr OUT only";
             return false;
         }

@@ -28,20 +28,9 @@
 #include "app/cli.h"
 #include "app/rasterbench.h"
 #include "platform/picture_decode.h"
+#include "shell/display.h"
 
 namespace {
-
-// True when Qt has something to show windows on: a platform named
-// explicitly (offscreen, for example), an X display or a Wayland display.
-// Without one, Qt would end the process with its plug-in failure text.
-bool haveDisplay()
-{
-    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
-        const char* value = std::getenv(name);
-        if (value != nullptr && *value != '\0') return true;
-    }
-    return false;
-}
 
 // The folder of this executable, with its final "/"; empty when unknown.
 std::string ExecutableFolder()

@@ -17,23 +17,12 @@
 #include "app/batch.h"
 #include "app/cli.h"
 #include "app/rasterbench.h"
+#include "shell/display.h"
 #include "shell/shell.h"
 #include "tools/files.h"
 #include "tools/resources.h"
 
 namespace {
-
-// True when Qt has something to show windows on: a platform named
-// explicitly (offscreen, for example), an X display or a Wayland display.
-// Without one, Qt would end the process with its plug-in failure text.
-bool haveDisplay()
-{
-    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
-        const char* value = std::getenv(name);
-        if (value != nullptr && *value != '\0') return true;
-    }
-    return false;
-}
 
 // A file handed over from the desktop that the program cannot open gets its
 // line in the text window; the program prints it on its own thread.

@@ -272,6 +272,18 @@ std::string filenamefrompath(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+std::string extensionfrompath(const std::string& path)
+{
+    const std::string name = filenamefrompath(path);
+    const size_t dot = name.rfind('.');
+    if (dot == std::string::npos || dot == 0) return "";
+    std::string extension = name.substr(dot + 1);
+    for (char& c : extension) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return extension;
+}
+
 std::string filenamewithoutextension(const std::string& path)
 {
     // "/" and "." are single bytes that never occur inside a multi-byte

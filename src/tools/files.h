@@ -37,6 +37,11 @@ int64_t fileexists(const std::string& path);
 // The text after the last "/"; the whole path if it has none.
 std::string filenamefrompath(const std::string& path);
 
+// The extension of the path's file name, ASCII letters lower-cased, without
+// its dot; empty when the name has none (a leading dot alone, as in
+// ".profile", is no extension).
+std::string extensionfrompath(const std::string& path);
+
 // The last path component without its last extension: /a/b.c.d gives b.c,
 // /a/b gives b, /a/.x gives "", a path ending in "/" gives "".
 std::string filenamewithoutextension(const std::string& path);
