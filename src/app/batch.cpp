@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <mutex>
@@ -17,6 +18,7 @@
 
 #include "app/app_internal.h"
 #include "app/app_runtime.h"
+#include "app/rasterbench.h"
 #include "app/interface_menus.h"
 #include "events/queues.h"
 #include "handlers/handlers.h"
@@ -388,6 +390,21 @@ int RunBatch(const BatchOptions& options)
     }
     if (!options.SnapshotDir.empty() && !WriteBatchSnapshots(options.SnapshotDir)) status = 1;
     return status;
+}
+
+bool RasterbenchAnswerInformationOption(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(RasterbenchUsage().c_str(), stdout);
+            return true;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("Rasterbench %d.%02d\n", int(kRasterbenchVersion / 100), int(kRasterbenchVersion % 100));
+            return true;
+        }
+    }
+    return false;
 }
 
 std::string RasterbenchUsage()

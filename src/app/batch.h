@@ -81,6 +81,11 @@ void WaitForBatchProgram();
 // program's command table when the file cannot be read).
 std::string RasterbenchUsage();
 
+// Prints the usage text when the arguments hold --help or -h, else the
+// version line when they hold --version, and tells whether it printed one;
+// both executables answer these before anything else.
+bool RasterbenchAnswerInformationOption(int argc, char** argv);
+
 // The entry of the batch mode. Parses the arguments, runs the steps and
 // ends the process with status 0 (2 for bad arguments) without returning:
 // the program thread and the runtime's background processes run for ever

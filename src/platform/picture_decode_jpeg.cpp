@@ -64,19 +64,40 @@ bool hasiccprofile(const jpeg_decompress_struct& info)
     return false;
 }
 
+// Starts the decompressor on the file and reads its header, keeping the
+// APP2 markers (ICC profile pieces). False for a header libjpeg refuses or
+// a picture of a size the program refuses. libjpeg's errors jump to the
+// caller's setjmp, which must be active.
+bool jpegreadheader(JpegState* state, const uint8_t* data, size_t size)
+{
+    jpeg_create_decompress(&state->info);
+    state->created = true;
+    state->info.mem->max_memory_to_use = kJpegWorkingMemory;
+    jpeg_mem_src(&state->info, data, static_cast<unsigned long>(size));
+    jpeg_save_markers(&state->info, JPEG_APP0 + 2, 0xFFFF);
+    if (jpeg_read_header(&state->info, TRUE) != JPEG_HEADER_OK) return false;
+    return !platformpicturesizerefused(state->info.image_width, state->info.image_height);
+}
+
+// Starts decompressing in the output colour space already chosen, which
+// must give four bytes a pixel at the picture's full size: 1, or -1.
+int jpegstartrows(JpegState* state)
+{
+    jpeg_start_decompress(&state->info);
+    if (state->info.output_components != 4 || state->info.output_width != state->info.image_width ||
+        state->info.output_height != state->info.image_height) {
+        return -1;
+    }
+    return 1;
+}
+
 // Reads the header, decides whether the file goes the direct way and
 // starts the decompressor. Returns 1 to go on, 0 to leave the file to the
 // general decoder, -1 for a file that is no readable picture.
 int jpegstart(JpegState* state, const uint8_t* data, size_t size)
 {
     if (setjmp(state->error.jump)) return -1;
-    jpeg_create_decompress(&state->info);
-    state->created = true;
-    state->info.mem->max_memory_to_use = kJpegWorkingMemory;
-    jpeg_mem_src(&state->info, data, static_cast<unsigned long>(size));
-    jpeg_save_markers(&state->info, JPEG_APP0 + 2, 0xFFFF);
-    if (jpeg_read_header(&state->info, TRUE) != JPEG_HEADER_OK) return -1;
-    if (platformpicturesizerefused(state->info.image_width, state->info.image_height)) return -1;
+    if (!jpegreadheader(state, data, size)) return -1;
     if (hasiccprofile(state->info)) return 0;
     switch (state->info.jpeg_color_space) {
     case JCS_GRAYSCALE:
@@ -85,12 +106,7 @@ int jpegstart(JpegState* state, const uint8_t* data, size_t size)
     default: return 0;  // CMYK and YCCK
     }
     state->info.out_color_space = JCS_EXT_BGRA;
-    jpeg_start_decompress(&state->info);
-    if (state->info.output_components != 4 || state->info.output_width != state->info.image_width ||
-        state->info.output_height != state->info.image_height) {
-        return -1;
-    }
-    return 1;
+    return jpegstartrows(state);
 }
 
 // Like jpegstart, for CMYK and YCCK files with an ICC profile: the rows
@@ -100,22 +116,11 @@ int jpegstart(JpegState* state, const uint8_t* data, size_t size)
 int jpegcmykstart(JpegState* state, const uint8_t* data, size_t size, JOCTET** profile, unsigned* length)
 {
     if (setjmp(state->error.jump)) return -1;
-    jpeg_create_decompress(&state->info);
-    state->created = true;
-    state->info.mem->max_memory_to_use = kJpegWorkingMemory;
-    jpeg_mem_src(&state->info, data, static_cast<unsigned long>(size));
-    jpeg_save_markers(&state->info, JPEG_APP0 + 2, 0xFFFF);
-    if (jpeg_read_header(&state->info, TRUE) != JPEG_HEADER_OK) return -1;
-    if (platformpicturesizerefused(state->info.image_width, state->info.image_height)) return -1;
+    if (!jpegreadheader(state, data, size)) return -1;
     if (state->info.jpeg_color_space != JCS_CMYK && state->info.jpeg_color_space != JCS_YCCK) return 0;
     if (!jpeg_read_icc_profile(&state->info, profile, length)) return 0;
     state->info.out_color_space = JCS_CMYK;
-    jpeg_start_decompress(&state->info);
-    if (state->info.output_components != 4 || state->info.output_width != state->info.image_width ||
-        state->info.output_height != state->info.image_height) {
-        return -1;
-    }
-    return 1;
+    return jpegstartrows(state);
 }
 
 int jpegrows(JpegState* state, uint32_t* pixels)

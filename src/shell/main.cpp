@@ -47,16 +47,7 @@ void openFromDesktop(const std::string& path)
 
 int main(int argc, char** argv)
 {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            std::fputs(RasterbenchUsage().c_str(), stdout);
-            return 0;
-        }
-        if (std::strcmp(argv[i], "--version") == 0) {
-            std::printf("Rasterbench %d.%02d\n", int(kRasterbenchVersion / 100), int(kRasterbenchVersion % 100));
-            return 0;
-        }
-    }
+    if (RasterbenchAnswerInformationOption(argc, argv)) return 0;
     if (argc > 1 && IsCliCommand(argv[1])) return RasterbenchCliMain(argc, argv);
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--headless") == 0) return RasterbenchBatchMain(argc, argv);
