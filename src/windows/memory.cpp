@@ -34,12 +34,14 @@ uint8_t* allocateMemory()
 {
     uint8_t* base = memoryBase.load(std::memory_order_acquire);
     if (base == nullptr) {
-        base = static_cast<uint8_t*>(::operator new[](static_cast<size_t>(t_MemorySize),
-                                                      std::align_val_t(64)));
-        // The whole memory is filled at once right after; on 2 MiB pages
-        // that takes a handful of page faults instead of some four thousand,
-        // which is most of the start-up of a short command-line run.
-        largeadvise(base, static_cast<size_t>(t_MemorySize));
+        // The whole memory is filled at once right after. A large block
+        // starts on a 2 MiB boundary with huge pages advised, so that takes
+        // eight page faults instead of some four thousand; on a virtual
+        // machine those cost about 60 ms, most of a short command-line run.
+        // The heap's own mapping of 16 MiB is not aligned, and the part
+        // before its first 2 MiB boundary still took some 500 faults.
+        base = static_cast<uint8_t*>(largeallocate(static_cast<size_t>(t_MemorySize)));
+        if (base == nullptr) throw std::bad_alloc();
         memoryBase.store(base, std::memory_order_release);
     }
     return base;

@@ -147,15 +147,24 @@ void HeadlessPlatform::runOnMainSync(const std::function<void()>& work)
         work();
         return;
     }
-    // The caller sleeps in 1 ms steps until the main thread has run the
-    // work and raised the flag (the flag is the last thing the queued
-    // function touches, so the caller's frame may end right after).
-    std::atomic<bool> done{false};
+    // The caller blocks until the main thread has run the work. A program
+    // makes hundreds of these hand-overs while it starts and opens a file,
+    // so each must cost a thread switch, not a sleep step of 1 ms: the
+    // command line's start-up would otherwise spend about 100 ms asleep.
+    // The flag is raised under the queue's lock, and the caller's frame
+    // (which owns it) may end as soon as the lock is released; the queued
+    // function touches only the platform's own condition after that.
+    bool done = false;
     runOnMainAsync([&] {
         work();
-        done.store(true, std::memory_order_release);
+        {
+            std::lock_guard<std::mutex> lock(qm_);
+            done = true;
+        }
+        doneCv_.notify_all();
     });
-    while (!done.load(std::memory_order_acquire)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::unique_lock<std::mutex> lock(qm_);
+    doneCv_.wait(lock, [&] { return done; });
 }
 
 void HeadlessPlatform::runOnMainAsync(std::function<void()> work)

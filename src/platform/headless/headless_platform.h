@@ -221,6 +221,8 @@ private:
     // Main thread and its queue.
     std::mutex qm_;
     std::condition_variable qcv_;
+    // Wakes the callers of runOnMainSync when a handed-over work has run.
+    std::condition_variable doneCv_;
     std::deque<std::function<void()>> queue_;
     bool stopping_ = false;
     int64_t busy_ = 0;
