@@ -129,8 +129,9 @@ void readpalette(ByteReader& r, BmpHeader& h)
     }
 }
 
-// Decodes run-length rows into indices (one byte a pixel, rows from the
-// bottom). Pixels the runs skip keep index 0. The data may end early.
+// Decodes run-length rows into indices (one byte a pixel, rows in the
+// order they are stored: from the bottom, or from the top in a top-down
+// file). Pixels the runs skip keep index 0. The data may end early.
 void unpackrle(std::span<const uint8_t> data, const BmpHeader& h, uint8_t* indices)
 {
     const auto w = static_cast<uint64_t>(h.width), height = static_cast<uint64_t>(h.height);
@@ -179,7 +180,10 @@ std::optional<PlatformPicture> platformdecodebmp(const ByteArray& bytes)
     BmpHeader h;
     if (!readheader(r, h) || !readmasks(r, h)) return std::nullopt;
     const bool rle = h.compression == kBiRle8 || h.compression == kBiRle4;
-    if (rle && (h.topdown || h.bits != (h.compression == kBiRle8 ? 8u : 4u))) return std::nullopt;
+    // Run-length files are meant to be stored from the bottom up; one stored
+    // from the top (a negative height) is read in that order all the same,
+    // as other readers do, since its runs say exactly where each pixel goes.
+    if (rle && h.bits != (h.compression == kBiRle8 ? 8u : 4u)) return std::nullopt;
     if (!rle && h.compression != kBiRgb && h.compression != kBiBitfields && h.compression != kBiAlphaBitfields) {
         return std::nullopt;  // embedded JPEG or PNG, OS/2 Huffman
     }

@@ -88,6 +88,32 @@ TEST(PictureReaders, BmpSuiteAgreesWithImageMagick)
     }
 }
 
+// Files whose picture is that of a good file of the suite, which
+// ImageMagick misreads or which bend the format: run-length rows stored
+// from the top (ImageMagick reads them; we used to refuse them), an OS/2
+// 2.x header with four-byte palette entries (ImageMagick's colours come
+// out wrong: the first pixel black instead of red) and a 32-bit file
+// without an alpha mask whose fourth bytes are not 0 (ImageMagick takes
+// them as alpha; without a mask they are unused).
+// Each is compared with ImageMagick's decode of the good file.
+TEST(PictureReaders, BmpSuiteFilesReadAsTheirGoodTwin)
+{
+    const struct {
+        const char* file;
+        const char* twin;  // ImageMagick's decode of the good file
+    } cases[] = {
+        {"external/bmpsuite/b/rletopdown.bmp", "readers/bmpsuite/pal8rle.png"},
+        {"external/bmpsuite/q/pal8os2v2.bmp", "readers/bmpsuite/pal8os2.png"},
+        {"external/bmpsuite/q/rgb32fakealpha.bmp", "readers/bmpsuite/rgb32.png"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const auto ours = platformdecodepicture(readTestData(c.file));
+        ASSERT_TRUE(ours.has_value());
+        EXPECT_LE(largestdifference(*ours, expected(c.twin)), 2);
+    }
+}
+
 // Every good PngSuite file, as it is (nearly all carry a gAMA chunk of
 // 1.0, a few other gammas or sRGB's primaries in cHRM), against
 // ImageMagick's decode brought to sRGB by the file's gamma; and a PNG with
