@@ -16,6 +16,8 @@ enum class ColourLayout {
     Labx,  // CIE L* (0..255 for 0..100), a* and b* (0..255 for -128..127), one byte not read
 };
 
+struct InkTable;
+
 // A transform from an embedded profile to sRGB. Made from the profile's
 // bytes; unusable (usable() false) when the profile is damaged or does not
 // describe the colour space of the layout, in which case the pixels are
@@ -29,14 +31,15 @@ public:
     ColourToSrgb(const ColourToSrgb&) = delete;
     ColourToSrgb& operator=(const ColourToSrgb&) = delete;
 
-    bool usable() const { return transform_ != nullptr; }
+    bool usable() const { return transform_ != nullptr || inks_ != nullptr; }
     // Converts count pixels of the layout into words of red, green, blue
     // and a fourth byte left as out held it. in and out may be the same.
     void convert(const uint32_t* in, uint32_t* out, size_t count) const;
 
 private:
     ColourToSrgb() = default;
-    void* transform_ = nullptr;
+    void* transform_ = nullptr;           // Little CMS's transform (RGB, grey, Lab)
+    std::unique_ptr<InkTable> inks_;      // CMYK profiles
 };
 
 // The colour conversion of PNG files: rows of 16-bit big-endian samples as

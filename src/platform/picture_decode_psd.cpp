@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "platform/picture_decode_colour.h"
@@ -211,127 +212,159 @@ bool locaterows(ByteReader& r, const PsdHeader& h, uint32_t readchannels, PsdRow
     return r.ok() && at <= r.size();
 }
 
-// Reads channel c into the byte plane out (width x height, 8 bits).
-bool readchannel(std::span<const uint8_t> file, const PsdHeader& h, const PsdRows& rows, uint32_t c, uint8_t* out,
-                 ByteArray& scratch)
-{
-    scratch.resize(static_cast<size_t>(rows.rowbytes));
-    for (uint32_t y = 0; y < h.height; ++y) {
-        const uint64_t index = uint64_t{c} * h.height + y;
-        const uint8_t* row = nullptr;
-        if (rows.compression == 0) {
-            row = file.data() + rows.datastart + index * rows.rowbytes;
-        } else {
-            const auto packed = file.subspan(static_cast<size_t>(rows.rleoffsets[index]), rows.rlelengths[index]);
-            if (!unpackbits(packed, scratch.data(), scratch.size())) return false;
-            row = scratch.data();
+// Turns rows of 8-bit channel samples into premultiplied pixels. The
+// colour conversions a mode needs are made once, before the first row.
+class PsdRowCombiner {
+public:
+    PsdRowCombiner(const PsdHeader& h, bool alpha) : h_(h), alpha_(alpha), colours_(colourchannels(h))
+    {
+        if (h.mode == kLab) lab_ = ColourToSrgb::fromlab();
+        if (h.mode == kCmyk || (h.mode == kMultichannel && colours_ > 1)) {
+            cmyk_ = std::make_unique<ColourToSrgb>(h.mode == kCmyk ? h.icc : std::span<const uint8_t>{},
+                                                   ColourLayout::Cmyk);
         }
-        narrowrow(row, h.depth, h.width, out + static_cast<size_t>(y) * h.width);
+        // An embedded profile of a grey or RGB picture brings it to sRGB.
+        if ((h.mode == kRgb || h.mode == kGrey) && !h.icc.empty()) {
+            icc_ = std::make_unique<ColourToSrgb>(h.icc, h.mode == kRgb ? ColourLayout::Rgbx : ColourLayout::Greyx);
+            if (!icc_->usable()) icc_.reset();
+        }
     }
-    return true;
-}
 
-// Combines the channel planes into premultiplied pixels.
-bool combine(const PsdHeader& h, const std::vector<ByteArray>& planes, bool alpha, PlatformPicture& picture)
-{
-    const size_t count = picture.Pixels.size();
-    uint32_t* px = picture.Pixels.data();
-    const uint8_t* a = alpha ? planes.back().data() : nullptr;
-    const uint32_t colours = colourchannels(h);
-    switch (h.mode) {
-    case kBitmap:
-        for (size_t i = 0; i < count; ++i) px[i] = planes[0][i] != 0 ? 0xFF000000u : 0xFFFFFFFFu;
-        break;
-    case kGrey:
-    case kDuotone:
-        for (size_t i = 0; i < count; ++i) px[i] = planes[0][i] * 0x010101u;
-        break;
-    case kIndexed:
-        for (size_t i = 0; i < count; ++i) {
-            const uint32_t k = planes[0][i];
-            px[i] = (uint32_t{h.palette[k]} << 16) | (uint32_t{h.palette[256 + k]} << 8) | h.palette[512 + k];
+    // Lab pictures need their conversion; every other mode can be shown.
+    bool usable() const { return h_.mode != kLab || (lab_ && lab_->usable()); }
+
+    // ch holds a row of each channel read (colours, then alpha when there
+    // is one), count samples each; px receives count pixels.
+    void combine(const uint8_t* const* ch, uint32_t* px, size_t count) const
+    {
+        switch (h_.mode) {
+        case kBitmap:
+            for (size_t i = 0; i < count; ++i) px[i] = ch[0][i] != 0 ? 0xFF000000u : 0xFFFFFFFFu;
+            break;
+        case kGrey:
+        case kDuotone:
+            for (size_t i = 0; i < count; ++i) px[i] = ch[0][i] * 0x010101u;
+            break;
+        case kIndexed:
+            for (size_t i = 0; i < count; ++i) {
+                const uint32_t k = ch[0][i];
+                px[i] = (uint32_t{h_.palette[k]} << 16) | (uint32_t{h_.palette[256 + k]} << 8) | h_.palette[512 + k];
+            }
+            break;
+        case kRgb:
+            for (size_t i = 0; i < count; ++i) px[i] = (uint32_t{ch[0][i]} << 16) | (uint32_t{ch[1][i]} << 8) | ch[2][i];
+            break;
+        case kLab:
+            // Bytes L, a, b, then one left alone, in memory order.
+            for (size_t i = 0; i < count; ++i) px[i] = ch[0][i] | (uint32_t{ch[1][i]} << 8) | (uint32_t{ch[2][i]} << 16);
+            lab_->convert(px, px, count);
+            swapredblue(px, count);
+            break;
+        default: combineinks(ch, px, count);
         }
-        break;
-    case kRgb:
-        for (size_t i = 0; i < count; ++i) {
-            px[i] = (uint32_t{planes[0][i]} << 16) | (uint32_t{planes[1][i]} << 8) | planes[2][i];
+        if (icc_) {
+            // Little CMS reads bytes red, green, blue: the words' byte order.
+            swapredblue(px, count);
+            icc_->convert(px, px, count);
+            swapredblue(px, count);
         }
-        break;
-    case kLab: {
-        // Bytes L, a, b, then one left alone, in memory order.
-        for (size_t i = 0; i < count; ++i) {
-            px[i] = planes[0][i] | (uint32_t{planes[1][i]} << 8) | (uint32_t{planes[2][i]} << 16);
-        }
-        const auto lab = ColourToSrgb::fromlab();
-        if (!lab->usable()) return false;
-        lab->convert(px, px, count);
+        addalpha(ch, px, count);
+    }
+
+private:
+    static void swapredblue(uint32_t* px, size_t count)
+    {
         for (size_t i = 0; i < count; ++i) {
             const uint32_t w = px[i];
             px[i] = ((w & 255) << 16) | (w & 0xFF00u) | ((w >> 16) & 255);
         }
-        break;
     }
-    case kCmyk:
-    case kMultichannel: {
-        // Channels hold ink as 255 - amount (255 is no ink); multichannel
-        // pictures of fewer than four inks lack the rest.
-        auto ink = [&](uint32_t c, size_t i) -> uint32_t { return c < colours ? 255u - planes[c][i] : 0u; };
-        if (h.mode == kMultichannel && colours == 1) {
-            for (size_t i = 0; i < count; ++i) px[i] = planes[0][i] * 0x010101u;
-            break;
+
+    // CMYK and multichannel pictures. Channels hold ink as 255 - amount
+    // (255 is no ink); multichannel pictures of fewer than four inks lack
+    // the rest, and those of one ink are grey.
+    void combineinks(const uint8_t* const* ch, uint32_t* px, size_t count) const
+    {
+        if (!cmyk_) {
+            for (size_t i = 0; i < count; ++i) px[i] = ch[0][i] * 0x010101u;
+            return;
         }
-        const ColourToSrgb profile(h.mode == kCmyk ? h.icc : std::span<const uint8_t>{}, ColourLayout::Cmyk);
         for (size_t i = 0; i < count; ++i) {
-            px[i] = ink(0, i) | (ink(1, i) << 8) | (ink(2, i) << 16) | (ink(3, i) << 24);
+            uint32_t w = 0;
+            for (uint32_t c = 0; c < colours_; ++c) w |= (255u - ch[c][i]) << (8 * c);
+            px[i] = w;
         }
-        if (profile.usable()) {
-            profile.convert(px, px, count);
-            for (size_t i = 0; i < count; ++i) {
-                const uint32_t w = px[i];
-                px[i] = ((w & 255) << 16) | (w & 0xFF00u) | ((w >> 16) & 255);
-            }
+        if (cmyk_->usable()) {
+            cmyk_->convert(px, px, count);
+            swapredblue(px, count);
         } else {
             for (size_t i = 0; i < count; ++i) {
                 const uint32_t w = px[i];
                 px[i] = cmyktorgbword(w & 255, (w >> 8) & 255, (w >> 16) & 255, w >> 24);
             }
         }
-        break;
     }
-    default: return false;
-    }
-    // An embedded profile of a grey or RGB picture brings it to sRGB.
-    if ((h.mode == kRgb || h.mode == kGrey) && !h.icc.empty()) {
-        const ColourToSrgb profile(h.icc, h.mode == kRgb ? ColourLayout::Rgbx : ColourLayout::Greyx);
-        if (profile.usable()) {
-            // Little CMS reads bytes red, green, blue: the words' byte order.
+
+    // Sets the alpha of each pixel: from the alpha channel, whose blend
+    // over white is undone (colour x alpha = stored - (255 - alpha)), from
+    // the transparent index of an indexed picture, or opaque.
+    void addalpha(const uint8_t* const* ch, uint32_t* px, size_t count) const
+    {
+        if (alpha_) {
+            const uint8_t* a = ch[colours_];
             for (size_t i = 0; i < count; ++i) {
-                const uint32_t w = px[i];
-                px[i] = ((w >> 16) & 255) | (w & 0xFF00u) | ((w & 255) << 16);
+                const uint32_t w = px[i], alphavalue = a[i];
+                const uint32_t lift = 255 - alphavalue;
+                auto unblend = [lift](uint32_t v) { return v > lift ? v - lift : 0u; };
+                px[i] = clampedtoalpha((alphavalue << 24) | (unblend((w >> 16) & 255) << 16) |
+                                       (unblend((w >> 8) & 255) << 8) | unblend(w & 255));
             }
-            profile.convert(px, px, count);
-            for (size_t i = 0; i < count; ++i) {
-                const uint32_t w = px[i];
-                px[i] = ((w & 255) << 16) | (w & 0xFF00u) | ((w >> 16) & 255);
-            }
+            return;
+        }
+        const bool keyed = h_.mode == kIndexed && h_.transparentindex >= 0;
+        for (size_t i = 0; i < count; ++i) {
+            px[i] = keyed && ch[0][i] == h_.transparentindex ? 0u : 0xFF000000u | (px[i] & 0xFFFFFFu);
         }
     }
-    for (size_t i = 0; i < count; ++i) {
-        uint32_t w = px[i] & 0xFFFFFFu;
-        uint32_t alphavalue = 255;
-        if (h.mode == kIndexed && h.transparentindex >= 0 && planes[0][i] == h.transparentindex) alphavalue = 0;
-        if (a != nullptr) {
-            alphavalue = a[i];
-            // Undo the blend over white: colour x alpha = stored - (255 - alpha).
-            const uint32_t lift = 255 - alphavalue;
-            auto unblend = [lift](uint32_t v) { return v > lift ? v - lift : 0u; };
-            w = (unblend((w >> 16) & 255) << 16) | (unblend((w >> 8) & 255) << 8) | unblend(w & 255);
-            px[i] = clampedtoalpha((alphavalue << 24) | w);
-        } else if (alphavalue == 0) {
-            px[i] = 0;
-        } else {
-            px[i] = 0xFF000000u | w;
+
+    const PsdHeader& h_;
+    bool alpha_;
+    uint32_t colours_;
+    std::unique_ptr<ColourToSrgb> lab_, cmyk_, icc_;
+};
+
+// Reads the composite row by row: each channel's row is unpacked (8-bit
+// run-length rows straight into the row buffer, 8-bit raw rows read where
+// they lie in the file) and the rows of all channels are combined into the
+// picture's row at once, so no channel is held as a whole picture.
+bool readcomposite(std::span<const uint8_t> file, const PsdHeader& h, const PsdRows& rows, uint32_t readchannels,
+                   const PsdRowCombiner& combiner, PlatformPicture& picture)
+{
+    const size_t width = h.width;
+    const auto rowbytes = static_cast<size_t>(rows.rowbytes);
+    std::vector<ByteArray> narrowed(readchannels, ByteArray(width));
+    ByteArray unpacked(h.depth == 8 ? 0 : rowbytes);
+    std::vector<const uint8_t*> ch(readchannels);
+    for (uint32_t y = 0; y < h.height; ++y) {
+        for (uint32_t c = 0; c < readchannels; ++c) {
+            const uint64_t index = uint64_t{c} * h.height + y;
+            const uint8_t* stored = nullptr;
+            if (rows.compression == 0) {
+                stored = file.data() + rows.datastart + index * rowbytes;
+            } else {
+                uint8_t* target = h.depth == 8 ? narrowed[c].data() : unpacked.data();
+                const auto packed = file.subspan(static_cast<size_t>(rows.rleoffsets[index]), rows.rlelengths[index]);
+                if (!unpackbits(packed, target, rowbytes)) return false;
+                stored = target;
+            }
+            if (h.depth == 8) {
+                ch[c] = stored;
+            } else {
+                narrowrow(stored, h.depth, h.width, narrowed[c].data());
+                ch[c] = narrowed[c].data();
+            }
         }
+        combiner.combine(ch.data(), picture.Pixels.data() + y * width, width);
     }
     return true;
 }
@@ -353,17 +386,12 @@ std::optional<PlatformPicture> platformdecodepsd(const ByteArray& bytes)
     const uint32_t readchannels = colours + (alpha ? 1 : 0);
     PsdRows rows;
     if (!locaterows(r, h, readchannels, rows)) return std::nullopt;
-    std::vector<ByteArray> planes(readchannels);
-    ByteArray scratch;
-    const size_t planesize = static_cast<size_t>(h.width) * h.height;
-    for (uint32_t c = 0; c < readchannels; ++c) {
-        planes[c].resize(planesize);
-        if (!readchannel(file, h, rows, c, planes[c].data(), scratch)) return std::nullopt;
-    }
+    const PsdRowCombiner combiner(h, alpha);
+    if (!combiner.usable()) return std::nullopt;
     PlatformPicture picture;
     picture.Width = h.width;
     picture.Height = h.height;
     allocatepixels(picture);
-    if (!combine(h, planes, alpha, picture)) return std::nullopt;
+    if (!readcomposite(file, h, rows, readchannels, combiner, picture)) return std::nullopt;
     return picture;
 }

@@ -143,16 +143,35 @@ TEST(PictureReaders, PngAgreesWithImageMagicksConversionToSrgb)
     }
 }
 
-// A CMYK JPEG with an ICC profile is read by the core (this executable has
-// no Qt) and converted through its profile. Qt's reader shows it by the
-// plain conversion, up to 89 levels from ImageMagick's conversion through
-// the profile; ours is within 18 of it, not yet within 2 (the cause of the
-// rest is still open).
-TEST(PictureReaders, CmykJpegIsConvertedThroughItsProfile)
+// CMYK pictures with an ICC profile (Ghostscript's CMYK profile, a table of
+// 5 points an axis) are read by the core (this executable has no Qt) and
+// converted through the profile: YCCK JPEGs written by ImageMagick and by
+// Little CMS's jpgicc, and CMYK TIFF and PSD files written by ImageMagick.
+// Each agrees with two conversions of the same file into sRGB:
+// ImageMagick's, and Little CMS's own tools at full precision. Qt's reader
+// shows the JPEG by the plain conversion, up to 89 levels off; Little CMS's
+// precalculated table is up to 18 off, and its automatic black point
+// compensation into a version 4 sRGB up to 11.
+TEST(PictureReaders, ProfiledCmykAgreesWithImageMagickAndLittleCms)
 {
-    const auto ours = platformdecodepicture(readTestData("readers/jpeg/cmyk_icc.jpg"));
-    ASSERT_TRUE(ours.has_value());
-    EXPECT_LE(largestdifference(*ours, expected("readers/jpeg/cmyk_icc.png")), 18);
+    struct Case {
+        const char* file;
+        std::vector<const char*> expectations;
+    };
+    const Case cases[] = {
+        {"readers/jpeg/cmyk_icc.jpg", {"readers/jpeg/cmyk_icc.png", "readers/jpeg/cmyk_icc_lcms.png"}},
+        {"readers/jpeg/ycck_jpgicc.jpg", {"readers/jpeg/ycck_jpgicc.png", "readers/jpeg/ycck_jpgicc_lcms.png"}},
+        {"readers/profiled/cmyk_tif.tif", {"readers/profiled/cmyk_tif.png", "readers/profiled/cmyk_tif_lcms.png"}},
+        {"readers/profiled/cmyk_psd.psd", {"readers/profiled/cmyk_psd.png"}},
+    };
+    for (const Case& c : cases) {
+        const auto ours = platformdecodepicture(readTestData(c.file));
+        ASSERT_TRUE(ours.has_value()) << c.file;
+        for (const char* e : c.expectations) {
+            SCOPED_TRACE(std::string(c.file) + " against " + e);
+            EXPECT_LE(largestdifference(*ours, expected(e)), 2);
+        }
+    }
 }
 
 // A 16-bit picture's tRNS colour makes its pixels transparent on every

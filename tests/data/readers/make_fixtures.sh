@@ -3,7 +3,8 @@
 # ImageMagick (convert), libtiff's tiffcp and netpbm, each with NAME.png
 # beside it, ImageMagick's own decode of the file (8 bits, straight alpha),
 # the pixels the readers are compared with. Run from this folder; needs the
-# packages of scripts/install-deps.sh plus libtiff-tools and netpbm.
+# packages of scripts/install-deps.sh plus libtiff-tools, netpbm and
+# liblcms2-utils (jpgicc, tificc).
 set -euo pipefail
 rm -f *.tif *.psd *.bmp *.png
 work="$(mktemp -d)"
@@ -151,9 +152,33 @@ convert ../picture_decode/icc_gamma1.png -profile /usr/share/color/icc/ghostscri
 # A CMYK JPEG with an ICC profile (Ghostscript's small SWOP-like profile),
 # as ImageMagick writes it (Adobe's inverted ink), and ImageMagick's
 # conversion of it to sRGB.
-mkdir -p jpeg
+mkdir -p jpeg profiled
 convert -size 48x32 gradient:red-blue \( -size 48x32 gradient:yellow-black \) -compose multiply -composite \
   -profile /usr/share/color/icc/ghostscript/srgb.icc -profile /usr/share/color/icc/ghostscript/ps_cmyk.icc \
   -quality 95 jpeg/cmyk_icc.jpg
 convert jpeg/cmyk_icc.jpg -profile /usr/share/color/icc/ghostscript/srgb.icc -strip -depth 8 \
   -define png:color-type=6 jpeg/cmyk_icc.png
+# The same kind of picture as a YCCK JPEG written by Little CMS's jpgicc
+# (liblcms2-utils) through Ghostscript's CMYK profile, and as CMYK TIFF and
+# PSD files with that profile written by ImageMagick. Each is converted to
+# sRGB through its profile twice: by ImageMagick (NAME.png) and by Little
+# CMS's own tool at full precision (-c0: no precalculated table) into
+# Ghostscript's sRGB, the destination ImageMagick is given
+# (NAME_lcms.png; jpgicc at quality 100 for the JPEGs, tificc for the TIFF).
+# The TIFF and PSD go to profiled/, whose files the folder test leaves alone.
+srgbicc=/usr/share/color/icc/ghostscript/srgb.icc
+cmykicc=/usr/share/color/icc/ghostscript/ps_cmyk.icc
+convert -size 48x32 gradient:red-blue \( -size 48x32 gradient:yellow-black \) -compose multiply -composite \
+  -quality 95 "$work/rgb.jpg"
+jpgicc -q95 -e -o"$cmykicc" "$work/rgb.jpg" jpeg/ycck_jpgicc.jpg > /dev/null 2>&1
+convert "$work/rgb.jpg" -profile "$srgbicc" -profile "$cmykicc" -compress lzw profiled/cmyk_tif.tif
+convert "$work/rgb.jpg" -profile "$srgbicc" -profile "$cmykicc" profiled/cmyk_psd.psd
+for f in jpeg/ycck_jpgicc.jpg profiled/cmyk_tif.tif profiled/cmyk_psd.psd; do
+  convert "$f[0]" -profile "$srgbicc" -strip -depth 8 -define png:color-type=6 "${f%.*}.png"
+done
+for f in jpeg/cmyk_icc.jpg jpeg/ycck_jpgicc.jpg; do
+  jpgicc -c0 -q100 -o"$srgbicc" "$f" "$work/lcms.jpg" > /dev/null 2>&1
+  convert "$work/lcms.jpg" -strip -depth 8 -define png:color-type=6 "${f%.*}_lcms.png"
+done
+tificc -c0 -o"$srgbicc" profiled/cmyk_tif.tif "$work/lcms.tif" > /dev/null 2>&1
+convert "$work/lcms.tif" -strip -depth 8 -define png:color-type=6 profiled/cmyk_tif_lcms.png
