@@ -2,11 +2,16 @@
 //
 // libtiff decodes the strips and tiles (every compression it knows, with
 // its predictors); the samples are unpacked here for the plain colour
-// spaces (grey, RGB, palette, CMYK) at any bit depth, and libtiff's RGBA
-// interface converts the others (YCbCr, CIE Lab, LogL/LogLuv). The RGBA
-// interface itself takes only 1, 2, 4, 8 and 16-bit integer samples, which
-// is why the plain spaces are unpacked here.
+// spaces (grey, RGB, palette, CMYK) at any bit depth and for CIE Lab at 8
+// and 16 bits, and libtiff's RGBA interface converts the others (YCbCr,
+// LogL/LogLuv). The RGBA interface itself takes only 1, 2, 4, 8 and 16-bit
+// integer samples, which is why the plain spaces are unpacked here. Lab
+// goes through Little CMS rather than the RGBA interface, whose Lab
+// conversion assumes a display with a plain 2.4 power curve and a raised
+// black: a grey ramp came out up to 27 levels too dark, its darkest tenth
+// black.
 
+#include <lcms2.h>
 #include <tiffio.h>
 
 #include <algorithm>
@@ -130,6 +135,10 @@ struct SampleSink {
     uint32_t* pixels;
     uint32_t width;
     bool palette;
+    // For Lab: L*, a*, b* of each pixel at 16 bits, in their offset form
+    // (L* = v x 100 / 65535, a* = v / 256 - 128); the alpha still goes to
+    // the pixels.
+    uint16_t* lab = nullptr;
 };
 
 // 16-bit IEEE half to float.
@@ -161,6 +170,23 @@ public:
     RowSamples(const TiffLayout& l, bool palette) : bits_(l.bits), format_(l.format), palette_(palette)
     {
         max_ = bits_ >= 32 ? 0xFFFFFFFFull : (uint64_t{1} << bits_) - 1;
+    }
+    // Sample i of an 8 or 16-bit Lab row in the offset form of SampleSink's
+    // lab. CIE Lab stores a* and b* as signed numbers (its sample `first`
+    // is 1 or 2), ICC Lab with an offset.
+    uint16_t lab(const uint8_t* row, uint64_t i, unsigned sample, bool cie) const
+    {
+        const bool ab = sample == 1 || sample == 2;
+        uint32_t v = 0;
+        if (bits_ == 16) {
+            uint16_t w;
+            std::memcpy(&w, row + 2 * i, 2);
+            v = (cie && ab) ? w ^ 0x8000u : w;
+        } else {
+            v = (cie && ab) ? row[i] ^ 0x80u : row[i];
+            v = ab ? v << 8 : v * 257;
+        }
+        return static_cast<uint16_t>(v);
     }
     uint32_t operator()(const uint8_t* row, uint64_t i) const
     {
@@ -235,6 +261,12 @@ void unpackchunk(const TiffLayout& l, const RowSamples& take, const uint8_t* chu
             if (sample < l.colours) byte = static_cast<int>(sample);
             if (static_cast<int>(sample) == l.alphasample && l.colours < 4) byte = 3;
             if (byte < 0) continue;
+            if (sink.lab != nullptr && sample < 3) {
+                uint16_t* to = sink.lab + (static_cast<size_t>(y0 + r) * sink.width + x0) * 3 + sample;
+                const bool cie = l.photometric == PHOTOMETRIC_CIELAB;
+                for (uint32_t x = 0; x < columns; ++x) to[3 * x] = take.lab(row, uint64_t{x} * count + s, sample, cie);
+                continue;
+            }
             const bool wide = sink.palette && sample == 0;
             const uint32_t shift = 8u * static_cast<uint32_t>(byte);
             const uint32_t keep = wide ? 0xFFFF0000u : ~(0xFFu << shift);
@@ -330,7 +362,9 @@ bool topixels(TIFF* tif, const TiffLayout& l, std::vector<uint32_t>& pixels)
         }
         return true;
     }
-    const std::span<const uint8_t> icc = iccprofile(tif);
+    // Lab pixels are sRGB already; a profile would describe the Lab.
+    const bool lab = l.photometric == PHOTOMETRIC_CIELAB || l.photometric == PHOTOMETRIC_ICCLAB;
+    const std::span<const uint8_t> icc = lab ? std::span<const uint8_t>() : iccprofile(tif);
     if (l.photometric == PHOTOMETRIC_SEPARATED) {
         const ColourToSrgb profile(icc, ColourLayout::Cmyk);
         if (profile.usable()) {
@@ -408,6 +442,13 @@ bool plainlayout(TIFF* tif, TiffLayout& l)
     case PHOTOMETRIC_MINISBLACK: l.colours = 1; break;
     case PHOTOMETRIC_PALETTE: l.colours = 1; break;
     case PHOTOMETRIC_RGB: l.colours = 3; break;
+    case PHOTOMETRIC_CIELAB:
+    case PHOTOMETRIC_ICCLAB:
+        // Integer samples of 8 or 16 bits, as Photoshop and ImageMagick
+        // write them.
+        if ((l.bits != 8 && l.bits != 16) || l.format == SAMPLEFORMAT_IEEEFP) return false;
+        l.colours = 3;
+        break;
     case PHOTOMETRIC_SEPARATED: {
         uint16_t inkset = INKSET_CMYK;
         TIFFGetFieldDefaulted(tif, TIFFTAG_INKSET, &inkset);
@@ -440,6 +481,71 @@ bool plainlayout(TIFF* tif, TiffLayout& l)
     return true;
 }
 
+// The white point of a Lab file as XYZ with Y = 1; D50 when the file names
+// none or an impossible one (Photoshop's files name none and mean D50).
+cmsCIEXYZ labwhite(TIFF* tif)
+{
+    cmsCIEXYZ white = *cmsD50_XYZ();
+    float* xy = nullptr;
+    if (TIFFGetField(tif, TIFFTAG_WHITEPOINT, &xy) == 0 || xy == nullptr) return white;
+    const double x = xy[0], y = xy[1];
+    if (!(x > 0 && y > 0 && x + y < 1)) return white;  // also NaN
+    const cmsCIExyY given{x, y, 1.0};
+    cmsxyY2XYZ(&white, &given);
+    return white;
+}
+
+// Converts the 16-bit Lab samples (relative to the file's white) into the
+// colour bytes of the pixels, alpha kept: to XYZ under that white, through
+// the Bradford adaptation to D50 (linear, so its matrix is Little CMS's
+// adaptation of the three unit vectors), then Little CMS's conversion of
+// D50 Lab to sRGB in double precision. ImageMagick writes D65 Lab; taking
+// it as D50 gave a saturated blue 88 levels of red, and narrowing the
+// samples to 8 bits before the conversion still 22.
+bool labtopixels(TIFF* tif, const uint16_t* lab, std::vector<uint32_t>& pixels)
+{
+    const cmsCIEXYZ white = labwhite(tif);
+    const cmsCIEXYZ* d50 = cmsD50_XYZ();
+    double m[3][3];
+    for (int k = 0; k < 3; ++k) {
+        const cmsCIEXYZ unit{k == 0 ? 1.0 : 0.0, k == 1 ? 1.0 : 0.0, k == 2 ? 1.0 : 0.0};
+        cmsCIEXYZ column;
+        if (!cmsAdaptToIlluminant(&column, &white, d50, &unit)) return false;
+        m[0][k] = column.X;
+        m[1][k] = column.Y;
+        m[2][k] = column.Z;
+    }
+    cmsHPROFILE labprofile = cmsCreateLab4Profile(nullptr);
+    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+    cmsHTRANSFORM transform = nullptr;
+    if (labprofile != nullptr && srgb != nullptr) {
+        transform = cmsCreateTransform(labprofile, TYPE_Lab_DBL, srgb, TYPE_RGBA_8, INTENT_RELATIVE_COLORIMETRIC, 0);
+    }
+    if (labprofile != nullptr) cmsCloseProfile(labprofile);
+    if (srgb != nullptr) cmsCloseProfile(srgb);
+    if (transform == nullptr) return false;
+    // A batch of pixels at a time, so that the doubles stay small.
+    constexpr size_t kBatch = 4096;
+    std::vector<cmsCIELab> batch(kBatch);
+    for (size_t at = 0; at < pixels.size(); at += kBatch) {
+        const size_t n = std::min(kBatch, pixels.size() - at);
+        for (size_t i = 0; i < n; ++i) {
+            const uint16_t* v = lab + (at + i) * 3;
+            const cmsCIELab given{v[0] * 100.0 / 65535.0, v[1] / 256.0 - 128.0, v[2] / 256.0 - 128.0};
+            cmsCIEXYZ xyz;
+            cmsLab2XYZ(&white, &xyz, &given);
+            const cmsCIEXYZ adapted{m[0][0] * xyz.X + m[0][1] * xyz.Y + m[0][2] * xyz.Z,
+                                    m[1][0] * xyz.X + m[1][1] * xyz.Y + m[1][2] * xyz.Z,
+                                    m[2][0] * xyz.X + m[2][1] * xyz.Y + m[2][2] * xyz.Z};
+            cmsXYZ2Lab(d50, &batch[i], &adapted);
+        }
+        // The fourth byte of each output pixel, the alpha, is left alone.
+        cmsDoTransform(transform, batch.data(), pixels.data() + at, static_cast<cmsUInt32Number>(n));
+    }
+    cmsDeleteTransform(transform);
+    return true;
+}
+
 std::optional<PlatformPicture> decodeplain(TIFF* tif, TiffLayout& l)
 {
     PlatformPicture picture;
@@ -449,7 +555,15 @@ std::optional<PlatformPicture> decodeplain(TIFF* tif, TiffLayout& l)
     // Pictures without alpha read as opaque: the alpha byte starts at 255.
     std::fill(picture.Pixels.begin(), picture.Pixels.end(), 0xFF000000u);
     SampleSink sink{picture.Pixels.data(), l.width, l.photometric == PHOTOMETRIC_PALETTE};
-    if (!readsamples(tif, l, sink) || !topixels(tif, l, picture.Pixels)) return std::nullopt;
+    const bool lab = l.photometric == PHOTOMETRIC_CIELAB || l.photometric == PHOTOMETRIC_ICCLAB;
+    std::vector<uint16_t> labsamples;
+    if (lab) {
+        labsamples.resize(picture.Pixels.size() * 3);
+        sink.lab = labsamples.data();
+    }
+    if (!readsamples(tif, l, sink)) return std::nullopt;
+    if (lab && !labtopixels(tif, labsamples.data(), picture.Pixels)) return std::nullopt;
+    if (!topixels(tif, l, picture.Pixels)) return std::nullopt;
     orient(picture, l.orientation);
     return picture;
 }

@@ -59,7 +59,10 @@ void comparefolder(const std::string& folder, const std::string& expectations, s
 // TIFF: grey at 1 to 32 bits, RGB at 8 to 32 bits, contiguous and planar,
 // strips and tiles, none, LZW, deflate with predictor, JPEG (YCbCr 2x2),
 // palette, CMYK at 8 and 16 bits, floating point at 32 and 64 bits,
-// unassociated and associated alpha, the first page of two. PSD: RGB,
+// unassociated and associated alpha, the first page of two, CIE Lab (a
+// grey ramp at 8 bits against ImageMagick; the picture at 16 bits under a
+// D65 white against the CIE formulas, since ImageMagick's decode of it is
+// 14 levels off). PSD: RGB,
 // grey, CMYK at 8 and 16 bits, with and without transparency, raw and
 // run-length, indexed. BMP: ImageMagick's bit-field layouts (5-6-5,
 // 5-5-5, 4-4-4-4, 1-5-5-5, 8-8-8-8) and netpbm's 24 bits.

@@ -68,6 +68,10 @@ im tif_cmyk16_planar.tif "$b" -colorspace cmyk -depth 16 -interlace plane
 im tif_float32.tif "$b" -define quantum:format=floating-point -depth 32 -compress none
 im tif_float64.tif "$b" -define quantum:format=floating-point -depth 64 -compress none
 im tif_greyfloat32.tif "$b" -colorspace gray -define quantum:format=floating-point -depth 32 -compress none
+# CIE Lab as ImageMagick writes it (white point D65): a grey ramp at 8 bits
+# and the picture at 16 bits.
+convert -size 256x1 gradient:black-white -colorspace Lab -depth 8 -compress none tif_lab8_ramp.tif
+im tif_lab16.tif "$b" -colorspace Lab -depth 16 -compress none
 tiffcp -c jpeg:90 -r 16 tif_rgb8_none.tif tif_ycbcr_jpeg.tif
 tiffcp -t -w 16 -l 16 tif_rgb8_none.tif tif_rgb8_tiled.tif
 tiffcp -t -w 16 -l 16 -p separate -c lzw tif_rgb8_none.tif tif_rgb8_tiled_planar.tif
@@ -96,7 +100,7 @@ im bmp_rgba32.bmp "$a"
 ppmtobmp "$b" > bmp_netpbm24.bmp 2>/dev/null
 # The expected pixels: ImageMagick's decode of each file (the first frame).
 for f in *.tif *.psd *.bmp; do
-  case "$f" in psd_indexed.psd|psd_greya*.psd|tif_rgb24.tif|tif_grey24.tif) continue ;; esac
+  case "$f" in psd_indexed.psd|psd_greya*.psd|tif_rgb24.tif|tif_grey24.tif|tif_lab16.tif) continue ;; esac
   convert "$f[0]" -strip -depth 8 -define png:color-type=6 "${f%.*}.png"
 done
 # ImageMagick cannot read back its own indexed PSD nor its 24-bit TIFFs (it
@@ -108,6 +112,33 @@ convert "$b" -strip -depth 8 -define png:color-type=6 tif_rgb24.png
 convert "$g" -strip -depth 8 -define png:color-type=6 psd_greya8.png
 convert "$g" -strip -depth 8 -define png:color-type=6 psd_greya16.png
 convert "$b" -colorspace gray -strip -depth 8 -define png:color-type=6 tif_grey24.png
+# ImageMagick's decode of its 16-bit Lab is up to 14 levels off the picture
+# it wrote; the expectation is worked out from the file's own samples by
+# the CIE formulas: Lab under the file's D65 white to XYZ, XYZ to linear
+# sRGB (whose white is D65 too), then sRGB's curve.
+python3 - tif_lab16.tif "$work/lab16.ppm" "$(tiffdump tif_lab16.tif)" <<'PY'
+import re, struct, sys
+data, dump = open(sys.argv[1], "rb").read(), sys.argv[3]
+at = int(re.search(r"StripOffsets \(273\) \w+ \(\d+\) 1<(\d+)>", dump).group(1))
+w = int(re.search(r"ImageWidth \(256\) \w+ \(\d+\) 1<(\d+)>", dump).group(1))
+h = int(re.search(r"ImageLength \(257\) \w+ \(\d+\) 1<(\d+)>", dump).group(1))
+assert data[:2] == b"II" and "Compression (259) SHORT (3) 1<1>" in dump
+white = (0.3127 / 0.329, 1.0, (1 - 0.3127 - 0.329) / 0.329)
+def finv(t): return t ** 3 if t ** 3 > 216 / 24389 else (116 * t - 16) / (24389 / 27)
+def encode(c):
+    c = min(max(c, 0.0), 1.0)
+    return round(255 * (12.92 * c if c <= 0.0031308 else 1.055 * c ** (1 / 2.4) - 0.055))
+out = bytearray()
+for i in range(w * h):
+    L, a, b = struct.unpack("<3h", data[at + 6 * i:at + 6 * i + 6])
+    fy = (L % 65536 * 100 / 65535 + 16) / 116
+    X, Y, Z = (white[0] * finv(fy + a / 256 / 500), white[1] * finv(fy), white[2] * finv(fy - b / 256 / 200))
+    out += bytes(encode(c) for c in (3.2404542 * X - 1.5371385 * Y - 0.4985314 * Z,
+                                     -0.9692660 * X + 1.8760108 * Y + 0.0415560 * Z,
+                                     0.0556434 * X - 0.2040259 * Y + 1.0572252 * Z))
+open(sys.argv[2], "wb").write(b"P6\n%d %d\n255\n" % (w, h) + out)
+PY
+convert "$work/lab16.ppm" -strip -depth 8 -define png:color-type=6 tif_lab16.png
 # The bit-field and odd-layout files of the BMP suite (tests/data/external),
 # decoded by ImageMagick. Its decode of the 16-bit files with an alpha mask
 # and of the masks 2-3-1, 3-10-3, 10-10-10-2, 6-17-5-4 and 8-12-8-4 is
