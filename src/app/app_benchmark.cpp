@@ -11,6 +11,7 @@
 
 #include "app/app_internal.h"
 #include "app/app_runtime.h"
+#include "tools/large.h"
 #include "tools/tasks.h"
 
 using namespace rb;
@@ -130,11 +131,22 @@ std::vector<Variant> BuildVariants(g_Graphic base, const std::string& what)
         }
     };
 
+    // The order in which the tasks are added, which is the order in which
+    // they start when several may: each run-length variant waits until the
+    // LZW variant of its source is made, so that at any time the LZW layer
+    // works on the base and the packed graphic, or on the two run-length
+    // graphics, but never needs all four in memory at once (for a picture
+    // that the run-length layer does not shrink, that alone is four times
+    // the picture). The two cores still each have an LZW variant to build
+    // most of the time.
+    const int order[8] = {0, 1, 4, 5, 2, 6, 3, 7};
+    size_t task[8] = {};
     TaskGraph graph;
-    for (int k = 0; k < 8; ++k) {
+    for (int k : order) {
         std::vector<size_t> after;
-        if (k > 0) after.push_back(size_t(from[k]));
-        graph.add(
+        if (k > 0) after.push_back(task[from[k]]);
+        if (k == 2 || k == 3) after.push_back(task[k + 2]);
+        task[k] = graph.add(
             [&, k] {
                 // The source is read without the lock: it was stored
                 // before this task could start, and it is neither changed
@@ -146,14 +158,23 @@ std::vector<Variant> BuildVariants(g_Graphic base, const std::string& what)
                 const int64_t ms = RasterbenchNowMs() - start;
                 if (k == 0) base = g_Graphic{};
                 std::vector<g_Graphic> dropped;
-                std::lock_guard<std::mutex> hold(lock);
-                v[k].milliseconds = ms;
-                v[k].size = SizeOf(made);
-                v[k].format = made.Format;
-                v[k].graphic = std::move(made);
-                done[k] = true;
-                if (k > 0) --users[from[k]];
-                release(dropped);
+                {
+                    std::lock_guard<std::mutex> hold(lock);
+                    v[k].milliseconds = ms;
+                    v[k].size = SizeOf(made);
+                    v[k].format = made.Format;
+                    v[k].graphic = std::move(made);
+                    done[k] = true;
+                    if (k > 0) --users[from[k]];
+                    release(dropped);
+                }
+                // What this variant's work and the dropped graphics left
+                // in the allocator's cache of freed blocks is given back
+                // to the system: the next variants' arrays have other
+                // sizes, and up to 128 MiB kept there would count as the
+                // program's memory while the largest variants are built.
+                dropped.clear();
+                largetrim();
             },
             std::move(after));
     }
@@ -162,11 +183,11 @@ std::vector<Variant> BuildVariants(g_Graphic base, const std::string& what)
     int shown = 0;
     Progress progress(what, line);
     graph.run(0, [&] {
-        while (shown < 8 && graph.started(size_t(shown))) line += std::to_string(++shown);
+        while (shown < 8 && graph.started(task[shown])) line += std::to_string(++shown);
         if (shown == 0) return;
         std::string running;
         for (int k = 0; k < 8; ++k) {
-            if (!graph.started(size_t(k)) || graph.finished(size_t(k))) continue;
+            if (!graph.started(task[k]) || graph.finished(task[k])) continue;
             running += (running.empty() ? "" : "; ") + std::to_string(k + 1) + " " + kVariantWork[k];
         }
         progress.digits(line);
@@ -246,6 +267,7 @@ void CompressionBenchmark()
     if (Present(s.monochromeGraphic)) {
         if (!colourDiffers) s.colorGraphic = g_Graphic{};
         if (!argbDiffers) s.argbGraphic = g_Graphic{};
+        largetrim();
     }
 
     if (!Present(s.monochromeGraphic)) {

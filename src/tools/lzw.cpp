@@ -22,131 +22,89 @@ int64_t nowMilliseconds()
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-// A zero-filled array of 64-bit words. Large ones are fresh mappings on
-// 2 MiB pages (tools/large.h): a table of tens of MiB written at random
-// positions otherwise costs one page fault per 4 KiB page, which took
-// longer than the look-ups themselves. Only the pages written become
-// memory: the compressor's pages are laid out for the largest dictionary
-// the input could make, and only the ones it fills are ever touched.
-class ZeroWords {
+// A zero-filled array. Large ones are fresh mappings on 2 MiB pages
+// (tools/large.h): a table of tens of MiB written at random positions
+// otherwise costs one page fault per 4 KiB page, which took longer than
+// the look-ups themselves. Only the pages written become memory: the
+// compressor's pages are laid out for the largest dictionary the input
+// could make, and only the ones it fills are ever touched.
+template <class T>
+class ZeroArray {
 public:
-    ZeroWords() = default;
-    explicit ZeroWords(size_t count) : count_(count)
+    ZeroArray() = default;
+    explicit ZeroArray(size_t count) : count_(count)
     {
-        if (count > size_t(-1) / sizeof(uint64_t)) throw std::bad_alloc();
-        p_ = static_cast<uint64_t*>(largeallocatezeroed(count * sizeof(uint64_t)));
+        if (count > size_t(-1) / sizeof(T)) throw std::bad_alloc();
+        p_ = static_cast<T*>(largeallocatezeroed(count * sizeof(T)));
         if (p_ == nullptr) throw std::bad_alloc();
     }
-    ZeroWords(const ZeroWords&) = delete;
-    ZeroWords& operator=(const ZeroWords&) = delete;
-    ZeroWords(ZeroWords&& o) noexcept { *this = std::move(o); }
-    ZeroWords& operator=(ZeroWords&& o) noexcept
+    ZeroArray(const ZeroArray&) = delete;
+    ZeroArray& operator=(const ZeroArray&) = delete;
+    ZeroArray(ZeroArray&& o) noexcept { *this = std::move(o); }
+    ZeroArray& operator=(ZeroArray&& o) noexcept
     {
         std::swap(p_, o.p_);
         std::swap(count_, o.count_);
         return *this;
     }
-    ~ZeroWords() { release(); }
-    uint64_t& operator[](size_t i) { return p_[i]; }
-    const uint64_t& operator[](size_t i) const { return p_[i]; }
+    ~ZeroArray() { release(); }
+    T& operator[](size_t i) { return p_[i]; }
+    const T& operator[](size_t i) const { return p_[i]; }
+    T* data() { return p_; }
+    const T* data() const { return p_; }
     size_t size() const { return count_; }
 
 private:
     void release()
     {
-        largefree(p_, count_ * sizeof(uint64_t));
+        largefree(p_, count_ * sizeof(T));
         p_ = nullptr;
     }
-    uint64_t* p_ = nullptr;
+    T* p_ = nullptr;
     size_t count_ = 0;
 };
+using ZeroBytes = ZeroArray<uint8_t>;
 
 // The compressor's dictionary maps (prefix code, next byte) to a code. That
 // gives exactly the codes of a dictionary keyed by whole strings (every
 // string in it is a known string plus one byte) while each step costs one
 // look-up, independent of the string's length.
 
-// A hash table of (prefix << 8 | byte) keys and their codes, 16 bytes an
-// entry (a code of 0 marks an empty slot), linear probing, at most half
-// full; it doubles as it fills.
-class SpillTable {
-public:
-    SpillTable() { resize(1024); }
-    uint64_t find(uint64_t key) const
-    {
-        for (size_t s = slotOf(key);; s = (s + 1) & mask_) {
-            const uint64_t code = words_[2 * s + 1];
-            if (code == 0) return 0;
-            if (words_[2 * s] == key) return code;
-        }
-    }
-    void add(uint64_t key, uint64_t code)
-    {
-        place(key, code);
-        if (++used_ * 2 > capacity_) resize(capacity_ * 2);
-    }
-
-private:
-    size_t slotOf(uint64_t key) const { return size_t((key * 0x9E3779B97F4A7C15ull) >> shift_); }
-    void place(uint64_t key, uint64_t code)
-    {
-        size_t s = slotOf(key);
-        while (words_[2 * s + 1] != 0) s = (s + 1) & mask_;
-        words_[2 * s] = key;
-        words_[2 * s + 1] = code;
-    }
-    void resize(size_t capacity)
-    {
-        ZeroWords old(2 * capacity);
-        std::swap(old, words_);
-        capacity_ = capacity;
-        mask_ = capacity - 1;
-        shift_ = 64 - __builtin_ctzll(capacity);
-        for (size_t i = 0; i + 1 < old.size(); i += 2) {
-            if (old[i + 1] != 0) place(old[i], old[i + 1]);
-        }
-    }
-    ZeroWords words_;
-    size_t capacity_ = 0;
-    size_t used_ = 0;
-    size_t mask_ = 0;
-    int shift_ = 64;
-};
-
 // Strings of two bytes live in a dense table of 65536 codes. Longer
 // strings (prefix code >= 256) live in pages: the children of the codes
-// 2048 * b to 2048 * b + 2047 go to page b, a small hash table of 4096
-// slots (32 KiB) with linear probing inside the page. A slot holds the
-// code in bits 19 to 63 and the key within the page (the prefix's low 11
-// bits and the byte) in bits 0 to 18; 0 is an empty slot. The pages lie
-// one after the other in one zeroed mapping that is only touched where
-// written (16 bytes of address space per input byte, about 4 bytes per
-// input byte of memory for noisy pictures).
+// 256 * b to 256 * b + 255 go to page b, a small hash table with linear
+// probing. A slot is the key within the page (the prefix's low 8 bits and
+// the byte, 16 bits) followed by the code (4 bytes, or 8 for inputs of
+// 4 GiB and more), without padding: 6 bytes a slot; a code of 0 is an
+// empty slot.
 //
-// Why pages: a prefix that is looked up is nearly always a code made not
-// long before (in noisy pictures three quarters of the look-ups go to the
-// newest 131072 codes), so the look-ups of a stretch of input fall into a
-// few MiB of pages, which stay in the cache; one table hashed over all
-// codes spreads them over tens of MiB, and every look-up waited for
-// memory. The pages never need rehashing either, as a new page simply
-// follows the last one.
+// A page starts as a table of 64 slots when its first entry comes and
+// doubles whenever it is three quarters full, so every page is between
+// three eighths and three quarters full, whatever its prefixes' number of
+// children: the first codes of noisy data have up to 256 children each,
+// the newest codes none yet. That is about 11 bytes of memory a code
+// (noisy 4096 x 4096 pictures make 12 to 18 million codes), where pages
+// of one fixed size held 16 bytes a code and sent the children of busy
+// prefixes to a table hashed over all codes, whose every look-up waited
+// for memory.
 //
-// A page takes at most 3072 entries (three quarters full, so a probe ends
-// within a few slots); children of prefixes with very many children
-// (typical of the first codes of random data) go to a spill table beyond
-// that, and the page is marked, so that only look-ups in marked pages
-// ever look there. Time and memory stay linear in the input.
+// The tables lie in one zeroed arena that is only touched where written;
+// a page's place and size are one 32-bit word (the place in units of 64
+// slots, the size's power of two in the low 5 bits; 0 while the page is
+// empty). A table left behind by a growing page is zeroed and handed to
+// the next page that grows to its size. Time and memory stay linear in the
+// input.
 template <class CodeType>
-class PagedDictionary {
+class GrowingDictionary {
 public:
     using Code = CodeType;
 
-    explicit PagedDictionary(size_t length)
+    explicit GrowingDictionary(size_t length)
         : pages_(((length + 256) >> kBlockBits) + 1),
           pairs_(65536, 0),
-          slots_(pages_ << kPageBits),
-          counts_(pages_, 0),
-          spilled_(pages_, 0)
+          arena_(arenaBytes(length)),
+          where_(pages_, 0),
+          counts_(pages_, 0)
     {
     }
 
@@ -155,15 +113,18 @@ public:
     Code find(Code prefix, uint8_t byte) const
     {
         if (prefix < 256) return pairs_[(size_t(prefix) << 8) | byte];
-        const uint64_t local = localKey(prefix, byte);
-        const size_t page = size_t(prefix) >> kBlockBits;
-        const size_t base = page << kPageBits;
-        for (size_t s = slotOf(local, page);; s = (s + 1) & kPageMask) {
-            const uint64_t slot = slots_[base + s];
-            if (slot == 0) break;
-            if ((slot & kLocalMask) == local) return Code(slot >> kLocalBits);
+        const uint32_t place = where_[size_t(prefix) >> kBlockBits];
+        if (place == 0) return 0;
+        const uint32_t local = localKey(prefix, byte);
+        const int bits = int(place & 31);
+        const size_t mask = (size_t(1) << bits) - 1;
+        const uint8_t* base = arena_.data() + size_t(place >> 5) * kUnitBytes;
+        for (size_t s = slotOf(local, bits);; s = (s + 1) & mask) {
+            const uint8_t* slot = base + s * kSlotBytes;
+            const Code code = codeAt(slot);
+            if (code == 0) return 0;
+            if (keyAt(slot) == local) return code;
         }
-        return spilled_[page] != 0 ? Code(spill_.find((uint64_t(prefix) << 8) | byte)) : 0;
     }
 
     // Enters (prefix, byte), known to be absent, as the next code.
@@ -175,17 +136,15 @@ public:
             return;
         }
         const size_t page = size_t(prefix) >> kBlockBits;
-        if (counts_[page] < kPageLimit) {
-            ++counts_[page];
-            const uint64_t local = localKey(prefix, byte);
-            const size_t base = page << kPageBits;
-            size_t s = slotOf(local, page);
-            while (slots_[base + s] != 0) s = (s + 1) & kPageMask;
-            slots_[base + s] = (uint64_t(code) << kLocalBits) | local;
-            return;
+        uint32_t place = where_[page];
+        if (place == 0) {
+            place = take(kFirstBits);
+        } else if ((counts_[page] + 1) * 4 > (uint32_t(1) << (place & 31)) * 3) {
+            place = grow(place);
         }
-        spilled_[page] = 1;
-        spill_.add((uint64_t(prefix) << 8) | byte, code);
+        where_[page] = place;
+        ++counts_[page];
+        put(place, localKey(prefix, byte), code);
     }
 
     // When the phrase that is being extended ends here, the next phrase
@@ -194,31 +153,91 @@ public:
     {
         const Code ab = pairs_[(size_t(a) << 8) | b];
         if (ab == 0) return;
-        const size_t page = size_t(ab) >> kBlockBits;
-        __builtin_prefetch(&slots_[(page << kPageBits) + slotOf(localKey(ab, c), page)]);
+        const uint32_t place = where_[size_t(ab) >> kBlockBits];
+        if (place == 0) return;
+        __builtin_prefetch(arena_.data() + size_t(place >> 5) * kUnitBytes +
+                           slotOf(localKey(ab, c), int(place & 31)) * kSlotBytes);
     }
 
 private:
-    static constexpr int kBlockBits = 11;  // 2048 prefix codes a page
-    static constexpr int kPageBits = 12;   // 4096 slots a page
-    static constexpr int kLocalBits = kBlockBits + 8;
-    static constexpr uint64_t kLocalMask = (uint64_t(1) << kLocalBits) - 1;
-    static constexpr size_t kPageMask = (size_t(1) << kPageBits) - 1;
-    static constexpr uint32_t kPageLimit = 3072;
-    static uint64_t localKey(Code prefix, uint8_t byte) { return ((uint64_t(prefix) << 8) | byte) & kLocalMask; }
-    static size_t slotOf(uint64_t local, size_t page)
+    static constexpr int kBlockBits = 8;
+    static constexpr int kFirstBits = 6;  // a new page has 64 slots
+    static constexpr size_t kSlotBytes = 2 + sizeof(Code);
+    static constexpr size_t kUnitBytes = kSlotBytes << kFirstBits;
+    static uint32_t localKey(Code prefix, uint8_t byte) { return uint32_t((size_t(prefix) & 255) << 8) | byte; }
+    static size_t slotOf(uint32_t local, int bits) { return size_t((local * 0x9E3779B1u) >> (32 - bits)); }
+    static Code codeAt(const uint8_t* slot)
     {
-        return size_t(((local ^ (uint64_t(page) << kLocalBits)) * 0x9E3779B97F4A7C15ull) >> (64 - kPageBits));
+        Code code;
+        std::memcpy(&code, slot + 2, sizeof(Code));
+        return code;
+    }
+    static uint32_t keyAt(const uint8_t* slot)
+    {
+        uint16_t key;
+        std::memcpy(&key, slot, 2);
+        return key;
+    }
+    // Address space for the worst case: every page's tables of every size
+    // it went through, none handed on. Only what is written becomes memory.
+    static size_t arenaBytes(size_t length)
+    {
+        const size_t codes = length + 512;
+        return (codes / 256 + 2) * kUnitBytes * 2 + codes * kSlotBytes * 6 + 16;
+    }
+    // A zeroed table of 2^bits slots: one left behind by another page, or
+    // the next one of the arena.
+    uint32_t take(int bits)
+    {
+        std::vector<uint32_t>& free = free_[size_t(bits)];
+        if (!free.empty()) {
+            const uint32_t place = free.back();
+            free.pop_back();
+            return place;
+        }
+        const size_t units = size_t(1) << (bits - kFirstBits);
+        if ((used_ + units) * kUnitBytes + 16 > arena_.size() || used_ + units >= (size_t(1) << 27)) throw std::bad_alloc();
+        const uint32_t place = uint32_t(used_ << 5) | uint32_t(bits);
+        used_ += units;
+        return place;
+    }
+    void put(uint32_t place, uint32_t local, Code code)
+    {
+        const int bits = int(place & 31);
+        const size_t mask = (size_t(1) << bits) - 1;
+        uint8_t* base = arena_.data() + size_t(place >> 5) * kUnitBytes;
+        size_t s = slotOf(local, bits);
+        while (codeAt(base + s * kSlotBytes) != 0) s = (s + 1) & mask;
+        const uint16_t key = uint16_t(local);
+        std::memcpy(base + s * kSlotBytes, &key, 2);
+        std::memcpy(base + s * kSlotBytes + 2, &code, sizeof(Code));
+    }
+    // Moves a page's entries into a table of twice the size.
+    uint32_t grow(uint32_t place)
+    {
+        const int bits = int(place & 31);
+        const uint32_t bigger = take(bits + 1);
+        uint8_t* old = arena_.data() + size_t(place >> 5) * kUnitBytes;
+        const size_t bytes = kSlotBytes << bits;
+        for (size_t s = 0; s < (size_t(1) << bits); ++s) {
+            const uint8_t* slot = old + s * kSlotBytes;
+            const Code code = codeAt(slot);
+            if (code != 0) put(bigger, keyAt(slot), code);
+        }
+        std::memset(old, 0, bytes);
+        free_[size_t(bits)].push_back(place);
+        return bigger;
     }
 
     // Every prefix is below 256 + the input length (one code per byte at
     // most), so its page exists.
     size_t pages_;
     std::vector<Code> pairs_;
-    ZeroWords slots_;
+    ZeroBytes arena_;
+    std::vector<uint32_t> where_;
     std::vector<uint32_t> counts_;
-    std::vector<uint8_t> spilled_;
-    SpillTable spill_;
+    std::vector<uint32_t> free_[32];
+    size_t used_ = 0;  // units of the arena handed out
     Code next_ = 256;
 };
 
@@ -300,8 +319,8 @@ constexpr size_t kMax32 = size_t(std::numeric_limits<uint32_t>::max()) - 512;
 
 LzwCodes codesOf(const uint8_t* data, size_t size)
 {
-    if (size < kMax32) return compress<PagedDictionary<uint32_t>>(data, size);
-    return compress<PagedDictionary<uint64_t>>(data, size);
+    if (size < kMax32) return compress<GrowingDictionary<uint32_t>>(data, size);
+    return compress<GrowingDictionary<uint64_t>>(data, size);
 }
 
 // Decoding. The string of every code is a span of the output written so
@@ -519,11 +538,13 @@ DecodeEnd decodeCodes(const Codes& codes, size_t limit, ByteArray& out)
 template <class Codes>
 DecodeEnd decodeAny(const Codes& codes, size_t limit, ByteArray& out)
 {
-    // 32-bit offsets whenever the output cannot reach 4 GiB. The arrays
-    // are bounded by the stream's size, but a system short of memory may
-    // still refuse them; that is reported as output too large.
+    // 32-bit offsets whenever the output cannot pass 4 GiB: every offset
+    // is the length of the output before some code, which stays below the
+    // limit. The arrays are bounded by the stream's size, but a system
+    // short of memory may still refuse them; that is reported as output
+    // too large.
     try {
-        if (limit < std::numeric_limits<uint32_t>::max() - kSlack) return decodeCodes<uint32_t>(codes, limit, out);
+        if (limit <= (size_t(1) << 32)) return decodeCodes<uint32_t>(codes, limit, out);
         return decodeCodes<uint64_t>(codes, limit, out);
     } catch (const std::bad_alloc&) {
         out.clear();
@@ -623,7 +644,7 @@ ByteArray compressPacked(const uint8_t* data, size_t size)
         // them.
         std::vector<uint32_t> codes;
         codes.reserve(size / 2 + 16);
-        const int width = int(compress<PagedDictionary<uint32_t>>(data, size, codes));
+        const int width = int(compress<GrowingDictionary<uint32_t>>(data, size, codes));
         if (codes.empty()) return ByteArray{uint8_t(width)};
         const uint64_t totalBits = uint64_t(codes.size()) * uint64_t(width);
         ByteArray out;
@@ -658,9 +679,10 @@ ByteArray compressPacked(const uint8_t* data, size_t size)
 
 ByteArray lzwcompress(const uint8_t* data, size_t size)
 {
-    // The code and dictionary arrays grow with the input (about 6 bytes of
-    // memory per input byte for noisy pictures); a system that cannot give
-    // them ends the compression with an empty result.
+    // The code and dictionary arrays grow with the input (about 4 bytes of
+    // memory per input byte for noisy pictures: a code per three to five
+    // bytes, 11 bytes of dictionary and 4 of code array each); a system
+    // that cannot give them ends the compression with an empty result.
     try {
         return compressPacked(data, size);
     } catch (const std::bad_alloc&) {

@@ -2,8 +2,10 @@
 // (prefix code, byte) to code) on inputs that stress the compressor's
 // dictionary: random bytes, whose first codes get so many children that
 // their pages overflow; the aRGB-like byte patterns of pictures; long runs
-// that grow strings of thousands of bytes. A dictionary that missed a known
-// string would still decode, so the codes themselves are compared.
+// that grow strings of thousands of bytes; a noisy photograph of 2.8 MB,
+// whose codes fill many pages; sixteen colours a byte. A dictionary that
+// missed a known string would still decode, so the codes themselves are
+// compared.
 
 #include <gtest/gtest.h>
 
@@ -76,6 +78,29 @@ std::vector<Input> inputs()
         ByteArray x;
         while (x.size() < 600000) x.insert(x.end(), 1 + rng() % 5000, uint8_t(rng() % 3));
         out.push_back({"long runs", x});
+    }
+    {
+        // A photograph with sensor noise of +-6 on every colour: about one
+        // code per three bytes, so a million codes whose pages fill at
+        // every rate, from the many children of the first codes to none.
+        ByteArray x;
+        for (int y = 0; y < 700; ++y) {
+            for (int px = 0; px < 1000; ++px) {
+                x.push_back(255);
+                x.push_back(uint8_t(40 + px / 8 + int(rng() % 13) - 6));
+                x.push_back(uint8_t(60 + y / 4 + int(rng() % 13) - 6));
+                x.push_back(uint8_t(90 + (px + y) / 12 + int(rng() % 7) - 3));
+            }
+        }
+        out.push_back({"noisy photograph", x});
+    }
+    {
+        // Sixteen colours, one a byte, in horizontal bands with speckles.
+        ByteArray x;
+        for (int y = 0; y < 600; ++y) {
+            for (int px = 0; px < 800; ++px) x.push_back(uint8_t(rng() % 9 == 0 ? rng() % 16 : (y / 40 + px / 200) % 16));
+        }
+        out.push_back({"sixteen colours", x});
     }
     return out;
 }
