@@ -122,6 +122,7 @@ std::optional<PlatformPicture> platformdecodepicture(const ByteArray& bytes)
     if (istifffile(bytes)) return platformdecodetiff(bytes);
     if (ispsdfile(bytes)) return platformdecodepsd(bytes);
     if (isbmpfile(bytes)) return platformdecodebmp(bytes);
+    if (ispamfile(bytes)) return platformdecodepam(bytes);
     return platformdecodepicturegeneral(bytes);
 }
 

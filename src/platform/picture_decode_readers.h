@@ -1,9 +1,9 @@
 #pragma once
-// The readers of our own behind platformdecodepicture for PNG, TIFF, PSD
-// and BMP files. Each takes a file that carries its signature and decides it:
-// a picture, or nothing for a damaged, truncated or oversized file (above
-// kPlatformLargestPicturePixels, checked from the header before anything
-// is allocated). None of them prints anything.
+// The readers of our own behind platformdecodepicture for PNG, TIFF, PSD,
+// BMP and PAM files. Each takes a file that carries its signature and
+// decides it: a picture, or nothing for a damaged, truncated or oversized
+// file (above kPlatformLargestPicturePixels, checked from the header
+// before anything is allocated). None of them prints anything.
 
 #include <optional>
 
@@ -13,6 +13,7 @@ bool ispngfile(const ByteArray& bytes);
 bool istifffile(const ByteArray& bytes);
 bool ispsdfile(const ByteArray& bytes);
 bool isbmpfile(const ByteArray& bytes);
+bool ispamfile(const ByteArray& bytes);
 
 // PNG through libpng, every bit depth, colour type and interlacing, with
 // its transparency (an alpha channel or a tRNS colour, also at 16 bits).
@@ -43,3 +44,7 @@ std::optional<PlatformPicture> platformdecodepsd(const ByteArray& bytes);
 // to 0..255 exactly), alpha masks, run-length 4 and 8 bits, rows from the
 // bottom or the top.
 std::optional<PlatformPicture> platformdecodebmp(const ByteArray& bytes);
+
+// Netpbm's PAM files (P7): grey, black and white, RGB, each with or
+// without alpha, 1 to 16 bits a sample; the first picture of the file.
+std::optional<PlatformPicture> platformdecodepam(const ByteArray& bytes);

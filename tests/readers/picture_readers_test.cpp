@@ -41,7 +41,7 @@ void comparefolder(const std::string& folder, const std::string& expectations, s
     size_t compared = 0;
     for (const std::string& name : names) {
         std::string file;
-        for (const char* ext : {".tif", ".psd", ".bmp"}) {
+        for (const char* ext : {".tif", ".psd", ".bmp", ".pam"}) {
             if (std::filesystem::exists(root + "/" + name + ext)) file = folder + "/" + name + ext;
         }
         SCOPED_TRACE(file.empty() ? name : file);
@@ -65,10 +65,12 @@ void comparefolder(const std::string& folder, const std::string& expectations, s
 // 14 levels off). PSD: RGB,
 // grey, CMYK at 8 and 16 bits, with and without transparency, raw and
 // run-length, indexed. BMP: ImageMagick's bit-field layouts (5-6-5,
-// 5-5-5, 4-4-4-4, 1-5-5-5, 8-8-8-8) and netpbm's 24 bits.
+// 5-5-5, 4-4-4-4, 1-5-5-5, 8-8-8-8) and netpbm's 24 bits. PAM: netpbm's
+// black and white, grey and RGB, with and without alpha, at 8 and 16 bits
+// and a MAXVAL of 1000, and ImageMagick's RGB and alpha at 16 bits.
 TEST(PictureReaders, FilesOfDebiansToolsAgreeWithImageMagick)
 {
-    comparefolder("readers", "readers", 50);
+    comparefolder("readers", "readers", 60);
 }
 
 // The BMP suite's bit fields (5-5-5, 5-6-5, 8-8-8 in other places,
@@ -435,3 +437,54 @@ TEST(PictureReaders, TiffLimits)
     EXPECT_FALSE(platformdecodetiff({'M', 'M', 0, 42}).has_value());
 }
 
+
+// PAM headers as netpbm's format allows them (comments, blanks, the tuple
+// type over two lines, a type the reader does not name read by its depth)
+// and the files that are refused: no end of header, an unknown field, a
+// MAXVAL of 0 or above 65535, fewer channels than the type needs, and
+// fewer samples than the header announces. A sample above MAXVAL counts
+// as MAXVAL.
+TEST(PictureReaders, PamHeadersAndLimits)
+{
+    auto pam = [](const std::string& header, const ByteArray& samples) {
+        ByteArray b(header.begin(), header.end());
+        b.insert(b.end(), samples.begin(), samples.end());
+        return b;
+    };
+    struct Case {
+        const char* name;
+        ByteArray file;
+        std::vector<uint32_t> expected;  // empty: refused
+    };
+    const Case cases[] = {
+        {"comments and blanks",
+         pam("P7\n# written by hand\n  WIDTH 2 \nHEIGHT\t1\nDEPTH 3\nMAXVAL 255\nTUPLTYPE RGB\nENDHDR\n", {255, 0, 0, 0, 0, 255}),
+         {0xFFFF0000u, 0xFF0000FFu}},
+        {"tuple type over two lines: joined with a blank, no type named, read by its depth",
+         pam("P7\nWIDTH 1\nHEIGHT 1\nDEPTH 2\nMAXVAL 255\nTUPLTYPE GRAYSCALE\nTUPLTYPE _ALPHA\nENDHDR\n", {200, 255}),
+         {0xFFC8C8C8u}},
+        {"no tuple type, four channels: RGB and alpha",
+         pam("P7\nWIDTH 1\nHEIGHT 1\nDEPTH 4\nMAXVAL 255\nENDHDR\n", {255, 255, 255, 128}), {0x80808080u}},
+        {"MAXVAL 3, a sample above it",
+         pam("P7\nWIDTH 3\nHEIGHT 1\nDEPTH 1\nMAXVAL 3\nTUPLTYPE GRAYSCALE\nENDHDR\n", {1, 3, 9}),
+         {0xFF555555u, 0xFFFFFFFFu, 0xFFFFFFFFu}},
+        {"16-bit samples", pam("P7\nWIDTH 1\nHEIGHT 1\nDEPTH 1\nMAXVAL 65535\nENDHDR\n", {0x80, 0x00}), {0xFF808080u}},
+        {"no ENDHDR", pam("P7\nWIDTH 1\nHEIGHT 1\nDEPTH 1\nMAXVAL 255\n", {0}), {}},
+        {"unknown field", pam("P7\nWIDTH 1\nHEIGHT 1\nDEPTH 1\nMAXVAL 255\nCOLOURS 2\nENDHDR\n", {0}), {}},
+        {"MAXVAL 0", pam("P7\nWIDTH 1\nHEIGHT 1\nDEPTH 1\nMAXVAL 0\nENDHDR\n", {0}), {}},
+        {"MAXVAL 65536", pam("P7\nWIDTH 1\nHEIGHT 1\nDEPTH 1\nMAXVAL 65536\nENDHDR\n", {0, 0}), {}},
+        {"RGB of two channels", pam("P7\nWIDTH 1\nHEIGHT 1\nDEPTH 2\nMAXVAL 255\nTUPLTYPE RGB\nENDHDR\n", {0, 0}), {}},
+        {"one sample short", pam("P7\nWIDTH 2\nHEIGHT 2\nDEPTH 1\nMAXVAL 255\nENDHDR\n", {1, 2, 3}), {}},
+        {"65536 x 65536 claimed", pam("P7\nWIDTH 65536\nHEIGHT 65536\nDEPTH 1\nMAXVAL 255\nENDHDR\n", {0}), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto p = platformdecodepicture(c.file);
+        if (c.expected.empty()) {
+            EXPECT_FALSE(p.has_value());
+            continue;
+        }
+        ASSERT_TRUE(p.has_value());
+        EXPECT_EQ(p->Pixels, c.expected);
+    }
+}

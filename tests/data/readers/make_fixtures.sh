@@ -6,7 +6,7 @@
 # packages of scripts/install-deps.sh plus libtiff-tools, netpbm and
 # liblcms2-utils (jpgicc, tificc).
 set -euo pipefail
-rm -f *.tif *.psd *.bmp *.png
+rm -f *.tif *.psd *.bmp *.pam *.png
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 # A 7 x 5 picture: red across, green down, blue a mix, alpha falling
@@ -98,8 +98,20 @@ im bmp_rgb565.bmp "$b" -define bmp:subtype=RGB565
 im bmp_rgb555.bmp "$b" -define bmp:subtype=RGB555
 im bmp_rgba32.bmp "$a"
 ppmtobmp "$b" > bmp_netpbm24.bmp 2>/dev/null
+# PAM: netpbm's own (pamtopam, pngtopam -alphapam for transparency,
+# pamdepth for 16 bits and an odd MAXVAL) and ImageMagick's.
+pamtopam < "$b" > pam_rgb8.pam
+ppmtopgm "$b" | pamtopam > pam_grey8.pam
+ppmtopgm "$b" | pgmtopbm -threshold | pamtopam > pam_bw.pam
+convert "$a" "$work/alpha.png"
+pngtopam -alphapam "$work/alpha.png" > pam_rgba8.pam
+convert "$g" "$work/greyalpha.png"
+pngtopam -alphapam "$work/greyalpha.png" > pam_greya8.pam
+pamdepth 65535 pam_rgba8.pam > pam_rgba16.pam
+pamdepth 1000 pam_rgb8.pam > pam_rgb_maxval1000.pam
+convert "$a" -depth 16 pam_imagemagick_rgba16.pam
 # The expected pixels: ImageMagick's decode of each file (the first frame).
-for f in *.tif *.psd *.bmp; do
+for f in *.tif *.psd *.bmp *.pam; do
   case "$f" in psd_indexed.psd|psd_greya*.psd|tif_rgb24.tif|tif_grey24.tif|tif_lab16.tif) continue ;; esac
   convert "$f[0]" -strip -depth 8 -define png:color-type=6 "${f%.*}.png"
 done
