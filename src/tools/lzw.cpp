@@ -359,24 +359,37 @@ public:
     // Usable bytes (without the slack).
     size_t end() const { return buffer_.size() < kSlack ? 0 : buffer_.size() - kSlack; }
     // Makes room for at least needed bytes (needed <= limit). codesDone of
-    // codeCount codes have given size bytes so far: when the array must
-    // move, its new capacity is the larger of twice the old one and that
-    // rate over all codes, so smooth data, whose strings keep getting
-    // longer, move only a few times.
+    // codeCount codes have given size bytes so far. The array only moves
+    // when the first guess of eight bytes a code was too small, which
+    // happens for flat data, whose strings grow by about one byte a code:
+    // their output grows with the square of the number of codes, so the
+    // new capacity is that square law over all codes (at least twice the
+    // old capacity, at most the limit), and the array moves once or twice
+    // instead of at every doubling. Capacity that is never written is only
+    // address space (tools/large.h); when the system refuses that much, a
+    // plain doubling is tried.
     void grow(size_t needed, size_t size, size_t codesDone, size_t codeCount)
     {
         if (needed + kSlack > buffer_.capacity()) {
-            size_t want = std::max(buffer_.capacity() * 2, needed + kFillStep);
+            const size_t plain = std::min(limit_, std::max(buffer_.capacity() * 2, needed + kFillStep));
+            size_t want = plain;
             if (codesDone > 0) {
-                const unsigned __int128 projected = (unsigned __int128)size * codeCount / codesDone * 3 / 2;
+                // codeCount / codesDone in 16.16 fixed point, at most 65536,
+                // so that the products below stay within 128 bits.
+                const unsigned __int128 ratio =
+                    std::min<unsigned __int128>(((unsigned __int128)codeCount << 16) / codesDone, (unsigned __int128)1 << 32);
+                const unsigned __int128 projected = (((unsigned __int128)size * ratio >> 16) * ratio >> 16) * 5 / 4;
                 if (projected > want) want = projected > limit_ ? limit_ : size_t(projected);
             }
-            want = std::min(want, limit_);
             want = std::max(want, needed);
             // A fresh array with only the written bytes copied: nothing is
             // zero-filled twice and the copy is the only pass over them.
             ByteArray bigger;
-            bigger.reserve(want + kSlack);
+            try {
+                bigger.reserve(want + kSlack);
+            } catch (const std::bad_alloc&) {
+                bigger.reserve(std::max(plain, needed) + kSlack);
+            }
             bigger.insert(bigger.end(), buffer_.data(), buffer_.data() + size);
             buffer_.swap(bigger);
         }
