@@ -3,6 +3,9 @@
 # aRGB graphic (kp_import_cli)
 # beside ImageMagick decoding the same files to raw RGBA (`convert FILE
 # rgba:-`), both writing all pixel bytes to /dev/null, in one hyperfine run.
+# picture_cmyk.jpg (only when named in FILES) is the picture as a CMYK JPEG
+# with Ghostscript's CMYK profile, which both convert to sRGB through the
+# profile (ImageMagick told so with -profile and Ghostscript's sRGB).
 # Usage: [RUNS=n] [FILES="picture.tif ..."] bash bench/import_peer.sh [build dir]   (default build-bench)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,11 +21,17 @@ convert "$work/base.ppm" -quality 92 "$work/picture.jpg"
 convert "$work/base.ppm" -define png:compression-level=6 "$work/picture.png"
 convert "$work/base.ppm" -compress lzw "$work/picture.tif"
 convert "$work/base.ppm" -compress rle "$work/picture.psd"
+icc=/usr/share/color/icc/ghostscript
+case " ${FILES:-} " in *" picture_cmyk.jpg "*)
+  convert "$work/base.ppm" -profile "$icc/srgb.icc" -profile "$icc/ps_cmyk.icc" -quality 92 "$work/picture_cmyk.jpg" ;;
+esac
 ls -l "$work"/picture.*
 for f in ${FILES:-picture.png picture.jpg picture.tif picture.psd}; do
+  profile="" named=""
+  if [ "$f" = picture_cmyk.jpg ]; then profile="-profile $icc/srgb.icc" named="-profile srgb.icc "; fi
   hyperfine --warmup 1 --runs "${RUNS:-10}" --export-markdown "$work/$f.md" --export-json "$work/$f.json" \
     -n "kp_import_cli $f" "$cli $work/$f --out > /dev/null" \
-    -n "convert $f rgba:-" "convert $work/$f[0] rgba:- > /dev/null"
+    -n "convert $f ${named}rgba:-" "convert $work/$f[0] $profile rgba:- > /dev/null"
   cat "$work/$f.md"
   # Median wall time, and the processor times (means, as hyperfine keeps
   # them): on a shared machine the wall time swings with the load, the
