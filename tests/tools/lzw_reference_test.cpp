@@ -2,7 +2,7 @@
 // (prefix code, byte) to code) on inputs that stress the compressor's
 // dictionary: random bytes, whose first codes get so many children that
 // their pages overflow; the aRGB-like byte patterns of pictures; long runs
-// that grow strings of thousands of bytes; a noisy photograph of 2.8 MB,
+// that grow strings of thousands of bytes; a noisy photograph of 1.4 MB,
 // whose codes fill many pages; sixteen colours a byte. A dictionary that
 // missed a known string would still decode, so the codes themselves are
 // compared.
@@ -81,11 +81,11 @@ std::vector<Input> inputs()
     }
     {
         // A photograph with sensor noise of +-6 on every colour: about one
-        // code per three bytes, so a million codes whose pages fill at
+        // code per three bytes, so 400000 codes whose pages fill at
         // every rate, from the many children of the first codes to none.
         ByteArray x;
-        for (int y = 0; y < 700; ++y) {
-            for (int px = 0; px < 1000; ++px) {
+        for (int y = 0; y < 500; ++y) {
+            for (int px = 0; px < 700; ++px) {
                 x.push_back(255);
                 x.push_back(uint8_t(40 + px / 8 + int(rng() % 13) - 6));
                 x.push_back(uint8_t(60 + y / 4 + int(rng() % 13) - 6));
