@@ -214,6 +214,7 @@ FileCommand FileCommandOf(const std::string& path)
         {".gr", &OpenGraphic},     {".bmp", &OpenBitmap},    {".png", &ConvertImage},
         {".gif", &ConvertImage},   {".tif", &ConvertImage},  {".tiff", &ConvertImage},
         {".jpg", &ConvertImage},   {".jpeg", &ConvertImage}, {".psd", &ConvertImage},
+        {".pam", &ConvertImage},
         {".fnt", &ConvertApple2Font}, {".font", &OpenFont}, {".hgr", &ConvertApple2File},
         {".dhr", &ConvertApple2File},
     };

@@ -134,13 +134,15 @@ TEST_F(AppBatch, OpensEveryFileKindByItsExtension)
         {CopyAs("app/tiny.jpg", folder, "klein.jpg"), "BitMap Graphic laden",
          "klein.jpg (192 Bytes) wurde erfolgreich geladen.", "Monochromgrafik: klein.jpg"},
         // A BMP the 1 and 4-bit converter refuses (12 colours, 24 bits)
-        // goes to the picture import, which reads it; so does a PSD.
+        // goes to the picture import, which reads it; so do a PSD and a PAM.
         {CopyAs("external/bmpsuite/g/pal4.bmp", folder, "zwoelf.bmp"), "BitMap Graphic laden",
          "zwoelf.bmp (32.512 Bytes) wurde erfolgreich geladen.", "Monochromgrafik: zwoelf.bmp"},
         {CopyAs("external/bmpsuite/g/rgb24.bmp", folder, "voll.BMP"), "BitMap Graphic laden",
          "voll.BMP (32.512 Bytes) wurde erfolgreich geladen.", "Monochromgrafik: voll.BMP"},
         {CopyAs("readers/psd_rgb8_rle.psd", folder, "ebene.psd"), "BitMap Graphic laden",
          "ebene.psd (140 Bytes) wurde erfolgreich geladen.", "Monochromgrafik: ebene.psd"},
+        {CopyAs("readers/pam_rgb8.pam", folder, "netz.pam"), "BitMap Graphic laden",
+         "netz.pam (140 Bytes) wurde erfolgreich geladen.", "Monochromgrafik: netz.pam"},
         {CopyAs("app/tiny.jpg", folder, "KLEIN.JPEG"), "BitMap Graphic laden",
          "KLEIN.JPEG (192 Bytes) wurde erfolgreich geladen.", "Monochromgrafik: KLEIN.JPEG"},
         {CopyAs("app/tiny.gif", folder, "klein.GIF"), "BitMap Graphic laden",
