@@ -67,7 +67,7 @@ void RasterbenchResetFlags()
 RasterbenchState& RasterbenchData()
 {
     // Created on first use by the program thread; no other thread touches it.
-    static RasterbenchState state{g_EmptyGraphic(), g_EmptyGraphic(), g_EmptyGraphic(), t_EmptyFont(), ""};
+    static RasterbenchState state{g_EmptyGraphic(), g_EmptyGraphic(), g_EmptyGraphic(), t_EmptyFont(), "", {}, false};
     return state;
 }
 

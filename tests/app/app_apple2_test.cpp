@@ -10,8 +10,9 @@
 
 using namespace apptest;
 
-namespace {
-
+// The fixture has external linkage: the test classes derived from it do,
+// and a base in an anonymous namespace would make them differ between the
+// units of a batch.
 class AppApple2 : public ::testing::Test {
 protected:
     void SetUp() override
@@ -21,6 +22,8 @@ protected:
     }
     std::string folder;
 };
+
+namespace {
 
 std::string Write(const std::string& folder, const std::string& name, const ByteArray& bytes)
 {

@@ -179,7 +179,9 @@ TEST_F(AppBatch, OpensEveryFileKindByItsExtension)
         const auto lines = Lines(Batch({Answer(c.path), Menu("Ablage/Apple II Grafik konvertieren…")}));
         ASSERT_GE(lines.size(), 2u);
         EXPECT_EQ(lines[lines.size() - (c.order.empty() ? 1 : 2)], c.success) << c.path;
-        if (!c.order.empty()) EXPECT_EQ(lines.back(), c.order) << c.path;
+        if (!c.order.empty()) {
+            EXPECT_EQ(lines.back(), c.order) << c.path;
+        }
         EXPECT_EQ(Title(2), c.title2) << c.path;
     }
     const RasterbenchState s = State();

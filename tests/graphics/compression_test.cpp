@@ -15,13 +15,6 @@ namespace {
 const std::vector<int64_t> kRLEAccepted = {0, 1, 2, 3, 4, 5, 10, 11, 14, 15};
 const std::vector<int64_t> kLZWAccepted = {0, 1, 2, 3, 4, 5, 10, 11, 14, 15, 20, 21, 22, 23, 24, 25, 30, 31, 34, 35};
 
-// The graphic with every field but Data kept and the given format.
-g_Graphic withFormat(g_Graphic g, int64_t format)
-{
-    g.Format = format;
-    return g;
-}
-
 // A consistent graphic of any code the layers can make: random pixels of
 // its base format, then the layers its code names, applied by the library.
 g_Graphic layeredGraphic(std::mt19937& rng, int64_t code, int64_t width, int64_t height, bool runny)

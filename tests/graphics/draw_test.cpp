@@ -407,8 +407,9 @@ TEST_F(DrawTest, GetScreenRectFormatsPerDepthRoundTripThroughDraw)
         const g_Graphic rect = g_GetScreenRect(0, 3, 5, 20, 17);
         EXPECT_EQ(rect.Format, c.format);
         ASSERT_EQ(rect.Data.size(), static_cast<size_t>(18 * 13 * c.bytesPerPixel));
-        if (c.depth == 1)
+        if (c.depth == 1) {
             for (uint8_t v : rect.Data) ASSERT_LE(v, 1);
+        }
         g_Graphic whole = g_GetScreenRect(0, 0, 0, 63, 39);
         g_ClearScreen(0, 0, -1);
         g_Draw(0, whole, 0, 0, 1, -1);

@@ -429,7 +429,9 @@ TEST(PictureReaders, TiffLimits)
     for (size_t n = 8; n < whole.size(); n += 7) {
         const ByteArray cut(whole.begin(), whole.begin() + static_cast<long>(n));
         const auto p = platformdecodetiff(cut);
-        if (p) EXPECT_EQ(p->Pixels.size(), static_cast<size_t>(p->Width * p->Height));
+        if (p) {
+            EXPECT_EQ(p->Pixels.size(), static_cast<size_t>(p->Width * p->Height));
+        }
     }
     const ByteArray pixelsmissing(whole.begin(), whole.begin() + 8 + 7 * 5 * 3 / 2);
     EXPECT_FALSE(platformdecodetiff(pixelsmissing).has_value());

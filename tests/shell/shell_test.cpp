@@ -232,7 +232,7 @@ TEST(ShellMenus, AnItemSendsItsTagAndTitlesAndEveryWindowSharesTheMenus)
     }
     // Every runtime command with a meaning has its item.
     std::vector<int64_t> tags;
-    for (const std::string& menu : {"Bearbeiten", "Fenster"}) {
+    for (const char* menu : {"Bearbeiten", "Fenster"}) {
         for (const PlatformMenuItem& i : p.menuItems(menu)) tags.push_back(i.Tag);
     }
     for (int64_t tag : {110, 111, 112, 113, 114, 200, 201, 205, 206, 207, 208, 209, 210, 211, 212, 229, 230}) {
@@ -245,7 +245,7 @@ TEST(ShellMenus, EveryProgramItemIsOneTheProgramDispatches)
 {
     QtPlatform& p = shell->platformObject();
     int programItems = 0;
-    for (const std::string& menu :
+    for (const std::string menu :
          {"Ablage", "Bearbeiten", "Transformieren", "Komprimieren", "Informationen", "Fenstergröße"}) {
         ASSERT_TRUE(p.hasMenu(menu)) << menu;
         for (const PlatformMenuItem& item : p.menuItems(menu)) {

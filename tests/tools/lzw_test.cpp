@@ -137,7 +137,9 @@ TEST(Lzw, RoundTrips)
         ByteArray noise(len);
         for (auto& b : noise) b = uint8_t(rng());
         check(noise);
-        if (len == 300000) EXPECT_GT(lzwcompress(noise)[0], 16);
+        if (len == 300000) {
+            EXPECT_GT(lzwcompress(noise)[0], 16);
+        }
     }
     EXPECT_TRUE(log.lines().empty());  // no progress line within a second
 }
