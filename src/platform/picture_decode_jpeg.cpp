@@ -162,6 +162,18 @@ struct JpegDecoder {
     JpegDecoder& operator=(const JpegDecoder&) = delete;
 };
 
+// Decodes the rows of a started decoder into a picture of its output size;
+// on failure the picture is left empty.
+bool jpegreadpicture(JpegDecoder& decoder, PlatformPicture& picture)
+{
+    picture.Width = decoder.state.info.output_width;
+    picture.Height = decoder.state.info.output_height;
+    allocatepixels(picture);
+    if (jpegrows(&decoder.state, picture.Pixels.data()) >= 0) return true;
+    picture = PlatformPicture{};
+    return false;
+}
+
 }  // namespace
 
 DirectDecode platformdecodejpegdirect(const ByteArray& bytes, PlatformPicture& picture)
@@ -172,14 +184,7 @@ DirectDecode platformdecodejpegdirect(const ByteArray& bytes, PlatformPicture& p
     const int start = jpegstart(&decoder.state, bytes.data(), bytes.size());
     if (start < 0) return DirectDecode::Failed;
     if (start == 0) return DirectDecode::Declined;
-    picture.Width = decoder.state.info.output_width;
-    picture.Height = decoder.state.info.output_height;
-    allocatepixels(picture);
-    if (jpegrows(&decoder.state, picture.Pixels.data()) < 0) {
-        picture = PlatformPicture{};
-        return DirectDecode::Failed;
-    }
-    return DirectDecode::Decoded;
+    return jpegreadpicture(decoder, picture) ? DirectDecode::Decoded : DirectDecode::Failed;
 }
 
 DirectDecode platformdecodejpegcmyk(const ByteArray& bytes, PlatformPicture& picture)
@@ -196,13 +201,7 @@ DirectDecode platformdecodejpegcmyk(const ByteArray& bytes, PlatformPicture& pic
     // inverted: 0 is full ink. The profile and the plain conversion take
     // 0 as no ink.
     const bool inverted = decoder.state.info.saw_Adobe_marker != 0;
-    picture.Width = decoder.state.info.output_width;
-    picture.Height = decoder.state.info.output_height;
-    allocatepixels(picture);
-    if (jpegrows(&decoder.state, picture.Pixels.data()) < 0) {
-        picture = PlatformPicture{};
-        return DirectDecode::Failed;
-    }
+    if (!jpegreadpicture(decoder, picture)) return DirectDecode::Failed;
     if (inverted) {
         for (uint32_t& w : picture.Pixels) w = ~w;
     }
