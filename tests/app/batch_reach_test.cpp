@@ -14,11 +14,6 @@ using namespace apptest;
 
 namespace {
 
-bool Contains(const std::vector<std::string>& lines, const std::string& line)
-{
-    return std::find(lines.begin(), lines.end(), line) != lines.end();
-}
-
 int64_t Count(const std::vector<std::string>& lines, const std::string& line)
 {
     return std::count(lines.begin(), lines.end(), line);
@@ -64,11 +59,11 @@ TEST_F(BatchReach, RuntimeItemsOfTheInterfaceFileCanBeChosen)
     // runtime says so, as on the desktop.
     LogCapture log;
     Batch({Menu("Fenster/Fenster 5 zeigen")});
-    EXPECT_TRUE(Contains(log.lines(), "t_MenuEventHandler: Window #5 not initialized."));
+    EXPECT_TRUE(containsLine(log.lines(), "t_MenuEventHandler: Window #5 not initialized."));
     // A runtime item reaches the program as a menu event too, which it
     // logs and has no command for.
-    EXPECT_TRUE(Contains(log.lines(), "PictoframeMenu: Fenster-Menü, Menübefehl = Fenster 5 zeigen"));
-    EXPECT_FALSE(Contains(log.lines(), "RasterbenchBatchMain: There is no menu item \"Fenster/Fenster 5 zeigen\"."));
+    EXPECT_TRUE(containsLine(log.lines(), "PictoframeMenu: Fenster-Menü, Menübefehl = Fenster 5 zeigen"));
+    EXPECT_FALSE(containsLine(log.lines(), "RasterbenchBatchMain: There is no menu item \"Fenster/Fenster 5 zeigen\"."));
 }
 
 TEST_F(BatchReach, QuitEndsTheBatch)
@@ -76,9 +71,9 @@ TEST_F(BatchReach, QuitEndsTheBatch)
     LogCapture log;
     EXPECT_EQ(Batch({Menu("Ablage/Beenden"), Menu("Bearbeiten/Kopieren")}), "Operation = Neue Grafik\n");
     const auto lines = log.lines();
-    EXPECT_TRUE(Contains(lines, "applicationWillTerminate: Called."));
-    EXPECT_TRUE(Contains(lines, "RasterbenchBatchMain: \"Ablage/Beenden\" ends the batch; the steps after it are skipped."));
-    EXPECT_FALSE(Contains(lines, "PictoframeMenu: Bearbeiten-Menü, Menübefehl = Kopieren"));
+    EXPECT_TRUE(containsLine(lines, "applicationWillTerminate: Called."));
+    EXPECT_TRUE(containsLine(lines, "RasterbenchBatchMain: \"Ablage/Beenden\" ends the batch; the steps after it are skipped."));
+    EXPECT_FALSE(containsLine(lines, "PictoframeMenu: Bearbeiten-Menü, Menübefehl = Kopieren"));
 }
 
 TEST_F(BatchReach, HelpListsEveryItemOfTheMenuBar)
