@@ -148,15 +148,19 @@ public:
     }
 
     // When the phrase that is being extended ends here, the next phrase
-    // starts with bytes a, b and looks up (code of ab, c).
-    void prefetchNext(uint8_t a, uint8_t b, uint8_t c) const
+    // starts with bytes a, b and looks up (code of ab, c): the slot where
+    // that look-up starts, for the caller to prefetch (or a table in cache
+    // when there is no such look-up). The caller issues the prefetch itself:
+    // a function whose only effect is a prefetch counts as having no effect
+    // at all, and the compiler drops the calls of it.
+    const void* nextPlace(uint8_t a, uint8_t b, uint8_t c) const
     {
         const Code ab = pairs_[(size_t(a) << 8) | b];
-        if (ab == 0) return;
+        if (ab == 0) return pairs_.data();
         const uint32_t place = where_[size_t(ab) >> kBlockBits];
-        if (place == 0) return;
-        __builtin_prefetch(arena_.data() + size_t(place >> 5) * kUnitBytes +
-                           slotOf(localKey(ab, c), int(place & 31)) * kSlotBytes);
+        if (place == 0) return pairs_.data();
+        return arena_.data() + size_t(place >> 5) * kUnitBytes +
+               slotOf(localKey(ab, c), int(place & 31)) * kSlotBytes;
     }
 
 private:
@@ -280,11 +284,11 @@ int64_t compress(const uint8_t* p, size_t length, CodeVector& out)
         const size_t stop = std::min(length, (i / kProgressStep + 1) * kProgressStep);
         for (; i < stop; ++i) {
             const uint8_t c = p[i];
-            if constexpr (requires { dict.prefetchNext(c, c, c); }) {
+            if constexpr (requires { dict.nextPlace(c, c, c); }) {
                 // Noisy data end most phrases at a table look-up; the
                 // next table look-up is then known already, and its cache
                 // miss overlaps with this one.
-                if (w >= 256 && i + 2 < length) dict.prefetchNext(c, p[i + 1], p[i + 2]);
+                if (w >= 256 && i + 2 < length) __builtin_prefetch(dict.nextPlace(c, p[i + 1], p[i + 2]));
             }
             const Code found = dict.find(w, c);
             if (found != 0) {
