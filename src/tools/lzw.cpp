@@ -351,13 +351,25 @@ constexpr size_t kFillStep = size_t(256) << 10;
 constexpr size_t kAheadOffset = 16;
 constexpr size_t kAheadString = 8;
 
+// The decoder's arrays of 128 KiB to 2 MiB are made a whole large block
+// (tools/large.h): one 2 MiB page costs one page fault, where the same
+// array from the ordinary heap costs one for every 4 KiB written, and on a
+// virtual machine those faults took as long as decoding a small picture.
+// The arrays live only while a stream is decoded (the output a little
+// longer), so the unused rest of the page is not kept for long.
+size_t wholePages(size_t bytes)
+{
+    constexpr size_t kSmallest = size_t(128) << 10;
+    return bytes >= kSmallest && bytes < kLargeBlockBytes ? kLargeBlockBytes : bytes;
+}
+
 // The growing output: a ByteArray whose capacity is reserved ahead and
 // whose size follows the decoder a slice at a time.
 class Output {
 public:
     Output(size_t reserve, size_t limit) : limit_(limit)
     {
-        buffer_.reserve(reserve + kSlack);
+        buffer_.reserve(wholePages(reserve + kSlack));
     }
     uint8_t* data() { return buffer_.data(); }
     // Usable bytes (without the slack).
@@ -397,7 +409,10 @@ public:
             bigger.insert(bigger.end(), buffer_.data(), buffer_.data() + size);
             buffer_.swap(bigger);
         }
-        const size_t target = std::min(buffer_.capacity(), std::max(needed + kSlack, size + kFillStep));
+        // Capacity may pass the limit (whole pages); the usable size never
+        // does, since the decoder checks single bytes only against it.
+        const size_t target =
+            std::min({buffer_.capacity(), limit_ + kSlack, std::max(needed + kSlack, size + kFillStep)});
         buffer_.resize(target);
     }
     ByteArray finish(size_t size)
@@ -475,7 +490,7 @@ DecodeEnd decodeCodes(const Codes& codes, size_t limit, ByteArray& out)
     const size_t used = std::min(n, limit);
     // The offsets are written before they are read, so they are not
     // zero-filled.
-    const size_t positionBytes = (used + 1) * sizeof(Off);
+    const size_t positionBytes = wholePages((used + 1) * sizeof(Off));
     const auto release = [positionBytes](Off* p) { largefree(p, positionBytes); };
     std::unique_ptr<Off[], decltype(release)> positions(static_cast<Off*>(largeallocate(positionBytes)), release);
     if (positions == nullptr) return DecodeEnd::Overflow;
