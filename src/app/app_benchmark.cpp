@@ -65,21 +65,28 @@ public:
     void digits(const std::string& line) { line_ = line; }
     void show(const std::string& running)
     {
-        if (running == running_ && line_ == lastLine_) return;
+        // The text changes when the digits or the running variants change,
+        // and once when the work passes its first second, from when on it
+        // tells what is running even if that stays the same for long.
+        const bool late = RasterbenchNowMs() - start_ >= 1000;
+        if (running == running_ && line_ == lastLine_ && late == late_) return;
         running_ = running;
         lastLine_ = line_;
-        if (RasterbenchNowMs() - start_ < 1000) {
+        late_ = late;
+        if (!late) {
             // Short runs show only the digits, as they always did.
             t_Htab(kTextWindow, 1);
             Out(line_);
             return;
         }
-        const std::string status = running.empty() ? std::string() : "  (" + running + " …)";
+        // The text window shows Latin-1 only, which has no ellipsis (it
+        // would show as "?"); the terminal gets the real one.
+        const auto status = [&](const char* dots) { return running.empty() ? std::string() : "  (" + running + " " + dots + ")"; };
         t_Htab(kTextWindow, 1);
-        Out(line_ + status);
+        Out(line_ + status("..."));
         t_ClearEndOfLine(kTextWindow);
         if (terminal_) {
-            std::fputs(("\r\033[K" + what_ + ": " + line_ + status).c_str(), stderr);
+            std::fputs(("\r\033[K" + what_ + ": " + line_ + status("…")).c_str(), stderr);
             std::fflush(stderr);
             shown_ = true;
         }
@@ -90,6 +97,7 @@ private:
     std::string line_;
     std::string lastLine_;
     std::string running_;
+    bool late_ = false;
     int64_t start_;
     bool terminal_ = RasterbenchProgressToTerminal.load();
     bool shown_ = false;
