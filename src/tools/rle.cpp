@@ -494,6 +494,13 @@ enum class ParseEnd { Complete, Truncated, Stopped };
 
 // First element-aligned offset k >= i (stepping by W) whose element is the
 // marker, or the end of the whole elements when there is none.
+//
+// This scan is the decoder's own work besides copying, so it looks at 64
+// bytes a step (48 for 3-byte elements: sixteen whole elements), with one
+// test of the combined comparisons per step; only a step that holds the
+// marker is looked at block by block. The 48-byte step compares its three
+// 16-byte blocks with the marker pattern in the phase each block starts in
+// (16 and 32 are 1 and 2 modulo 3).
 template <int W>
 size_t findMarker(const uint8_t* p, size_t i, size_t len, const uint8_t* m)
 {
@@ -507,9 +514,38 @@ size_t findMarker(const uint8_t* p, size_t i, size_t len, const uint8_t* m)
         // (commands are not whole elements), so the loads are unaligned and
         // the lanes line up with the elements from i on.
         const __m128i mv = markerVector<W>(m);
+        auto load = [p](size_t at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at)); };
+        if constexpr (W == 3) {
+            const uint8_t shifted[3] = {m[1], m[2], m[0]};
+            const __m128i mv1 = markerVector<3>(shifted);  // bytes 16..31: phase 1
+            const uint8_t shifted2[3] = {m[2], m[0], m[1]};
+            const __m128i mv2 = markerVector<3>(shifted2);  // bytes 32..47: phase 2
+            while (k + 48 <= len) {
+                const __m128i e0 = _mm_cmpeq_epi8(load(k), mv);
+                const __m128i e1 = _mm_cmpeq_epi8(load(k + 16), mv1);
+                const __m128i e2 = _mm_cmpeq_epi8(load(k + 32), mv2);
+                // A marker element has all three bytes equal, so a byte
+                // equal in the same place of all three blocks is needed at
+                // least; most steps have none and end here.
+                const uint64_t bytes = uint64_t(unsigned(_mm_movemask_epi8(e0))) |
+                                       (uint64_t(unsigned(_mm_movemask_epi8(e1))) << 16) |
+                                       (uint64_t(unsigned(_mm_movemask_epi8(e2))) << 32);
+                const uint64_t bits = bytes & (bytes >> 1) & (bytes >> 2) & 0x249249249249ull;
+                if (bits != 0) return k + size_t(__builtin_ctzll(bits));
+                k += 48;
+            }
+        } else {
+            while (k + 64 <= len) {
+                const __m128i e0 = equalLanes<W>(load(k), mv);
+                const __m128i e1 = equalLanes<W>(load(k + 16), mv);
+                const __m128i e2 = equalLanes<W>(load(k + 32), mv);
+                const __m128i e3 = equalLanes<W>(load(k + 48), mv);
+                if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(e0, e1), _mm_or_si128(e2, e3))) != 0) break;
+                k += 64;
+            }
+        }
         while (k + 16 <= len) {
-            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
-            const unsigned bits = elementBits<W>(unsigned(_mm_movemask_epi8(equalLanes<W>(a, mv))));
+            const unsigned bits = elementBits<W>(unsigned(_mm_movemask_epi8(equalLanes<W>(load(k), mv))));
             if (bits != 0) return k + size_t(__builtin_ctz(bits));
             k += kBlock<W>;
         }
@@ -522,20 +558,52 @@ size_t findMarker(const uint8_t* p, size_t i, size_t len, const uint8_t* m)
     }
 }
 
-// Walks a stream of len >= W bytes from the unit at offset from (W: the
-// first unit after the marker) and reports each unit to the visitor:
+// The marker search of the walks over one stream. A decode walks a stream
+// up to three times (the form check for lengths the encoder passes
+// through, the sizing pass, the writing pass), and every walk asks for the
+// same offsets in the same order, since where the units lie does not depend
+// on the visitor; a visitor only stops the walk earlier. The first walk
+// keeps what it found (offsets at most kMarkerSearchKept a stream, 16 bytes
+// each), so that the later walks copy and fill without scanning again.
+constexpr size_t kMarkerSearchKept = size_t(1) << 16;
+
+template <int W>
+class MarkerSearch {
+public:
+    explicit MarkerSearch(const uint8_t* p, size_t len) : p_(p), len_(len) {}
+    // Starts a new walk from the first unit.
+    void rewind() { next_ = 0; }
+    size_t find(size_t i)
+    {
+        if (next_ < kept_.size() && kept_[next_].first == i) return kept_[next_++].second;
+        const size_t k = findMarker<W>(p_, i, len_, p_);
+        if (next_ == kept_.size() && next_ < kMarkerSearchKept) {
+            kept_.emplace_back(i, k);
+            ++next_;
+        }
+        return k;
+    }
+
+private:
+    const uint8_t* p_;
+    size_t len_;
+    std::vector<std::pair<size_t, size_t>> kept_;  // (from, found)
+    size_t next_ = 0;
+};
+
+// Walks a stream of len >= W bytes from its first unit (after the marker)
+// and reports each unit to the visitor:
 // literals(offset, bytes) for a stretch of literal elements, markerRun(offset,
 // c), zero(offset), run(offset, n, value pointer, form) and illegal(offset,
 // c). A visitor method returning false stops the walk. A command or element
 // that runs past the end ends the walk silently (Truncated), as does a
 // marker without its command byte.
 template <int W, class Visitor>
-ParseEnd parse(const uint8_t* p, size_t len, Visitor& vis, size_t from = W)
+ParseEnd parse(const uint8_t* p, size_t len, Visitor& vis, MarkerSearch<W>& search)
 {
-    const uint8_t* m = p;
-    size_t i = from;
+    size_t i = W;
     while (i < len) {
-        const size_t k = findMarker<W>(p, i, len, m);
+        const size_t k = search.find(i);
         if (k > i) {
             if (!vis.literals(i, k - i)) return ParseEnd::Stopped;
             i = k;
@@ -599,14 +667,12 @@ struct SizeVisitor {
     bool run(size_t, uint64_t n, const uint8_t*, Form) { return add(n * W); }
 };
 
-// The decoder's one pass: appends each unit to the output (literals
+// The decoder's writing pass: appends each unit to the output (literals
 // copied, runs filled; nothing is zero-filled first) and stops at the unit
 // that would cross the limit, after that unit's log line, keeping the
-// literal elements that still fit. The output starts with room for as
-// many bytes as the stream has, which is what noisy pictures decode to;
-// the first unit that needs more has the rest of the stream sized by a
-// sizing pass from that unit on, and the room is made once for all of it,
-// so no byte is copied twice however far runs expand.
+// literal elements that still fit. The sizing pass before it has made room
+// for exactly what it appends, so no byte is copied twice however far runs
+// expand.
 template <int W>
 struct WriteVisitor {
     const uint8_t* p;
@@ -617,17 +683,12 @@ struct WriteVisitor {
 
     static std::string name() { return Names<W>::decoder; }
 
-    // Whether bytes more fit under the limit; makes room for them.
-    bool room(size_t i, uint64_t bytes)
+    // Whether bytes more fit under the limit.
+    bool room(size_t, uint64_t bytes)
     {
         if (bytes > limit - out.size()) {
             stopped = true;
             return false;
-        }
-        if (bytes > out.capacity() - out.size()) {
-            SizeVisitor<W> rest{limit - out.size()};
-            parse<W>(p, len, rest, i);
-            out.reserve(out.size() + std::max<size_t>(rest.total, size_t(bytes)));
         }
         return true;
     }
@@ -637,12 +698,18 @@ struct WriteVisitor {
         if constexpr (W == 1) {
             out.resize(out.size() + bytes, v[0]);
         } else {
-            // The element repeated over a block of whole elements (about
-            // 256 bytes), appended as often as the run needs.
-            constexpr size_t kPattern = 256 / W * W;
+            // The element repeated over a block of whole elements (960
+            // bytes, or the run when it is shorter), appended as often as
+            // the run needs. The block is made of 48-byte pieces (whole
+            // elements of every width), so that it is written with a few
+            // vector stores a piece whatever the run's length.
+            constexpr size_t kPiece = 48;
+            constexpr size_t kPattern = 20 * kPiece;
+            uint8_t piece[kPiece];
+            for (size_t k = 0; k < kPiece; k += W) std::memcpy(piece + k, v, W);
             uint8_t pattern[kPattern];
             const size_t used = std::min(kPattern, bytes);
-            for (size_t k = 0; k < used; k += W) std::memcpy(pattern + k, v, W);
+            for (size_t k = 0; k < used; k += kPiece) std::memcpy(pattern + k, piece, kPiece);
             size_t left = bytes;
             while (left > 0) {
                 const size_t step = std::min(left, kPattern);
@@ -834,13 +901,157 @@ struct CanonicalVisitor {
     }
 };
 
+// The same check without a table of counters for the usual stream, whose
+// marker candidate c occurs nowhere in the decoded data (count 0). The
+// encoder chose c as the first candidate of the smallest count, so such a
+// stream passes exactly when every candidate below c occurs at least once;
+// only elements whose candidate is at most c are looked at one by one, and
+// a block of literals is tested for them 16 bytes at a time. Pictures
+// rarely hold any (c is most often 0 or a small number), so the check of a
+// literal stretch is two vector scans: this one and the search for four
+// equal elements in a row, which the encoder never leaves as literals.
+// A stream whose marker candidate does occur (then every candidate occurs)
+// is left to the counting check above: quickCanonical then answers Unknown.
+enum class Canonical { No, Yes, Unknown };
+
 template <int W>
-bool isEncoderOutput(const ByteArray& in)
+struct QuickCanonicalVisitor {
+    const uint8_t* p;
+    uint32_t markerValue;
+    uint32_t c;                    // the marker's candidate
+    std::vector<uint8_t> present;  // c entries: whether each smaller candidate occurs
+    uint64_t elements = 0;
+    uint64_t markerCandidates = 0;  // elements whose candidate is c
+    bool ok = true;
+    bool haveCommand = false;  // the unit before a literal stretch is a command of this value
+    uint32_t commandValue = 0;
+    bool haveLiteral = false;  // the unit before a command is a literal stretch ending in this value
+    uint32_t literalValue = 0;
+
+    void note(uint32_t candidate, uint64_t n)
+    {
+        if (candidate == c) {
+            markerCandidates += n;
+        } else if (candidate < c) {
+            present[candidate] = 1;
+        }
+    }
+    void noteElement(const uint8_t* e)
+    {
+        const uint32_t candidate = candidateOf<W>(e);
+        if (candidate <= c) note(candidate, 1);
+    }
+    // Notes the candidates at most c of the elements in the block of
+    // kBlock<W> bytes at s (16 bytes are read).
+#if KP_RLE_SSE2
+    template <bool Below>
+    size_t scanBlocks(const uint8_t* s, size_t bytes)
+    {
+        // Candidate bytes: the element's first two (W = 2, 3) or its second
+        // and third (W = 4). Candidate <= c when its high byte is below c's,
+        // or equal to it with the low byte at most c's.
+        constexpr int hiOffset = (W == 4) ? 1 : 0;
+        uint8_t startBytes[16] = {};
+        for (size_t k = 0; k + W <= kBlock<W>; k += W) startBytes[k + hiOffset] = 0xFF;
+        const __m128i starts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(startBytes));
+        const __m128i hi = _mm_set1_epi8(char(c >> 8));
+        const __m128i lo = _mm_set1_epi8(char(c & 0xFF));
+        const __m128i hiBelow = _mm_set1_epi8(char(Below ? (c >> 8) - 1 : 0));
+        auto hits = [&](size_t at) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at));
+            const __m128i loAtMost = _mm_srli_si128(_mm_cmpeq_epi8(_mm_min_epu8(x, lo), x), 1);
+            __m128i h = _mm_and_si128(_mm_cmpeq_epi8(x, hi), loAtMost);
+            if constexpr (Below) h = _mm_or_si128(h, _mm_cmpeq_epi8(_mm_min_epu8(x, hiBelow), x));
+            return _mm_and_si128(h, starts);
+        };
+        constexpr size_t block = kBlock<W>;
+        size_t k = 0;
+        while (k + 3 * block + 16 <= bytes) {
+            const __m128i any = _mm_or_si128(_mm_or_si128(hits(k), hits(k + block)),
+                                             _mm_or_si128(hits(k + 2 * block), hits(k + 3 * block)));
+            if (_mm_movemask_epi8(any) != 0) {
+                for (size_t b = k; b < k + 4 * block; b += W) noteElement(s + b);
+            }
+            k += 4 * block;
+        }
+        while (k + 16 <= bytes) {
+            unsigned bits = unsigned(_mm_movemask_epi8(hits(k)));
+            while (bits != 0) {
+                noteElement(s + k + size_t(__builtin_ctz(bits)) - hiOffset);
+                bits &= bits - 1;
+            }
+            k += block;
+        }
+        return k;
+    }
+#endif
+    bool literals(size_t i, size_t bytes)
+    {
+        const uint8_t* s = p + i;
+        // A literal stretch follows a command (or the marker at the start)
+        // and may not continue its run; inside, four equal elements in a
+        // row would have been a command. The marker element is never a
+        // literal, so nextEvent finds only such runs here.
+        if (haveCommand && elementValue<W>(s) == commandValue) return ok = false;
+        if (nextEvent<W>(s, 0, bytes, p) != bytes) return ok = false;
+        size_t k = 0;
+#if KP_RLE_SSE2
+        k = (c >> 8) != 0 ? scanBlocks<true>(s, bytes) : scanBlocks<false>(s, bytes);
+#endif
+        for (; k < bytes; k += W) noteElement(s + k);
+        elements += bytes / W;
+        haveCommand = false;
+        haveLiteral = true;
+        literalValue = elementValue<W>(s + bytes - W);
+        return true;
+    }
+    bool zero(size_t) { return ok = false; }
+    bool illegal(size_t, uint8_t) { return ok = false; }
+    bool command(uint32_t v, const uint8_t* vp, uint64_t n)
+    {
+        // A command always stands for a whole maximal run.
+        if ((haveCommand && v == commandValue) || (haveLiteral && v == literalValue)) return ok = false;
+        haveCommand = true;
+        commandValue = v;
+        haveLiteral = false;
+        note(candidateOf<W>(vp), n);
+        elements += n;
+        return true;
+    }
+    bool markerRun(size_t, uint8_t n) { return command(markerValue, p, n); }
+    bool run(size_t, uint64_t n, const uint8_t* v, Form form)
+    {
+        if (form == Form::Long16 && n < 240) return ok = false;
+        if (form == Form::Long32 && n < 65536) return ok = false;
+        return command(elementValue<W>(v), v, n);
+    }
+};
+
+template <int W>
+Canonical quickCanonical(const ByteArray& in, MarkerSearch<W>& search)
+{
+    const uint32_t c = candidateOf<W>(in.data());
+    QuickCanonicalVisitor<W> vis{in.data(), elementValue<W>(in.data()), c, std::vector<uint8_t>(c, 0)};
+    if (parse<W>(in.data(), in.size(), vis, search) != ParseEnd::Complete || !vis.ok || vis.elements < 4) {
+        return Canonical::No;
+    }
+    if (vis.markerCandidates != 0) return Canonical::Unknown;
+    return std::find(vis.present.begin(), vis.present.end(), uint8_t(0)) == vis.present.end() ? Canonical::Yes
+                                                                                              : Canonical::No;
+}
+
+template <int W>
+bool isEncoderOutput(const ByteArray& in, MarkerSearch<W>& search)
 {
     if (in.size() < size_t(W + 1) || !markerShaped<W>(in.data())) return false;
+    if constexpr (W > 1) {
+        const Canonical quick = quickCanonical<W>(in, search);
+        if (quick != Canonical::Unknown) return quick == Canonical::Yes;
+        search.rewind();
+    }
     CanonicalVisitor<W> vis{in.data(), elementValue<W>(in.data()),
                             CandidateCounts(kCandidates<W>, in.size() >= 65536)};
-    if (parse<W>(in.data(), in.size(), vis) != ParseEnd::Complete || !vis.ok) return false;
+    if (parse<W>(in.data(), in.size(), vis, search) != ParseEnd::Complete || !vis.ok) return false;
     if (vis.elements < 4) return false;
     return vis.counts.leastFrequentCandidate() == candidateOf<W>(in.data());
 }
@@ -852,16 +1063,25 @@ ByteArray decode(const ByteArray& in, size_t limit, bool* overflow, bool plain)
     const size_t len = in.size();
     // Input of a length the encoder passes through comes back unchanged,
     // unless it is itself an encoder output (see rle.h).
-    if (!encodable<W>(len) && !isEncoderOutput<W>(in)) {
+    MarkerSearch<W> search(in.data(), len);
+    if (!encodable<W>(len) && !isEncoderOutput<W>(in, search)) {
         if (len <= limit) return in;
         if (overflow != nullptr) *overflow = true;
         if (plain) kplog(std::string(Names<W>::decoder) + ": Output too large.");
         return {};
     }
+    // The output is sized by a first walk and then written once: growing
+    // it while writing would copy what was decoded so far, which for a
+    // picture with runs is most of it (the stream outgrows the output only
+    // near its end), and would touch fresh memory twice.
+    SizeVisitor<W> sizer{limit};
+    search.rewind();
+    parse<W>(in.data(), len, sizer, search);
     ByteArray out;
-    out.reserve(std::min(len, limit));
+    out.reserve(sizer.total);
     WriteVisitor<W> writer{in.data(), len, limit, out};
-    parse<W>(in.data(), len, writer);
+    search.rewind();
+    parse<W>(in.data(), len, writer, search);
     if (writer.stopped) {
         if (overflow != nullptr) *overflow = true;
         if (plain) kplog(std::string(Names<W>::decoder) + ": Output too large.");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <string>
@@ -90,7 +91,9 @@ uint32_t candidate(const ByteArray& e)
     return uint32_t(e[0]) << 8 | e[1];
 }
 
-ByteArray encode(const ByteArray& x, int w, std::vector<std::string>& log)
+// With forced >= 0, that candidate's marker is used instead of the one the
+// encoder chooses (for streams that decode right but are no encoder output).
+ByteArray encode(const ByteArray& x, int w, std::vector<std::string>& log, int64_t forced = -1)
 {
     const size_t W = size_t(w);
     if (w == 3) log.push_back("binary24torle: Size " + std::to_string(x.size()) + " bytes.");
@@ -105,6 +108,7 @@ ByteArray encode(const ByteArray& x, int w, std::vector<std::string>& log)
             c = v;
         }
     }
+    if (forced >= 0) c = uint32_t(forced);
     if (w == 2) log.push_back("binary16torle: " + std::to_string(counts[c]) + " elements found: " + std::to_string(c) + ".");
     if (w == 3) {
         log.push_back("binary24torle: " + std::to_string(counts[c]) + " elements found: $" + stringOf(uint16tohexbinary(c)) + ".");
@@ -342,6 +346,110 @@ TEST(Rle, DecoderMatchesPlainModelOnArbitraryStreams)
             ASSERT_EQ(log.lines(), expectedLog) << "width " << w << ", trial " << trial;
         }
     }
+}
+
+// Streams of lengths the encoder passes through, long enough for the
+// decoder's vector scans: each decodes exactly when it is an encoder output
+// (encode(decode(s)) == s, by the plain model), with the model's log lines,
+// and comes back unchanged and silent otherwise. The streams are encoder
+// outputs of pictures with runs of every length class, marker candidates 0
+// and above (elements of candidate 0, 1 and 2 present or not), every
+// candidate present (the marker occurs in the data), and near misses of
+// them: a run of four written as literals, a literal continuing a run
+// command, another marker than the encoder's, a byte more or less, a byte
+// changed.
+TEST(Rle, FormCheckOfLongStreamsMatchesPlainModel)
+{
+    std::mt19937 rng(4242);
+    const size_t runLengths[] = {1, 1, 1, 2, 3, 4, 5, 17, 239, 240, 241, 1000};
+    size_t checked = 0, decoded = 0;
+    for (const auto& c : widths()) {
+        if (c.w == 1) continue;  // every 8-bit stream of four bytes or more is decoded
+        const size_t w = size_t(c.w);
+        auto elementOf = [&](uint32_t cand) {
+            ByteArray e(w);
+            for (auto& b : e) b = uint8_t(rng());
+            if (w == 4) {
+                e[1] = uint8_t(cand >> 8);
+                e[2] = uint8_t(cand);
+            } else {
+                e[0] = uint8_t(cand >> 8);
+                e[1] = uint8_t(cand);
+            }
+            return e;
+        };
+        for (int trial = 0; trial < 40; ++trial) {
+            const int kind = trial < 39 ? trial % 3 : 3;  // the last one with every candidate
+            ByteArray x;
+            if (kind == 3) {
+                // Every candidate once, so that the marker occurs in the data.
+                for (uint32_t v = 0; v < 65536; ++v) {
+                    const ByteArray e = elementOf(v);
+                    x.insert(x.end(), e.begin(), e.end());
+                }
+            }
+            const size_t elements = (trial % 5 == 0) ? 60 + rng() % 60 : 500 + rng() % 6000;
+            while (x.size() < elements * w) {
+                // kind 0: candidates from 1 up (marker candidate 0); 1: some
+                // of candidates 0, 1 and 2 present; 2: a few values only.
+                uint32_t cand = 1 + rng() % 4000;
+                if (kind == 1 && rng() % 8 == 0) cand = rng() % 3;
+                if (kind == 2) cand = 1 + rng() % 3;
+                const ByteArray e = elementOf(cand);
+                const size_t run = runLengths[rng() % (sizeof(runLengths) / sizeof(runLengths[0]))];
+                for (size_t k = 0; k < run; ++k) x.insert(x.end(), e.begin(), e.end());
+            }
+            std::vector<std::string> ignored;
+            const ByteArray s = model::encode(x, c.w, ignored);
+            std::vector<ByteArray> streams = {s, cat({s, {7}}), ByteArray(s.begin(), s.end() - 1)};
+            ByteArray changed = s;
+            changed[w + rng() % (s.size() - w)] ^= uint8_t(1 + rng() % 255);
+            streams.push_back(changed);
+            // Another marker: the encoder's candidate plus one, or one that
+            // occurs in the data.
+            const uint32_t chosen = uint32_t(model::candidate(model::element(s, 0, c.w)));
+            streams.push_back(model::encode(x, c.w, ignored, (chosen + 1) % 65536));
+            streams.push_back(model::encode(x, c.w, ignored, model::candidate(model::element(x, 0, c.w))));
+            // Runs of four as literals, and run commands with one more
+            // element of their value as a literal after or before them.
+            for (size_t i = w; i + 2 * w + 1 <= s.size(); ++i) {
+                if (std::equal(s.begin(), s.begin() + long(w), s.begin() + long(i)) && s[i + w] >= 4 && s[i + w] <= 238) {
+                    const ByteArray v(s.begin() + long(i + w + 1), s.begin() + long(i + 2 * w + 1));
+                    if (s[i + w] == 4) {
+                        streams.push_back(cat({ByteArray(s.begin(), s.begin() + long(i)), repeat(v, 4),
+                                               ByteArray(s.begin() + long(i + 2 * w + 1), s.end())}));
+                    } else {
+                        ByteArray t = s;
+                        t[i + w] = uint8_t(s[i + w] - 1);
+                        t.insert(t.begin() + long(i + 2 * w + 1), v.begin(), v.end());
+                        streams.push_back(t);
+                        t = s;
+                        t[i + w] = uint8_t(s[i + w] - 1);
+                        t.insert(t.begin() + long(i), v.begin(), v.end());
+                        streams.push_back(t);
+                    }
+                }
+            }
+            for (const ByteArray& t : streams) {
+                if (encodableLength(t.size(), c.w)) continue;
+                std::vector<std::string> expectedLog, encodeLog;
+                ByteArray expected = model::decode(t, c.w, expectedLog);
+                const bool isOutput = encodableLength(expected.size(), c.w) && model::encode(expected, c.w, encodeLog) == t;
+                if (!isOutput) {
+                    expected = t;
+                    expectedLog.clear();
+                }
+                LogCapture log;
+                ASSERT_EQ(c.decode(t), expected) << "width " << w << ", trial " << trial << ", length " << t.size();
+                ASSERT_EQ(log.lines(), expectedLog) << "width " << w << ", trial " << trial;
+                ++checked;
+                decoded += isOutput ? 1 : 0;
+            }
+        }
+    }
+    // Both outcomes occur often.
+    EXPECT_GT(decoded, 40u);
+    EXPECT_GT(checked - decoded, 200u);
 }
 
 TEST(Rle, EncoderFixtures)
