@@ -302,7 +302,7 @@ void RasterbenchMain()
         }
         std::string path;
         if (TakeFileEvent(path)) {
-            DispatchOpenedFile(path);
+            DispatchFileByExtension(path);
             continue;
         }
         if (TakeMenuEvent()) {

@@ -31,13 +31,12 @@ void reportUnopened(const std::string& path, bool exists)
     RasterbenchPostCall([path, exists] { ReportUnopenedFile(path, exists); });
 }
 
-// Hands a file from the desktop to the program, which reads it by its
-// extension or its content; a folder or a missing file gets its line in the
-// text window at once.
+// Opens a file from the desktop when a command reads it; otherwise says why
+// not in the text window.
 void openFromDesktop(const std::string& path)
 {
     const int64_t kind = fileexists(path);  // 1 a file, 2 a folder, 0 nothing
-    if (kind == 1) {
+    if (kind == 1 && RasterbenchReadsFile(path)) {
         Shell::openDocument(path);
     } else {
         reportUnopened(path, kind != 0);

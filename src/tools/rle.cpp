@@ -560,12 +560,21 @@ size_t findMarker(const uint8_t* p, size_t i, size_t len, const uint8_t* m)
 
 // The marker search of the walks over one stream. A decode walks a stream
 // up to three times (the form check for lengths the encoder passes
-// through, the sizing pass, the writing pass), and every walk asks for the
-// same offsets in the same order, since where the units lie does not depend
-// on the visitor; a visitor only stops the walk earlier. The first walk
-// keeps what it found (offsets at most kMarkerSearchKept a stream, 16 bytes
-// each), so that the later walks copy and fill without scanning again.
+// through, the writing pass, and from the first run on the sizing pass),
+// and every walk asks for the same offsets in the same order, since where
+// the units lie does not depend on the visitor; a visitor only stops the
+// walk earlier. The first walk keeps what it found (offsets at most
+// kMarkerSearchKept a stream, 16 bytes each), so that the later walks copy
+// and fill without scanning again.
+//
+// One search looks at most kSearchWindow bytes ahead and then reports the
+// window's end, where the walk goes on with the next search: a long
+// stretch of literals is then copied a window at a time while the window
+// is still in the processor's cache from the search, instead of being read
+// from memory twice.
 constexpr size_t kMarkerSearchKept = size_t(1) << 16;
+template <int W>
+constexpr size_t kSearchWindow = size_t(16384) / W * W;
 
 template <int W>
 class MarkerSearch {
@@ -573,10 +582,16 @@ public:
     explicit MarkerSearch(const uint8_t* p, size_t len) : p_(p), len_(len) {}
     // Starts a new walk from the first unit.
     void rewind() { next_ = 0; }
+    // Where a walk stands, for a walk that looks ahead from there and the
+    // walk that then goes on from the same place.
+    size_t cursor() const { return next_; }
+    void seek(size_t cursor) { next_ = cursor; }
+    // The first marker element from offset i on, or the end of the window
+    // from i (element-aligned, a literal), or the end of the whole elements.
     size_t find(size_t i)
     {
         if (next_ < kept_.size() && kept_[next_].first == i) return kept_[next_++].second;
-        const size_t k = findMarker<W>(p_, i, len_, p_);
+        const size_t k = findMarker<W>(p_, i, std::min(len_, i + kSearchWindow<W>), p_);
         if (next_ == kept_.size() && next_ < kMarkerSearchKept) {
             kept_.emplace_back(i, k);
             ++next_;
@@ -591,17 +606,18 @@ private:
     size_t next_ = 0;
 };
 
-// Walks a stream of len >= W bytes from its first unit (after the marker)
-// and reports each unit to the visitor:
-// literals(offset, bytes) for a stretch of literal elements, markerRun(offset,
+// Walks a stream of len >= W bytes from its first unit (after the marker),
+// or from the unit at offset from, and reports each unit to the visitor:
+// literals(offset, bytes) for a stretch of literal elements (a long one in
+// several pieces, see kSearchWindow), markerRun(offset,
 // c), zero(offset), run(offset, n, value pointer, form) and illegal(offset,
 // c). A visitor method returning false stops the walk. A command or element
 // that runs past the end ends the walk silently (Truncated), as does a
 // marker without its command byte.
 template <int W, class Visitor>
-ParseEnd parse(const uint8_t* p, size_t len, Visitor& vis, MarkerSearch<W>& search)
+ParseEnd parse(const uint8_t* p, size_t len, Visitor& vis, MarkerSearch<W>& search, size_t from = W)
 {
-    size_t i = W;
+    size_t i = from;
     while (i < len) {
         const size_t k = search.find(i);
         if (k > i) {
@@ -609,6 +625,7 @@ ParseEnd parse(const uint8_t* p, size_t len, Visitor& vis, MarkerSearch<W>& sear
             i = k;
         }
         if (i >= len) break;
+        if (i + W <= len && !sameElement<W>(p + i, p)) continue;  // the end of a search window: more literals
         if (i + W >= len) return ParseEnd::Truncated;  // partial element, or marker without command
         const uint8_t c = p[i + W];
         if (c == 0) {
@@ -670,26 +687,45 @@ struct SizeVisitor {
 // The decoder's writing pass: appends each unit to the output (literals
 // copied, runs filled; nothing is zero-filled first) and stops at the unit
 // that would cross the limit, after that unit's log line, keeping the
-// literal elements that still fit. The sizing pass before it has made room
-// for exactly what it appends, so no byte is copied twice however far runs
-// expand.
+// literal elements that still fit.
+//
+// Literals alone never make the output longer than the stream, so the
+// output gets room for that much at the first literals. At the first run a
+// sizing pass adds up the rest of the stream from there, and room is made
+// once for all of it: only what was written before the first run is ever
+// copied again (nothing in pictures, which start with a run or have one
+// soon), and a stream without runs is read once.
 template <int W>
 struct WriteVisitor {
     const uint8_t* p;
     size_t len;
     size_t limit;
     ByteArray& out;
+    MarkerSearch<W>& search;
     bool stopped = false;
+    bool sized = false;  // room made for the whole output
 
     static std::string name() { return Names<W>::decoder; }
 
-    // Whether bytes more fit under the limit.
-    bool room(size_t, uint64_t bytes)
+    // Whether bytes more fit under the limit. For a run (next: the offset
+    // after its command) the first time, also sizes the rest of the output.
+    bool room(uint64_t bytes, size_t next)
     {
         if (bytes > limit - out.size()) {
             stopped = true;
             return false;
         }
+        if (sized) return true;
+        if (next == 0) {
+            if (bytes > out.capacity() - out.size()) out.reserve(std::min(len, limit));
+            return true;
+        }
+        sized = true;
+        const size_t at = search.cursor();
+        SizeVisitor<W> rest{limit - out.size() - size_t(bytes)};
+        parse<W>(p, len, rest, search, next);
+        search.seek(at);
+        out.reserve(out.size() + size_t(bytes) + rest.total);
         return true;
     }
     void fill(const uint8_t* v, uint64_t n)
@@ -720,7 +756,7 @@ struct WriteVisitor {
     }
     bool literals(size_t i, size_t bytes)
     {
-        if (!room(i, bytes)) {
+        if (!room(bytes, 0)) {
             const size_t partial = (limit - out.size()) / W * W;
             out.insert(out.end(), p + i, p + i + partial);
             return false;
@@ -755,7 +791,7 @@ struct WriteVisitor {
     bool markerRun(size_t i, uint8_t c)
     {
         kplog(name() + ": Appending " + std::to_string(c) + " elements.");
-        if (!room(i, uint64_t(c) * W)) return false;
+        if (!room(uint64_t(c) * W, i + W + 1)) return false;
         fill(p, c);
         return true;
     }
@@ -768,7 +804,8 @@ struct WriteVisitor {
                 kplog(name() + ": Decode LongInt count.");
             }
         }
-        if (!room(i, n * W)) return false;
+        const size_t command = form == Form::Counted ? 2 * W + 1 : form == Form::Long16 ? 2 * W + 3 : 2 * W + 5;
+        if (!room(n * W, i + command)) return false;
         fill(v, n);
         return true;
     }
@@ -901,6 +938,41 @@ struct CanonicalVisitor {
     }
 };
 
+// Whether the elements at s (bytes: whole elements, none of them the
+// marker m) hold four equal elements in a row. Four blocks are tested
+// together, each by comparing it with itself shifted by one, two and three
+// elements; nextEvent then finds the run exactly.
+template <int W>
+bool holdsRunOfFour(const uint8_t* s, size_t bytes, const uint8_t* m)
+{
+    size_t k = 0;
+#if KP_RLE_SSE2
+    constexpr size_t block = kBlock<W>;
+    auto load = [s](size_t at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at)); };
+    // Lanes of the elements from at on that equal the next three (whole
+    // elements for W = 2 and 4; single bytes for W = 3, combined below).
+    auto four = [&](size_t at) {
+        const __m128i a0 = load(at), a1 = load(at + W), a2 = load(at + 2 * W), a3 = load(at + 3 * W);
+        return _mm_and_si128(_mm_and_si128(equalLanes<W>(a0, a1), equalLanes<W>(a1, a2)), equalLanes<W>(a2, a3));
+    };
+    while (k + 3 * block + 3 * W + 16 <= bytes) {
+        bool found;
+        if constexpr (W == 3) {
+            found = (elementBits<3>(unsigned(_mm_movemask_epi8(four(k)))) |
+                     elementBits<3>(unsigned(_mm_movemask_epi8(four(k + block)))) |
+                     elementBits<3>(unsigned(_mm_movemask_epi8(four(k + 2 * block)))) |
+                     elementBits<3>(unsigned(_mm_movemask_epi8(four(k + 3 * block))))) != 0;
+        } else {
+            found = _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(four(k), four(k + block)),
+                                                   _mm_or_si128(four(k + 2 * block), four(k + 3 * block)))) != 0;
+        }
+        if (found) return true;
+        k += 4 * block;
+    }
+#endif
+    return nextEvent<W>(s, k, bytes, m) != bytes;
+}
+
 // The same check without a table of counters for the usual stream, whose
 // marker candidate c occurs nowhere in the decoded data (count 0). The
 // encoder chose c as the first candidate of the smallest count, so such a
@@ -925,8 +997,9 @@ struct QuickCanonicalVisitor {
     bool ok = true;
     bool haveCommand = false;  // the unit before a literal stretch is a command of this value
     uint32_t commandValue = 0;
-    bool haveLiteral = false;  // the unit before a command is a literal stretch ending in this value
+    bool haveLiteral = false;  // the unit before is a literal stretch ending in this value
     uint32_t literalValue = 0;
+    size_t literalGroup = 0;  // equal elements at its end (1 to 3)
 
     void note(uint32_t candidate, uint64_t n)
     {
@@ -988,21 +1061,33 @@ struct QuickCanonicalVisitor {
     bool literals(size_t i, size_t bytes)
     {
         const uint8_t* s = p + i;
+        const size_t n = bytes / W;
         // A literal stretch follows a command (or the marker at the start)
         // and may not continue its run; inside, four equal elements in a
-        // row would have been a command. The marker element is never a
-        // literal, so nextEvent finds only such runs here.
+        // row would have been a command. A piece that
+        // goes on with the stretch before it (see kSearchWindow) may hold
+        // at most as many elements equal to its last ones as make three.
         if (haveCommand && elementValue<W>(s) == commandValue) return ok = false;
-        if (nextEvent<W>(s, 0, bytes, p) != bytes) return ok = false;
+        size_t lead = 0;
+        if (haveLiteral) {
+            while (lead < n && lead < 3 && elementValue<W>(s + lead * W) == literalValue) ++lead;
+            if (literalGroup + lead > 3) return ok = false;
+        }
+        if (holdsRunOfFour<W>(s, bytes, p)) return ok = false;
+        const uint32_t last = elementValue<W>(s + bytes - W);
+        size_t group = 1;
+        while (group < n && group < 3 && elementValue<W>(s + bytes - (group + 1) * W) == last) ++group;
+        if (lead == n) group += literalGroup;  // the whole piece goes on with the group before
         size_t k = 0;
 #if KP_RLE_SSE2
         k = (c >> 8) != 0 ? scanBlocks<true>(s, bytes) : scanBlocks<false>(s, bytes);
 #endif
         for (; k < bytes; k += W) noteElement(s + k);
-        elements += bytes / W;
+        elements += n;
         haveCommand = false;
         haveLiteral = true;
-        literalValue = elementValue<W>(s + bytes - W);
+        literalValue = last;
+        literalGroup = group;
         return true;
     }
     bool zero(size_t) { return ok = false; }
@@ -1070,16 +1155,8 @@ ByteArray decode(const ByteArray& in, size_t limit, bool* overflow, bool plain)
         if (plain) kplog(std::string(Names<W>::decoder) + ": Output too large.");
         return {};
     }
-    // The output is sized by a first walk and then written once: growing
-    // it while writing would copy what was decoded so far, which for a
-    // picture with runs is most of it (the stream outgrows the output only
-    // near its end), and would touch fresh memory twice.
-    SizeVisitor<W> sizer{limit};
-    search.rewind();
-    parse<W>(in.data(), len, sizer, search);
     ByteArray out;
-    out.reserve(sizer.total);
-    WriteVisitor<W> writer{in.data(), len, limit, out};
+    WriteVisitor<W> writer{in.data(), len, limit, out, search};
     search.rewind();
     parse<W>(in.data(), len, writer, search);
     if (writer.stopped) {

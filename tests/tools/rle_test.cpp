@@ -452,6 +452,59 @@ TEST(Rle, FormCheckOfLongStreamsMatchesPlainModel)
     EXPECT_GT(checked - decoded, 200u);
 }
 
+// A long stretch of literals is searched for the marker in pieces (windows
+// of 16 KiB), and the pieces must not change what is decoded or whether a
+// stream of a length the encoder passes through counts as its output: three
+// equal literal elements in a row are the encoder's output, four are not,
+// wherever they fall against a piece's end. The stream is the marker and
+// one stretch of literals, then a run command or not, so that lengths of
+// both kinds occur; the equal elements are put at every offset near the
+// ends of the first pieces and at offsets spread over the rest.
+TEST(Rle, LongLiteralStretchesInPieces)
+{
+    for (const auto& c : widths()) {
+        const size_t w = size_t(c.w);
+        const size_t elements = 3 * 16384 / w + 100;
+        // Neighbours always differ and no byte is 0, so the marker is the
+        // element of candidate 0 and every element is a literal.
+        ByteArray x;
+        for (size_t e = 0; e < elements; ++e) {
+            for (size_t k = 0; k < w; ++k) x.push_back(uint8_t(1 + (e * 5 + k * 11 + e / 7) % 200));
+        }
+        LogCapture log;
+        const ByteArray encoded = c.encode(x);
+        ASSERT_EQ(encoded.size(), x.size() + w);
+        const ByteArray marker(encoded.begin(), encoded.begin() + long(w));
+        ASSERT_EQ(ByteArray(encoded.begin() + long(w), encoded.end()), x);
+        log.clear();  // the encoder's count line
+        std::vector<size_t> starts;
+        for (size_t e = 0; e + 4 < elements; e += 97) starts.push_back(e);
+        for (size_t piece = 1; piece <= 2; ++piece) {
+            const size_t end = piece * (16384 / w);  // first element of the next piece
+            for (size_t e = end - 6; e <= end + 2; ++e) starts.push_back(e);
+        }
+        const ByteArray v = {0xF0, 0xF1, 0xF2, 0xF3};  // unlike every element of x
+        for (size_t n : {3u, 4u}) {
+            for (size_t at : starts) {
+                ByteArray y = x;
+                for (size_t e = at; e < at + n; ++e) std::copy(v.begin(), v.begin() + long(w), y.begin() + long(e * w));
+                // Then, or not, a run of five elements u (unlike x and v): its command makes
+                // a length the encoder passes through (for 16 to 32 bits).
+                const ByteArray u(w, 0xE7);
+                for (bool withRun : {false, true}) {
+                    const ByteArray t = withRun ? cat({marker, y, marker, {5}, u}) : cat({marker, y});
+                    const ByteArray decoded = withRun ? cat({y, repeat(u, 5)}) : y;
+                    const bool canonical = n == 3;
+                    const ByteArray expected = encodableLength(t.size(), c.w) || canonical ? decoded : t;
+                    ASSERT_EQ(c.decode(t), expected)
+                        << "width " << w << ", " << n << " equal at element " << at << (withRun ? ", then a run" : "");
+                }
+            }
+        }
+        EXPECT_TRUE(log.lines().empty());
+    }
+}
+
 TEST(Rle, EncoderFixtures)
 {
     ByteArray all256;
