@@ -227,12 +227,32 @@ FileCommand FileCommandOf(const std::string& path)
 
 }  // namespace
 
-void DispatchFileByExtension(const std::string& path)
+void DispatchOpenedFile(const std::string& path)
 {
-    if (FileCommand command = FileCommandOf(path)) command(path);
+    if (FileCommand command = FileCommandOf(path)) {
+        command(path);
+        return;
+    }
+    // Files from the Apple II come without an extension or with one of
+    // their own (.HR, .PIC, .SET ...), and a picture may have lost its
+    // extension: such files are read by their content, as the picture
+    // import and the Apple II import read them. An Apple II screen is
+    // told by its exact size, so it is only tried once the bytes are no
+    // picture.
+    const bool exists = fileexists(path) == 1;
+    if (exists) {
+        const ByteArray data = getbinaryfromfile(path);
+        if (platformdecodepicture(data).has_value()) {
+            ConvertImage(path);
+            return;
+        }
+        if (!g_Apple2Screen(data).empty()) {
+            ConvertApple2File(path);
+            return;
+        }
+    }
+    ReportUnopenedFile(path, exists);
 }
-
-bool RasterbenchReadsFile(const std::string& path) { return FileCommandOf(path) != nullptr; }
 
 void ReportUnopenedFile(const std::string& path, bool exists)
 {

@@ -302,7 +302,7 @@ void RasterbenchMain()
         }
         std::string path;
         if (TakeFileEvent(path)) {
-            DispatchFileByExtension(path);
+            DispatchOpenedFile(path);
             continue;
         }
         if (TakeMenuEvent()) {

@@ -107,21 +107,13 @@ bool Loaded()
     return rb::Present(s.colorGraphic) || rb::Present(s.monochromeGraphic) || rb::Present(s.currentFont);
 }
 
-// Opens the file as the workbench does: as a dropped file when a command
-// reads its extension; otherwise as "Bild konvertieren…" does once its
-// panel has given the path, which reads every picture by its content, and
-// failing that as "Apple II Grafik konvertieren…" does, which takes Apple
-// II pictures by content and size (also the .S1 half of a split pair).
-// True when something was loaded.
+// Opens the file as the workbench opens a file from the desktop: by the
+// command that reads its extension, otherwise as a picture or an Apple II
+// picture by its content (also the .S1 half of a split pair). True when
+// something was loaded.
 bool Open(const std::string& path)
 {
-    if (RasterbenchReadsFile(path)) {
-        DispatchFileByExtension(path);
-        return Loaded();
-    }
-    ConvertImage(path);
-    if (Loaded()) return true;
-    ConvertApple2File(path);
+    DispatchOpenedFile(path);
     return Loaded();
 }
 

@@ -36,11 +36,11 @@ std::vector<std::string> RasterbenchMenuCommands();
 // The program's version times 100 (113 means 1.13).
 inline constexpr int64_t kRasterbenchVersion = 113;
 
-// Handles an opened file by the extension of its path; other paths are
-// ignored without a message.
-void DispatchFileByExtension(const std::string& path);
-// True when a command reads files with the extension of the path.
-bool RasterbenchReadsFile(const std::string& path);
+// Handles a file opened from the desktop, the batch mode or the command
+// line: by the extension of its path when a command reads it, otherwise by
+// its content as a picture or an Apple II picture; any other file gets its
+// line in the text window (program thread).
+void DispatchOpenedFile(const std::string& path);
 // Prints in the text window that a file handed over from the desktop cannot
 // be opened: it does not exist, or no command reads its type (program thread).
 void ReportUnopenedFile(const std::string& path, bool exists);

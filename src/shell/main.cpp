@@ -31,12 +31,13 @@ void reportUnopened(const std::string& path, bool exists)
     RasterbenchPostCall([path, exists] { ReportUnopenedFile(path, exists); });
 }
 
-// Opens a file from the desktop when a command reads it; otherwise says why
-// not in the text window.
+// Hands a file from the desktop to the program, which reads it by its
+// extension or its content; a folder or a missing file gets its line in the
+// text window at once.
 void openFromDesktop(const std::string& path)
 {
     const int64_t kind = fileexists(path);  // 1 a file, 2 a folder, 0 nothing
-    if (kind == 1 && RasterbenchReadsFile(path)) {
+    if (kind == 1) {
         Shell::openDocument(path);
     } else {
         reportUnopened(path, kind != 0);

@@ -91,6 +91,30 @@ TEST_F(AppApple2, ScreensOpenFromTheDesktopByTheirExtension)
     }
 }
 
+TEST_F(AppApple2, FilesWithoutAKnownExtensionOpenByTheirContent)
+{
+    // Apple II files keep the names they had on their disks, and a picture
+    // may have lost its extension: the desktop, the batch mode and the
+    // command line read them by their bytes. Anything else is refused with
+    // the line that names the file.
+    ASSERT_EQ(setbinarytofile(folder + "/notes.txt", bytesOf("no picture at all")), 0);
+    const struct {
+        std::string path;
+        std::string last;
+    } cases[] = {
+        {CopyAs("external/apple2/WORLD.MAP.PIC", folder, "WORLD.MAP.PIC"), "WORLD.MAP.PIC (HGR Datei) wurde erfolgreich geladen."},
+        {CopyAs("external/apple2/BARS.HR", folder, "BARS.HR"), "BARS.HR (HGR Datei) wurde erfolgreich geladen."},
+        {CopyAs("external/apple2/MONARCH", folder, "MONARCH"), "Bankfolge: AUX zuerst (am Bildinhalt erkannt)."},
+        {CopyAs("readers/bmp_rgb565.png", folder, "BILD"), "BILD (140 Bytes) wurde erfolgreich geladen."},
+        {folder + "/notes.txt", "notes.txt kann nicht geöffnet werden: kein Befehl liest diesen Dateityp."},
+        {folder + "/missing", "missing kann nicht geöffnet werden: Datei nicht gefunden."},
+    };
+    for (const auto& c : cases) {
+        Fresh();
+        EXPECT_EQ(LastLine(Batch({Open(c.path)})), c.last) << c.path;
+    }
+}
+
 TEST_F(AppApple2, BanksSwapBackAndForth)
 {
     EXPECT_EQ(Batch({Menu("Transformieren/Double-HGR Bänke tauschen")}),

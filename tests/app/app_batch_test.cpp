@@ -258,13 +258,17 @@ TEST_F(AppBatch, FilesThatCannotBeReadGiveTheCommandsOwnMessages)
     EXPECT_TRUE(State().monochromeGraphic.Data.empty());
 }
 
-TEST_F(AppBatch, OtherExtensionsAreIgnored)
+TEST_F(AppBatch, OtherFilesAreRefusedWithTheDesktopsLine)
 {
+    // A file that no command reads, by its extension or its content, leaves
+    // the program as it was and gets the line the desktop shows for it.
     const std::string before = Batch({});
     EXPECT_EQ(before, "Operation = Neue Grafik\n");
     const std::string text = folder + "/notiz.txt";
     ASSERT_EQ(setbinarytofile(text, bytesOf("x")), 0);
-    EXPECT_EQ(Batch({Open(text), Open(folder + "/bild.gr.bak")}), before);
+    EXPECT_EQ(Batch({Open(text), Open(folder + "/bild.gr.bak")}),
+              before + "notiz.txt kann nicht geöffnet werden: kein Befehl liest diesen Dateityp.\n"
+                       "bild.gr.bak kann nicht geöffnet werden: Datei nicht gefunden.\n");
 }
 
 TEST_F(AppBatch, AFileEventGoesBeforeAPendingMenuEvent)
