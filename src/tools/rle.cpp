@@ -32,14 +32,19 @@
 // processor; other machines take a plain element loop), so that stretches
 // of literals are skipped without a branch per element.
 //
-// Decoding appends each unit of the stream to an output that starts with
-// room for as many bytes as the stream has and is never zero-filled; when
-// runs expand beyond that room, a sizing pass over the rest of the stream
-// (the same parser, only adding up lengths and stopping at an output
-// limit) makes room once for everything that follows. The parser looks for
-// the marker 16 bytes a step; runs are written as blocks (memset, or a
+// Decoding appends each unit of the stream to an output that is never
+// zero-filled. Literals get room for as many bytes as the stream has; at
+// the first run a sizing pass over the rest of the stream (the same
+// parser, only adding up lengths and stopping at an output limit) makes
+// room once for everything that follows. The parser looks for the marker
+// 64 bytes a step, at most 16 KiB ahead, and the walks after the first
+// reuse what the first one found; runs are written as blocks (memset, or a
 // block of repeated elements appended as often as needed), never element
-// by element.
+// by element. A stream of a length the encoder passes through is decoded
+// only when it is the encoder's output (rle.h); that check looks at every
+// element of its literals too, with vector scans (four equal elements in a
+// row, candidates up to the marker's), and counts candidates in a table
+// only when the marker's candidate occurs in the data.
 
 namespace {
 
@@ -492,6 +497,26 @@ ByteArray encode(const ByteArray& in)
 enum class Form { Counted, Long16, Long32 };  // command byte 4..239, 240, 241
 enum class ParseEnd { Complete, Truncated, Stopped };
 
+// The marker repeated over 16 bytes from each of its W phases (at most
+// three are used), made once a stream: the search runs once per stretch of
+// literals, most of them a few hundred bytes long.
+template <int W>
+struct MarkerPattern {
+#if KP_RLE_SSE2
+    __m128i phase[3];
+    explicit MarkerPattern(const uint8_t* m)
+    {
+        for (int ph = 0; ph < 3; ++ph) {
+            uint8_t shifted[W];
+            for (int k = 0; k < W; ++k) shifted[k] = m[(k + ph) % W];
+            phase[ph] = markerVector<W>(shifted);
+        }
+    }
+#else
+    explicit MarkerPattern(const uint8_t*) {}
+#endif
+};
+
 // First element-aligned offset k >= i (stepping by W) whose element is the
 // marker, or the end of the whole elements when there is none.
 //
@@ -502,7 +527,7 @@ enum class ParseEnd { Complete, Truncated, Stopped };
 // 16-byte blocks with the marker pattern in the phase each block starts in
 // (16 and 32 are 1 and 2 modulo 3).
 template <int W>
-size_t findMarker(const uint8_t* p, size_t i, size_t len, const uint8_t* m)
+size_t findMarker(const uint8_t* p, size_t i, size_t len, const uint8_t* m, const MarkerPattern<W>& pattern)
 {
     if constexpr (W == 1) {
         const void* q = std::memchr(p + i, m[0], len - i);
@@ -513,13 +538,11 @@ size_t findMarker(const uint8_t* p, size_t i, size_t len, const uint8_t* m)
         // Elements are counted from i, which need not be a multiple of W
         // (commands are not whole elements), so the loads are unaligned and
         // the lanes line up with the elements from i on.
-        const __m128i mv = markerVector<W>(m);
+        const __m128i mv = pattern.phase[0];
         auto load = [p](size_t at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at)); };
         if constexpr (W == 3) {
-            const uint8_t shifted[3] = {m[1], m[2], m[0]};
-            const __m128i mv1 = markerVector<3>(shifted);  // bytes 16..31: phase 1
-            const uint8_t shifted2[3] = {m[2], m[0], m[1]};
-            const __m128i mv2 = markerVector<3>(shifted2);  // bytes 32..47: phase 2
+            const __m128i mv1 = pattern.phase[1];  // bytes 16..31
+            const __m128i mv2 = pattern.phase[2];  // bytes 32..47
             while (k + 48 <= len) {
                 const __m128i e0 = _mm_cmpeq_epi8(load(k), mv);
                 const __m128i e1 = _mm_cmpeq_epi8(load(k + 16), mv1);
@@ -563,23 +586,29 @@ size_t findMarker(const uint8_t* p, size_t i, size_t len, const uint8_t* m)
 // through, the writing pass, and from the first run on the sizing pass),
 // and every walk asks for the same offsets in the same order, since where
 // the units lie does not depend on the visitor; a visitor only stops the
-// walk earlier. The first walk keeps what it found (offsets at most
-// kMarkerSearchKept a stream, 16 bytes each), so that the later walks copy
-// and fill without scanning again.
+// walk earlier. The first walk keeps what it found (at most
+// kMarkerSearchKept results a stream, 4 bytes each: the distance found, at
+// most one window, and the low bits of the offset searched from, which
+// must match when the result is used), so that the later walks copy and
+// fill without scanning again.
 //
 // One search looks at most kSearchWindow bytes ahead and then reports the
 // window's end, where the walk goes on with the next search: a long
 // stretch of literals is then copied a window at a time while the window
 // is still in the processor's cache from the search, instead of being read
 // from memory twice.
-constexpr size_t kMarkerSearchKept = size_t(1) << 16;
+constexpr size_t kMarkerSearchKept = size_t(1) << 20;
 template <int W>
 constexpr size_t kSearchWindow = size_t(16384) / W * W;
+
+constexpr uint8_t kNoMarker[4] = {0, 0, 0, 0};
 
 template <int W>
 class MarkerSearch {
 public:
-    explicit MarkerSearch(const uint8_t* p, size_t len) : p_(p), len_(len) {}
+    // A stream shorter than one element is never walked; its pattern is
+    // made from zeros rather than read past its end.
+    explicit MarkerSearch(const uint8_t* p, size_t len) : p_(p), len_(len), pattern_(len >= W ? p : kNoMarker) {}
     // Starts a new walk from the first unit.
     void rewind() { next_ = 0; }
     // Where a walk stands, for a walk that looks ahead from there and the
@@ -590,10 +619,10 @@ public:
     // from i (element-aligned, a literal), or the end of the whole elements.
     size_t find(size_t i)
     {
-        if (next_ < kept_.size() && kept_[next_].first == i) return kept_[next_++].second;
-        const size_t k = findMarker<W>(p_, i, std::min(len_, i + kSearchWindow<W>), p_);
+        if (next_ < kept_.size() && kept_[next_].from == uint16_t(i)) return i + kept_[next_++].distance;
+        const size_t k = findMarker<W>(p_, i, std::min(len_, i + kSearchWindow<W>), p_, pattern_);
         if (next_ == kept_.size() && next_ < kMarkerSearchKept) {
-            kept_.emplace_back(i, k);
+            kept_.push_back({uint16_t(i), uint16_t(k - i)});
             ++next_;
         }
         return k;
@@ -602,7 +631,13 @@ public:
 private:
     const uint8_t* p_;
     size_t len_;
-    std::vector<std::pair<size_t, size_t>> kept_;  // (from, found)
+    MarkerPattern<W> pattern_;
+    struct Found {
+        uint16_t from;      // low bits of the offset searched from
+        uint16_t distance;  // found - from, at most kSearchWindow<W>
+    };
+    static_assert(kSearchWindow<W> <= 0xFFFF);
+    std::vector<Found> kept_;
     size_t next_ = 0;
 };
 
@@ -736,13 +771,22 @@ struct WriteVisitor {
         } else {
             // The element repeated over a block of whole elements (960
             // bytes, or the run when it is shorter), appended as often as
-            // the run needs. The block is made of 48-byte pieces (whole
-            // elements of every width), so that it is written with a few
-            // vector stores a piece whatever the run's length.
-            constexpr size_t kPiece = 48;
-            constexpr size_t kPattern = 20 * kPiece;
-            uint8_t piece[kPiece];
-            for (size_t k = 0; k < kPiece; k += W) std::memcpy(piece + k, v, W);
+            // the run needs. The block is made of 24-byte pieces (whole
+            // elements of every width), three 64-bit words made from the
+            // element with shifts (byte 0 of the element lowest).
+            const uint64_t e = elementValue<W>(v);
+            uint64_t piece[3];
+            if constexpr (W == 2) {
+                piece[0] = piece[1] = piece[2] = e * 0x0001000100010001ull;
+            } else if constexpr (W == 4) {
+                piece[0] = piece[1] = piece[2] = e * 0x0000000100000001ull;
+            } else {
+                piece[0] = e | (e << 24) | (e << 48);
+                piece[1] = (e >> 16) | (e << 8) | (e << 32) | (e << 56);
+                piece[2] = (e >> 8) | (e << 16) | (e << 40);
+            }
+            constexpr size_t kPiece = sizeof(piece);
+            constexpr size_t kPattern = 40 * kPiece;
             uint8_t pattern[kPattern];
             const size_t used = std::min(kPattern, bytes);
             for (size_t k = 0; k < used; k += kPiece) std::memcpy(pattern + k, piece, kPiece);
@@ -939,35 +983,35 @@ struct CanonicalVisitor {
 };
 
 // Whether the elements at s (bytes: whole elements, none of them the
-// marker m) hold four equal elements in a row. Four blocks are tested
-// together, each by comparing it with itself shifted by one, two and three
-// elements; nextEvent then finds the run exactly.
+// marker m) hold four equal elements in a row. A step compares 64 bytes
+// (48 for W = 3) with the bytes one element further, keeps one bit a byte
+// (set where it equals the byte an element further), and looks for three
+// equal neighbours in a row in those bits; it decides the elements whose
+// run of four lies inside the step, and the next step starts at the first
+// element it could not decide. nextEvent looks at the rest.
 template <int W>
 bool holdsRunOfFour(const uint8_t* s, size_t bytes, const uint8_t* m)
 {
     size_t k = 0;
 #if KP_RLE_SSE2
-    constexpr size_t block = kBlock<W>;
-    auto load = [s](size_t at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at)); };
-    // Lanes of the elements from at on that equal the next three (whole
-    // elements for W = 2 and 4; single bytes for W = 3, combined below).
-    auto four = [&](size_t at) {
-        const __m128i a0 = load(at), a1 = load(at + W), a2 = load(at + 2 * W), a3 = load(at + 3 * W);
-        return _mm_and_si128(_mm_and_si128(equalLanes<W>(a0, a1), equalLanes<W>(a1, a2)), equalLanes<W>(a2, a3));
+    auto same = [s](size_t at) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at + W));
+        return uint64_t(unsigned(_mm_movemask_epi8(equalLanes<W>(a, b))));
     };
-    while (k + 3 * block + 3 * W + 16 <= bytes) {
-        bool found;
-        if constexpr (W == 3) {
-            found = (elementBits<3>(unsigned(_mm_movemask_epi8(four(k)))) |
-                     elementBits<3>(unsigned(_mm_movemask_epi8(four(k + block)))) |
-                     elementBits<3>(unsigned(_mm_movemask_epi8(four(k + 2 * block)))) |
-                     elementBits<3>(unsigned(_mm_movemask_epi8(four(k + 3 * block))))) != 0;
-        } else {
-            found = _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(four(k), four(k + block)),
-                                                   _mm_or_si128(four(k + 2 * block), four(k + 3 * block)))) != 0;
-        }
-        if (found) return true;
-        k += 4 * block;
+    constexpr size_t span = (W == 3) ? 48 : 64;  // bytes compared a step
+    constexpr size_t step = span - 2 * W;         // the elements decided: starts up to span - 3W
+    // Element starts up to span - 3W (for W = 3 only the starts: its bits
+    // between them mix neighbouring elements).
+    constexpr uint64_t decided = ((uint64_t(1) << (span - 3 * W + 1)) - 1) & (W == 3 ? 0x249249249249ull : ~uint64_t(0));
+    while (k + span + W <= bytes) {
+        uint64_t e = same(k) | (same(k + 16) << 16) | (same(k + 32) << 32);
+        if constexpr (W != 3) e |= same(k + 48) << 48;
+        if constexpr (W == 3) e &= (e >> 1) & (e >> 2);  // whole elements equal
+        if ((e & (e >> W) & (e >> (2 * W)) & decided) != 0) return nextEvent<W>(s, k, bytes, m) != bytes;
+        k += step;
+        // The last step overlaps the one before so that it ends at the end.
+        if (k < bytes - 3 * W && k + span + W > bytes && bytes >= span + W) k = bytes - span - W;
     }
 #endif
     return nextEvent<W>(s, k, bytes, m) != bytes;
@@ -1047,13 +1091,23 @@ struct QuickCanonicalVisitor {
             }
             k += 4 * block;
         }
-        while (k + 16 <= bytes) {
-            unsigned bits = unsigned(_mm_movemask_epi8(hits(k)));
+        auto noteHits = [&](size_t at) {
+            unsigned bits = unsigned(_mm_movemask_epi8(hits(at)));
             while (bits != 0) {
-                noteElement(s + k + size_t(__builtin_ctz(bits)) - hiOffset);
+                noteElement(s + at + size_t(__builtin_ctz(bits)) - hiOffset);
                 bits &= bits - 1;
             }
+        };
+        while (k + 16 <= bytes) {
+            noteHits(k);
             k += block;
+        }
+        // The last whole elements in one more block that overlaps the one
+        // before: noting an element twice changes nothing that is used
+        // (whether a candidate occurs; whether c occurs).
+        if (k < bytes && bytes >= 16) {
+            noteHits((bytes - 16) / W * W);
+            k = (bytes - 16) / W * W + block;
         }
         return k;
     }
