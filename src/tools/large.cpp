@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <new>
 #include <unordered_map>
@@ -41,12 +42,43 @@ struct Block {
     size_t Length = 0;  // bytes mapped, a multiple of kLargeBlockBytes
 };
 
+// Memory straight from the C heap, for the record of live blocks. Through
+// operator new and delete, a node of the record freed while the lock is
+// held (an entry erased when its block is freed, or the old bucket array
+// when the record grows) would go to releaseMapped, which takes the lock
+// again whenever the node happens to start on a 2 MiB boundary: the thread
+// would wait on itself for ever.
+template <class T>
+struct HeapAllocator {
+    using value_type = T;
+    HeapAllocator() = default;
+    template <class U>
+    HeapAllocator(const HeapAllocator<U>&) noexcept
+    {
+    }
+    T* allocate(size_t n)
+    {
+        if (n > size_t(-1) / sizeof(T)) throw std::bad_alloc();
+        if (void* p = std::malloc(n * sizeof(T))) return static_cast<T*>(p);
+        throw std::bad_alloc();
+    }
+    void deallocate(T* p, size_t) noexcept { std::free(p); }
+    template <class U>
+    bool operator==(const HeapAllocator<U>&) const noexcept
+    {
+        return true;
+    }
+};
+
 struct State {
     std::mutex Lock;
     std::array<Block, kLargeCacheBlocks> Cached{};  // oldest first
     size_t Count = 0;
     size_t Bytes = 0;
-    std::unordered_map<uintptr_t, size_t> Live;  // start -> mapped length
+    // start -> mapped length
+    std::unordered_map<uintptr_t, size_t, std::hash<uintptr_t>, std::equal_to<uintptr_t>,
+                       HeapAllocator<std::pair<const uintptr_t, size_t>>>
+        Live;
 };
 
 State& state()

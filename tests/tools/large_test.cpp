@@ -6,7 +6,13 @@
 
 #include <sys/resource.h>
 
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
+
+#include <unistd.h>
 
 #include "tools/bytes.h"
 #include "tools/large.h"
@@ -118,6 +124,46 @@ TEST(LargeAllocator, LargeArraysOfOperatorNewComeFromTheBlocks)
     delete[] c;
     EXPECT_EQ(largecachedbytes(), 4 * kMiB);
     largetrim();
+}
+
+// The record of live blocks is a hash map whose nodes are small heap
+// blocks. A node that starts on a 2 MiB boundary looks like a large block
+// to operator delete; freed while the allocator's lock is held (when its
+// block is freed), it must not make the thread wait on that lock itself.
+// The case is set up on purpose: a 24-byte heap block on a 2 MiB boundary
+// is freed, so that the heap hands it out again as the next node of that
+// size. It runs in a child process that an alarm ends if it hangs.
+TEST(LargeAllocatorDeathTest, FreeingABlockWhoseRecordSitsOnAPageBoundaryReturns)
+{
+    if (!largemapped()) GTEST_SKIP() << "sanitizer builds leave operator new to the sanitizer";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            alarm(10);
+            // Heap blocks of 24 and 40 bytes take 32 and 48 bytes, so the
+            // 24-byte ones step by 80 bytes and reach every 16-byte position
+            // of a 2 MiB page within kLargeBlockBytes / 16 steps.
+            std::vector<void*> kept;
+            kept.reserve(2 * (kLargeBlockBytes / 16 + 4096));
+            void* aligned = nullptr;
+            for (size_t i = 0; i < kLargeBlockBytes / 16 + 4096 && aligned == nullptr; ++i) {
+                void* small = std::malloc(24);
+                if ((reinterpret_cast<uintptr_t>(small) & (kLargeBlockBytes - 1)) == 0) {
+                    aligned = small;
+                } else {
+                    kept.push_back(small);
+                }
+                kept.push_back(std::malloc(40));
+            }
+            if (aligned == nullptr) std::_Exit(3);  // the set-up failed: no block on a boundary
+            std::free(aligned);
+            void* block = largeallocate(kLargeBlockBytes);
+            largefree(block, kLargeBlockBytes);
+            for (void* p : kept) std::free(p);
+            std::fputs("freed", stderr);
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "freed");
 }
 
 TEST(LargeAllocator, ByteArraysGrowCopyAndCompareAcrossTheThreshold)
