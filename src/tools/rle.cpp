@@ -1061,7 +1061,9 @@ struct QuickCanonicalVisitor {
     // Notes the candidates at most c of the elements in the block of
     // kBlock<W> bytes at s (16 bytes are read).
 #if KP_RLE_SSE2
-    template <bool Below>
+    // Range: 0 when c is 0 (the usual marker: both candidate bytes 0), 1
+    // when c is below 256, 2 otherwise.
+    template <int Range>
     size_t scanBlocks(const uint8_t* s, size_t bytes)
     {
         // Candidate bytes: the element's first two (W = 2, 3) or its second
@@ -1073,12 +1075,16 @@ struct QuickCanonicalVisitor {
         const __m128i starts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(startBytes));
         const __m128i hi = _mm_set1_epi8(char(c >> 8));
         const __m128i lo = _mm_set1_epi8(char(c & 0xFF));
-        const __m128i hiBelow = _mm_set1_epi8(char(Below ? (c >> 8) - 1 : 0));
+        const __m128i hiBelow = _mm_set1_epi8(char(Range == 2 ? (c >> 8) - 1 : 0));
         auto hits = [&](size_t at) {
             const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at));
+            if constexpr (Range == 0) {
+                const __m128i zero = _mm_cmpeq_epi8(x, _mm_setzero_si128());
+                return _mm_and_si128(_mm_and_si128(zero, _mm_srli_si128(zero, 1)), starts);
+            }
             const __m128i loAtMost = _mm_srli_si128(_mm_cmpeq_epi8(_mm_min_epu8(x, lo), x), 1);
             __m128i h = _mm_and_si128(_mm_cmpeq_epi8(x, hi), loAtMost);
-            if constexpr (Below) h = _mm_or_si128(h, _mm_cmpeq_epi8(_mm_min_epu8(x, hiBelow), x));
+            if constexpr (Range == 2) h = _mm_or_si128(h, _mm_cmpeq_epi8(_mm_min_epu8(x, hiBelow), x));
             return _mm_and_si128(h, starts);
         };
         constexpr size_t block = kBlock<W>;
@@ -1134,7 +1140,7 @@ struct QuickCanonicalVisitor {
         if (lead == n) group += literalGroup;  // the whole piece goes on with the group before
         size_t k = 0;
 #if KP_RLE_SSE2
-        k = (c >> 8) != 0 ? scanBlocks<true>(s, bytes) : scanBlocks<false>(s, bytes);
+        k = c == 0 ? scanBlocks<0>(s, bytes) : (c >> 8) == 0 ? scanBlocks<1>(s, bytes) : scanBlocks<2>(s, bytes);
 #endif
         for (; k < bytes; k += W) noteElement(s + k);
         elements += n;
