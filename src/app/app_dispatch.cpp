@@ -1,7 +1,10 @@
 // The dispatch of opened files by extension and of menu choices by menu and
 // item title.
 
+#include <cstdint>
+#include <filesystem>
 #include <map>
+#include <system_error>
 #include <tuple>
 
 #include "app/app_internal.h"
@@ -238,9 +241,14 @@ void DispatchOpenedFile(const std::string& path)
     // extension: such files are read by their content, as the picture
     // import and the Apple II import read them. An Apple II screen is
     // told by its exact size, so it is only tried once the bytes are no
-    // picture.
+    // picture. Only files of up to kContentBytes are read for that, so that
+    // a large file of another kind (a video, a disk image) is refused at
+    // once instead of being read into memory first; "Bild konvertieren…"
+    // still reads a larger picture whatever its name.
+    constexpr uintmax_t kContentBytes = uintmax_t(256) << 20;
     const bool exists = fileexists(path) == 1;
-    if (exists) {
+    std::error_code error;
+    if (exists && std::filesystem::file_size(path, error) <= kContentBytes && !error) {
         const ByteArray data = getbinaryfromfile(path);
         if (platformdecodepicture(data).has_value()) {
             ConvertImage(path);
