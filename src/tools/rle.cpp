@@ -497,6 +497,13 @@ ByteArray encode(const ByteArray& in)
 enum class Form { Counted, Long16, Long32 };  // command byte 4..239, 240, 241
 enum class ParseEnd { Complete, Truncated, Stopped };
 
+// Whether a run count is written in the one form the encoder uses for it:
+// the 16-bit form from 240 on, the 32-bit form from 65536 on.
+inline bool countInItsForm(uint64_t n, Form form)
+{
+    return !(form == Form::Long16 && n < 240) && !(form == Form::Long32 && n < 65536);
+}
+
 // The marker repeated over 16 bytes from each of its W phases (at most
 // three are used), made once a stream: the search runs once per stretch of
 // literals, most of them a few hundred bytes long.
@@ -975,9 +982,7 @@ struct CanonicalVisitor {
     bool markerRun(size_t, uint8_t c) { return command(markerValue, p, c); }
     bool run(size_t, uint64_t n, const uint8_t* v, Form form)
     {
-        // Each count has exactly one form.
-        if (form == Form::Long16 && n < 240) return ok = false;
-        if (form == Form::Long32 && n < 65536) return ok = false;
+        if (!countInItsForm(n, form)) return ok = false;
         return command(elementValue<W>(v), v, n);
     }
 };
@@ -1166,8 +1171,7 @@ struct QuickCanonicalVisitor {
     bool markerRun(size_t, uint8_t n) { return command(markerValue, p, n); }
     bool run(size_t, uint64_t n, const uint8_t* v, Form form)
     {
-        if (form == Form::Long16 && n < 240) return ok = false;
-        if (form == Form::Long32 && n < 65536) return ok = false;
+        if (!countInItsForm(n, form)) return ok = false;
         return command(elementValue<W>(v), v, n);
     }
 };
