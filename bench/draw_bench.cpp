@@ -11,7 +11,7 @@
 #include "graphics/draw.h"
 #include "graphics/graphic.h"
 #include "platform/headless/headless_platform.h"
-#include "platform/platform.h"
+#include "seam/platform.h"
 #include "records/font.h"
 #include "tools/log.h"
 #include "windows/memory.h"

@@ -10,7 +10,7 @@
 #include "graphics/import_apple2.h"
 #include "graphics/import_bmp.h"
 #include "graphics/platform_image.h"
-#include "platform/picture_decode.h"
+#include "codecs/picture_decode.h"
 
 namespace {
 

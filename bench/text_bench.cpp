@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/headless/headless_platform.h"
-#include "platform/platform.h"
+#include "seam/platform.h"
 #include "records/font.h"
 #include "text/output.h"
 #include "tools/log.h"

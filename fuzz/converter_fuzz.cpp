@@ -19,7 +19,7 @@
 #include "app/batch.h"
 #include "app/rasterbench.h"
 #include "graphics/graphic_file.h"
-#include "platform/picture_decode.h"
+#include "codecs/picture_decode.h"
 #include "text/font_file.h"
 #include "tools/files.h"
 #include "tools/log.h"

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "graphics/platform_image.h"
-#include "platform/picture_decode.h"
+#include "codecs/picture_decode.h"
 #include "tools/log.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -4,10 +4,10 @@
 # below it, never one above (the libraries are linked in the same order, one
 # straight line).
 #
-#   seam      platform/platform.h and what implements it without a desktop
-#             (platform.cpp, unicode.cpp): the one interface to the desktop
+#   seam      the platform interface and the Unicode helpers behind it
 #   tools     the tool library
-#   platform  picture decoding and the headless platform
+#   codecs    the file formats: readers and writers over byte spans
+#   platform  the headless platform
 #   records   plain records: colour and palette, font record
 #   windows   emulated memory, window records and set-up, menus, geometry
 #   graphics  graphic records, conversion, drawing into windows
@@ -16,7 +16,10 @@
 #   printer   virtual printer and system console
 #   handlers  what key, mouse and menu input does
 #   app       the Rasterbench program
-#   desktop   the Qt platform (platform/qt) and the shell
+#   desktop   the Qt platform and the shell (desktop/qt, desktop/shell)
+#
+# A file's layer is the first folder of its path under src/, with no
+# exceptions.
 #
 # Usage: check-layers.sh [SRC_FOLDER]   (default: src beside this script)
 set -euo pipefail
@@ -24,17 +27,14 @@ src="${1:-$(dirname "$0")/../src}"
 cd "$src"
 
 # One awk over every file: the layer of a path relative to src/ is its
-# folder, but for the seam's files and the desktop's two folders.
+# first folder.
 find . \( -name '*.h' -o -name '*.cpp' \) -print | sed 's|^\./||' | sort | xargs awk '
   function layer(path) {
-    if (path == "platform/platform.h" || path == "platform/platform.cpp" || path == "platform/unicode.cpp") return "seam"
-    if (path ~ /^platform\/qt\// || path ~ /^shell\//) return "desktop"
-    if (path ~ /^platform\//) return "platform"
     if (path ~ /\//) { sub(/\/.*/, "", path); return path }
     return ""
   }
   BEGIN {
-    n = split("seam tools platform records windows graphics events text printer handlers app desktop", names, " ")
+    n = split("seam tools codecs platform records windows graphics events text printer handlers app desktop", names, " ")
     for (i = 1; i <= n; i++) rank[names[i]] = i
     status = 0
   }

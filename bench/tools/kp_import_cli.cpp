@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "graphics/platform_image.h"
-#include "platform/picture_decode.h"
+#include "codecs/picture_decode.h"
 #include "tools/files.h"
 
 int main(int argc, char** argv)

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/platform.h"
+#include "seam/platform.h"
 
 struct InterfaceMenus {
     // The menus in the order of the file, each a title and its items in

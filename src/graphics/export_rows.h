@@ -24,7 +24,7 @@
 #include <optional>
 
 #include "graphics/graphic.h"
-#include "platform/picture_decode.h"
+#include "codecs/picture_decode.h"
 
 namespace exportrows {
 

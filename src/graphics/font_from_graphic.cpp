@@ -6,7 +6,7 @@
 
 #include "graphics/compression.h"
 #include "graphics/convert.h"
-#include "platform/picture_decode.h"
+#include "codecs/picture_decode.h"
 #include "tools/log.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "graphics/compression.h"
-#include "platform/picture_decode.h"
+#include "codecs/picture_decode.h"
 #include "records/palette.h"
 #include "tools/log.h"
 

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "graphics/graphic.h"
-#include "platform/platform.h"
+#include "seam/platform.h"
 
 // An aRGB graphic (format 5) of the picture's pixels, bytes alpha, red,
 // green, blue, colour premultiplied. No picture, an empty picture or one

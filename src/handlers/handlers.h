@@ -9,7 +9,7 @@
 #include <string>
 
 #include "events/event.h"
-#include "platform/platform.h"
+#include "seam/platform.h"
 
 // A press of the left or right button in window `window`; x and y are the
 // location in the window in points, origin at its bottom left. Queues a

@@ -5,7 +5,7 @@
 #include <memory>
 #include <thread>
 
-#include "platform/platform.h"
+#include "seam/platform.h"
 #include "tools/clock.h"
 #include "tools/log.h"
 #include "tools/numbers.h"

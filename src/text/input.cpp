@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "events/queues.h"
-#include "platform/platform.h"
+#include "seam/platform.h"
 #include "text/cells.h"
 #include "text/output.h"
 #include "text/text_record.h"

@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "platform/platform.h"
+#include "seam/platform.h"
 
 // The pasteboard's picture, decoded by the platform; none when the
 // pasteboard holds no picture or no platform is installed.

@@ -7,7 +7,7 @@
 #include <climits>
 #include <thread>
 
-#include "platform/platform.h"
+#include "seam/platform.h"
 #include "tools/log.h"
 
 namespace {

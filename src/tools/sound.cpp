@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "platform/platform.h"
+#include "seam/platform.h"
 
 namespace {
 

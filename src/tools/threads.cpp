@@ -5,7 +5,7 @@
 #include <atomic>
 #include <thread>
 
-#include "platform/platform.h"
+#include "seam/platform.h"
 #include "tools/utf8.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/platform.h"
+#include "seam/platform.h"
 #include "tools/binary.h"
 #include "tools/large.h"
 #include "tools/log.h"

@@ -1,6 +1,6 @@
 #include "windows/menus.h"
 
-#include "platform/platform.h"
+#include "seam/platform.h"
 #include "tools/log.h"
 #include "windows/memory.h"
 

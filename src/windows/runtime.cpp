@@ -1,6 +1,6 @@
 #include "windows/runtime.h"
 
-#include "platform/platform.h"
+#include "seam/platform.h"
 #include "tools/files.h"
 
 std::atomic<bool> t_param_launchFinished{false};

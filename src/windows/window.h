@@ -16,7 +16,7 @@
 #include <string>
 
 #include "records/palette.h"
-#include "platform/platform.h"
+#include "seam/platform.h"
 #include "records/font.h"
 
 // Floating-point rectangle of a window's drawing area; kept in the record,

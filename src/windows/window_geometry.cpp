@@ -1,6 +1,6 @@
 #include "windows/window_geometry.h"
 
-#include "platform/platform.h"
+#include "seam/platform.h"
 #include "tools/log.h"
 #include "tools/sound.h"
 #include "windows/memory.h"

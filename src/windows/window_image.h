@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/platform.h"
+#include "seam/platform.h"
 
 // The picture of window n; none before the runtime is ready, for a number
 // above 7, for an uninitialised window (with a message) and for an

@@ -5,7 +5,7 @@
 #include <cctype>
 #include <vector>
 
-#include "platform/platform.h"
+#include "seam/platform.h"
 #include "tools/files.h"
 #include "tools/log.h"
 #include "tools/numbers.h"

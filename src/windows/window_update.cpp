@@ -4,7 +4,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/platform.h"
+#include "seam/platform.h"
 #include "tools/clock.h"
 #include "tools/log.h"
 #include "tools/threads.h"

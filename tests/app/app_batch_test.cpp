@@ -9,7 +9,7 @@
 #include "app_fixture.h"
 #include "events/queues.h"
 #include "graphics/graphic_file.h"
-#include "platform/picture_decode.h"
+#include "codecs/picture_decode.h"
 #include "text/font_file.h"
 #include "tools/files.h"
 #include "tools/log.h"

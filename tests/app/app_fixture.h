@@ -12,7 +12,7 @@
 
 #include "graphics/graphic_file.h"
 #include "platform/headless/headless_platform.h"
-#include "platform/picture_decode.h"
+#include "codecs/picture_decode.h"
 #include "tools/files.h"
 
 #include "app/batch.h"

@@ -21,7 +21,7 @@
 #include "graphics/graphics_testing.h"
 #include "graphics/import_bmp.h"
 #include "graphics/platform_image.h"
-#include "platform/picture_decode.h"
+#include "codecs/picture_decode.h"
 #include "support/testing.h"
 #include "tools/files.h"
 #include "tools/log.h"

@@ -5,7 +5,7 @@
 #include <set>
 
 #include "graphics/platform_image.h"
-#include "platform/picture_decode.h"
+#include "codecs/picture_decode.h"
 #include "support/testing.h"
 #include "tools/log.h"
 

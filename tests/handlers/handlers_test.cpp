@@ -13,7 +13,7 @@
 
 #include "events/queues.h"
 #include "platform/headless/headless_platform.h"
-#include "platform/platform.h"
+#include "seam/platform.h"
 #include "printer/printer.h"
 #include "support/testing.h"
 #include "records/font.h"

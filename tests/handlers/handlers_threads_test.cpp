@@ -12,7 +12,7 @@
 #include "handlers/handlers.h"
 #include "events/queues.h"
 #include "platform/headless/headless_platform.h"
-#include "platform/platform.h"
+#include "seam/platform.h"
 #include "support/testing.h"
 #include "tools/log.h"
 #include "windows/memory.h"

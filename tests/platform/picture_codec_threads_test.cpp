@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/picture_decode.h"
-#include "platform/picture_decode_direct.h"
+#include "codecs/picture_decode.h"
+#include "codecs/picture_decode_direct.h"
 #include "support/testing.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/picture_decode_direct.h"
+#include "codecs/picture_decode_direct.h"
 #include "support/testing.h"
 
 namespace {

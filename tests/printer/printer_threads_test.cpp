@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/headless/headless_platform.h"
-#include "platform/platform.h"
+#include "seam/platform.h"
 #include "tools/log.h"
 #include "tools/numbers.h"
 

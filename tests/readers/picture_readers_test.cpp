@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/picture_decode.h"
-#include "platform/picture_decode_direct.h"
-#include "platform/picture_decode_readers.h"
+#include "codecs/picture_decode.h"
+#include "codecs/picture_decode_direct.h"
+#include "codecs/picture_decode_readers.h"
 #include "support/testing.h"
 
 namespace {

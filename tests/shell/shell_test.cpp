@@ -22,7 +22,7 @@
 
 #include "app/rasterbench.h"
 #include "events/queues.h"
-#include "shell/shell.h"
+#include "desktop/shell/shell.h"
 #include "records/font.h"
 #include "tools/log.h"
 #include "tools/resources.h"

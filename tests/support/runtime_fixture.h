@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/headless/headless_platform.h"
-#include "platform/platform.h"
+#include "seam/platform.h"
 #include "support/testing.h"
 #include "tools/log.h"
 #include "windows/runtime.h"

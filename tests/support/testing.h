@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include "seam/platform.h"
 #include "tools/bytes.h"
 
 // Brings the whole runtime back to the state before t_InitMemory: the

@@ -15,7 +15,7 @@
 #include "graphics/graphics_testing.h"
 #include "graphics/import_apple2.h"
 #include "graphics/platform_image.h"
-#include "platform/picture_decode.h"
+#include "codecs/picture_decode.h"
 #include "support/testing.h"
 #include "text/font_file.h"
 #include "tools/files.h"

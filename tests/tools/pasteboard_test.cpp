@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "platform/headless/headless_platform.h"
-#include "platform/platform.h"
+#include "seam/platform.h"
 #include "tools/pasteboard.h"
 
 TEST(Pasteboard, PictureComesFromThePlatform)

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/headless/headless_platform.h"
-#include "platform/platform.h"
+#include "seam/platform.h"
 #include "tools/threads.h"
 
 namespace {

@@ -31,7 +31,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/platform.h"
+#include "seam/platform.h"
 
 class HeadlessPlatform : public Platform {
 public:

@@ -7,7 +7,7 @@
 #include <QFileInfo>
 #include <thread>
 
-#include "platform/qt/qt_platform.h"
+#include "desktop/qt/qt_platform.h"
 #include "tools/resources.h"
 
 #ifdef KP_HAVE_AUDIO

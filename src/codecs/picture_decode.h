@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/platform.h"
+#include "seam/platform.h"
 #include "tools/bytes.h"
 
 // The most pixels a decoded picture may have: 268,435,456 (16384 x 16384),
@@ -34,7 +34,7 @@ std::optional<PlatformPicture> platformdecodepicture(const ByteArray& bytes);
 
 // The general decoder: a function of the same contract as
 // platformdecodepicture. The desktop's image library registers one
-// (platform/qt/codecs) in the executables that link it; without one, only
+// (desktop/qt/codecs) in the executables that link it; without one, only
 // the formats above are read. Set once, before decoding starts.
 using PlatformPictureDecoder = std::optional<PlatformPicture> (*)(const ByteArray& bytes);
 void platformsetgeneraldecoder(PlatformPictureDecoder decoder);

@@ -1,4 +1,4 @@
-#include "platform/picture_decode.h"
+#include "codecs/picture_decode.h"
 
 #include <png.h>
 #include <tiffio.h>
@@ -9,8 +9,8 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/picture_decode_direct.h"
-#include "platform/picture_decode_readers.h"
+#include "codecs/picture_decode_direct.h"
+#include "codecs/picture_decode_readers.h"
 #include "tools/checked.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "platform/platform.h"
+#include "seam/platform.h"
 
 namespace {
 

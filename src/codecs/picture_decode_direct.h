@@ -9,7 +9,7 @@
 
 #include <optional>
 
-#include "platform/picture_decode.h"
+#include "codecs/picture_decode.h"
 
 enum class DirectDecode {
     Decoded,  // the picture is filled in

@@ -1,4 +1,4 @@
-#include "platform/platform.h"
+#include "seam/platform.h"
 
 #include <atomic>
 #include <cstdio>

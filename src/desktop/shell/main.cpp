@@ -17,8 +17,8 @@
 #include "app/batch.h"
 #include "app/cli.h"
 #include "app/rasterbench.h"
-#include "shell/display.h"
-#include "shell/shell.h"
+#include "desktop/shell/display.h"
+#include "desktop/shell/shell.h"
 #include "tools/files.h"
 #include "tools/resources.h"
 

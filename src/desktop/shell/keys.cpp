@@ -1,4 +1,4 @@
-#include "shell/keys.h"
+#include "desktop/shell/keys.h"
 
 #include <QKeySequence>
 

@@ -20,10 +20,10 @@
 #include <span>
 #include <vector>
 
-#include "platform/picture_decode_colour.h"
-#include "platform/picture_decode_direct.h"
-#include "platform/picture_decode_pixels.h"
-#include "platform/picture_decode_readers.h"
+#include "codecs/picture_decode_colour.h"
+#include "codecs/picture_decode_direct.h"
+#include "codecs/picture_decode_pixels.h"
+#include "codecs/picture_decode_readers.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/qt/qt_platform.h"
+#include "desktop/qt/qt_platform.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,4 +1,4 @@
-#include "shell/shell.h"
+#include "desktop/shell/shell.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -29,7 +29,7 @@
 
 #include "handlers/handlers.h"
 #include "events/queues.h"
-#include "shell/keys.h"
+#include "desktop/shell/keys.h"
 #include "tools/clock.h"
 #include "tools/files.h"
 #include "tools/log.h"

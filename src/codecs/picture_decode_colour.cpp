@@ -1,4 +1,4 @@
-#include "platform/picture_decode_colour.h"
+#include "codecs/picture_decode_colour.h"
 
 #include <lcms2.h>
 

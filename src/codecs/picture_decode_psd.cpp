@@ -18,9 +18,9 @@
 #include <memory>
 #include <vector>
 
-#include "platform/picture_decode_colour.h"
-#include "platform/picture_decode_pixels.h"
-#include "platform/picture_decode_readers.h"
+#include "codecs/picture_decode_colour.h"
+#include "codecs/picture_decode_pixels.h"
+#include "codecs/picture_decode_readers.h"
 #include "tools/checked.h"
 
 namespace {

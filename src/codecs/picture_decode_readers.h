@@ -7,7 +7,7 @@
 
 #include <optional>
 
-#include "platform/picture_decode.h"
+#include "codecs/picture_decode.h"
 
 bool ispngfile(const ByteArray& bytes);
 bool istifffile(const ByteArray& bytes);

@@ -29,7 +29,7 @@
 #include <map>
 #include <mutex>
 
-#include "platform/platform.h"
+#include "seam/platform.h"
 
 class QMenu;
 class QAction;

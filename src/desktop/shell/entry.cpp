@@ -1,7 +1,7 @@
 // The executable's entry, free of Qt: --help and --version print and end,
 // convert and info run the command line's converter, --headless the batch
 // mode; without any of them the desktop workbench is started by replacing
-// this process with rasterbench-desktop (the Qt shell, src/shell/main.cpp).
+// this process with rasterbench-desktop (the Qt shell, src/desktop/shell/main.cpp).
 //
 // Why two executables: an executable that links Qt loads some seventy
 // shared libraries (Qt's widgets, network, D-Bus, ICU, fonts, GL) before
@@ -27,8 +27,8 @@
 #include "app/batch.h"
 #include "app/cli.h"
 #include "app/rasterbench.h"
-#include "platform/picture_decode.h"
-#include "shell/display.h"
+#include "codecs/picture_decode.h"
+#include "desktop/shell/display.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The one seam between the runtime and a desktop. The runtime, the tool
 // library and the program call only this interface; the Qt front end
-// (platform/qt) and the headless, in-memory implementation
+// (desktop/qt) and the headless, in-memory implementation
 // (platform/headless, for tests and batch runs) implement it.
 //
 // Exactly one implementation is installed per process, before the program
@@ -17,7 +17,7 @@
 // relative to its window's content area, also from the bottom left.
 //
 // Picture decoding is not part of this class: the free functions of
-// platform/picture_decode.h turn a picture file's bytes into a
+// codecs/picture_decode.h turn a picture file's bytes into a
 // PlatformPicture (both implementations use the same decoder).
 
 #include <cstdint>

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/platform.h"
+#include "seam/platform.h"
 
 // The kPlatformMod* flags of Qt's modifiers: Shift, Control, Alt and AltGr
 // (both stand for Option), Meta (the Super key, standing for Command) and

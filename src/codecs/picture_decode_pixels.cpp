@@ -1,4 +1,4 @@
-#include "platform/picture_decode_pixels.h"
+#include "codecs/picture_decode_pixels.h"
 
 #include <cstdint>
 

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/platform.h"
+#include "seam/platform.h"
 
 // Premultiplies 0xAARRGGBB pixels in place: each colour becomes
 // colour x alpha / 255 rounded to the nearest integer. The formula

@@ -19,9 +19,9 @@
 #include <memory>
 #include <span>
 
-#include "platform/picture_decode_colour.h"
-#include "platform/picture_decode_direct.h"
-#include "platform/picture_decode_pixels.h"
+#include "codecs/picture_decode_colour.h"
+#include "codecs/picture_decode_direct.h"
+#include "codecs/picture_decode_pixels.h"
 
 namespace {
 

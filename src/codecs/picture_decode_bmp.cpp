@@ -13,9 +13,9 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/picture_decode_colour.h"
-#include "platform/picture_decode_pixels.h"
-#include "platform/picture_decode_readers.h"
+#include "codecs/picture_decode_colour.h"
+#include "codecs/picture_decode_pixels.h"
+#include "codecs/picture_decode_readers.h"
 #include "tools/checked.h"
 #include "tools/pixels.h"
 

@@ -16,7 +16,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "platform/picture_decode.h"
+#include "codecs/picture_decode.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/qt/qt_platform.h"
+#include "desktop/qt/qt_platform.h"
 
 class QLocalSocket;
 class Shell;
