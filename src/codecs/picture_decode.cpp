@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "codecs/picture_decode_direct.h"
-#include "codecs/picture_decode_readers.h"
+#include "codecs/picture_formats.h"
 #include "tools/checked.h"
 
 namespace {
@@ -107,22 +107,7 @@ void platformsetgeneraldecoder(PlatformPictureDecoder decoder) { generaldecoder.
 std::optional<PlatformPicture> platformdecodepicture(const ByteArray& bytes)
 {
     if (bytes.empty()) return std::nullopt;
-    if (ispngfile(bytes)) return platformdecodepng(bytes);
-    // JPEG files whose colours are sRGB already are decoded directly, CMYK
-    // ones with a profile through the profile; any other JPEG file takes
-    // the general way.
-    for (auto* jpeg : {platformdecodejpegdirect, platformdecodejpegcmyk}) {
-        PlatformPicture picture;
-        switch (jpeg(bytes, picture)) {
-        case DirectDecode::Decoded: return picture;
-        case DirectDecode::Failed: return std::nullopt;
-        case DirectDecode::Declined: break;
-        }
-    }
-    if (istifffile(bytes)) return platformdecodetiff(bytes);
-    if (ispsdfile(bytes)) return platformdecodepsd(bytes);
-    if (isbmpfile(bytes)) return platformdecodebmp(bytes);
-    if (ispamfile(bytes)) return platformdecodepam(bytes);
+    if (const PictureFormat* format = picturefileformat(bytes)) return format->Decode(bytes);
     return platformdecodepicturegeneral(bytes);
 }
 

@@ -1,0 +1,47 @@
+#include "codecs/picture_formats.h"
+
+#include <array>
+
+#include "codecs/picture_decode_direct.h"
+#include "codecs/picture_decode_readers.h"
+
+namespace {
+
+bool isjpegfile(const ByteArray& bytes) { return bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF; }
+
+// JPEG files whose colours are sRGB already are decoded directly, CMYK
+// ones with a profile through the profile; any other JPEG file takes the
+// general decoder.
+std::optional<PlatformPicture> decodejpeg(const ByteArray& bytes)
+{
+    for (auto* jpeg : {platformdecodejpegdirect, platformdecodejpegcmyk}) {
+        PlatformPicture picture;
+        switch (jpeg(bytes, picture)) {
+        case DirectDecode::Decoded: return picture;
+        case DirectDecode::Failed: return std::nullopt;
+        case DirectDecode::Declined: break;
+        }
+    }
+    return platformdecodepicturegeneral(bytes);
+}
+
+constexpr std::array kFormats{
+    PictureFormat{"PNG", ispngfile, platformdecodepng},
+    PictureFormat{"JPEG", isjpegfile, decodejpeg},
+    PictureFormat{"TIFF", istifffile, platformdecodetiff},
+    PictureFormat{"Photoshop (PSD)", ispsdfile, platformdecodepsd},
+    PictureFormat{"BMP", isbmpfile, platformdecodebmp},
+    PictureFormat{"PAM", ispamfile, platformdecodepam},
+};
+
+}  // namespace
+
+std::span<const PictureFormat> pictureformats() { return kFormats; }
+
+const PictureFormat* picturefileformat(const ByteArray& bytes)
+{
+    for (const PictureFormat& format : kFormats) {
+        if (format.Sniff(bytes)) return &format;
+    }
+    return nullptr;
+}

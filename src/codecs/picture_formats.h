@@ -1,0 +1,42 @@
+#pragma once
+// The table of picture formats the picture import reads, one row a format:
+// its name, a test of the file's first bytes (its signature), and its
+// reader. platformdecodepicture walks the rows in order and hands the file
+// to the first row whose signature matches; that row's reader decides it.
+// The file's name and extension play no part.
+//
+// Adding a format takes one row and one file:
+//   1. Write the reader in its own file src/codecs/picture_decode_NAME.cpp,
+//      declared in picture_decode_readers.h: a signature test
+//      `bool isNAMEfile(const ByteArray&)` that looks only at the first
+//      bytes (checking their count first), and a reader
+//      `std::optional<PlatformPicture> platformdecodeNAME(const ByteArray&)`
+//      that checks every size from the header before it reads or allocates,
+//      refuses pictures above kPlatformLargestPicturePixels
+//      (platformpicturesizerefused), and returns nothing for a damaged or
+//      cut file (or the part that is there, where the format allows).
+//   2. Add the row { "Name", isNAMEfile, platformdecodeNAME } to the table
+//      in picture_formats.cpp. Rows with strict signatures come first; a
+//      row whose signature is weak (two bytes, or text) goes after the
+//      rows it could be mistaken for.
+//   3. Add a fuzz harness and a seed corpus for the reader (fuzz/), and
+//      tests against files Debian's tools write.
+// The name is what the program shows the user when it names the format
+// (for example when a file was recognised but could not be read).
+
+#include <optional>
+#include <span>
+
+#include "codecs/picture_decode.h"
+
+struct PictureFormat {
+    const char* Name;                                             // shown to the user, e.g. "PNG"
+    bool (*Sniff)(const ByteArray& bytes);                        // true when the first bytes carry its signature
+    std::optional<PlatformPicture> (*Decode)(const ByteArray& bytes);  // the picture, or nothing
+};
+
+// Every row, in the order they are tried.
+std::span<const PictureFormat> pictureformats();
+
+// The first row whose signature the bytes carry, or null when none does.
+const PictureFormat* picturefileformat(const ByteArray& bytes);
