@@ -29,7 +29,9 @@ namespace rb {
 
 bool WriteFile(const std::string& path, const ByteArray& bytes)
 {
-    return !bytes.empty() && setbinarytofile(path, bytes) == 0;
+    if (bytes.empty() || setbinarytofile(path, bytes) != 0) return false;
+    NoteWritten(path);
+    return true;
 }
 
 std::string AskSave(const std::string& extension, const std::string& type, const std::string& title)

@@ -48,6 +48,14 @@ std::string DisplayName(const std::string& name);
 // writer keeps an existing file when it fails.
 bool WriteFile(const std::string& path, const ByteArray& bytes);
 
+// Records in the command outcome that path was written (WriteFile calls
+// it for every file that arrived).
+void NoteWritten(const std::string& path);
+
+// Records in the command outcome that a graphic or a font was taken from a
+// file or the pasteboard (every load command calls it when it succeeded).
+void NoteOpened();
+
 // Asks with the save panel for the path to save to, offering the current
 // file name with the given extension; title is also the panel's message.
 // Empty when cancelled.

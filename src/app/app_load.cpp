@@ -21,6 +21,7 @@ void SuccessLine(const std::string& name, int64_t size)
 {
     Out(DisplayName(name) + " ");
     Line("(" + Grouped(size) + " Bytes) wurde erfolgreich geladen.");
+    NoteOpened();
 }
 
 // Appends text to the virtual printer's text.
@@ -80,6 +81,7 @@ void PasteGraphic()
     ShowGraphics("Grafik aus Zwischenablage einsetzen", -1);
     Out("Zwischenablage ");
     Line("(" + Grouped(SizeOf(g)) + " Bytes) wurde erfolgreich geladen.");
+    NoteOpened();
     SetGraphicTitles("(Zwischenablage)");
 }
 
@@ -225,6 +227,7 @@ void ConvertApple2File(const std::string& path)
         const std::string order = ShowDoubleHires(both);
         Line(DisplayName(shortName) + " (Double-HGR Split-Datei) wurde erfolgreich geladen.");
         Line(order);
+        NoteOpened();
         SetGraphicTitles(shortName);
         return;
     }
@@ -242,6 +245,7 @@ void ConvertApple2File(const std::string& path)
         Line("Datei ist keine Apple II Grafik.");
         return;
     }
+    NoteOpened();
     SetGraphicTitles(name);
 }
 
@@ -290,6 +294,7 @@ void ConvertApple2Font(const std::string& path)
     const std::string name = filenamefrompath(path);
     ShowFontSheet(s.currentFont, name, "Apple II Font konvertieren");
     Line("Font Größe = " + Grouped(s.currentFont.Size) + " Bytes.");
+    NoteOpened();
     SetGraphicTitles(name);
 }
 

@@ -1,6 +1,7 @@
 // The program's start-up, its event loop, its state and the display
 // routines that every command ends with.
 
+#include <algorithm>
 #include <chrono>
 #include <deque>
 #include <mutex>
@@ -83,22 +84,72 @@ const t_Font& BoldFont()
     return font;
 }
 
+namespace {
+
+// The outcome of the commands since BeginCommandOutcome, and whether its
+// last line is still open (printed without a line end). Program thread only.
+CommandOutcome outcome;
+bool lineOpen = false;
+
+// Adds printed text to the outcome's lines: a CR ends a line, as in the
+// text window.
+void Note(const std::string& text)
+{
+    size_t begin = 0;
+    while (begin <= text.size()) {
+        const size_t end = std::min(text.find('\r', begin), text.size());
+        if (!lineOpen) outcome.Lines.emplace_back();
+        outcome.Lines.back().append(text, begin, end - begin);
+        lineOpen = end == text.size();
+        begin = end + 1;
+    }
+}
+
+void NoteLineEnd()
+{
+    if (!lineOpen) outcome.Lines.emplace_back();
+    lineOpen = false;
+}
+
+}  // namespace
+
+void BeginCommandOutcome()
+{
+    outcome = CommandOutcome{};
+    lineOpen = false;
+}
+
+CommandOutcome TakeCommandOutcome()
+{
+    CommandOutcome taken = outcome;
+    std::erase(taken.Lines, std::string());
+    return taken;
+}
+
 namespace rb {
 
-void Out(const std::string& text) { t_Print(kTextWindow, text); }
+void Out(const std::string& text)
+{
+    t_Print(kTextWindow, text);
+    Note(text);
+}
 
 void Line(const std::string& text)
 {
-    t_Print(kTextWindow, text);
-    t_Cr(kTextWindow);
+    Out(text);
+    Cr();
 }
 
-void Cr() { t_Cr(kTextWindow); }
+void Cr()
+{
+    t_Cr(kTextWindow);
+    NoteLineEnd();
+}
 
 void Bold(const std::string& text)
 {
     t_WindowFont(kTextWindow, BoldFont());
-    t_Print(kTextWindow, text);
+    Out(text);
     t_WindowFont(kTextWindow, RegularFont());
 }
 
@@ -106,7 +157,13 @@ void ClearText()
 {
     t_CursorHome(kTextWindow);
     t_ClearEndOfWindow(kTextWindow);
+    outcome.Lines.clear();
+    lineOpen = false;
 }
+
+void NoteWritten(const std::string& path) { outcome.Written = path; }
+
+void NoteOpened() { outcome.Opened = true; }
 
 int64_t SizeOf(const g_Graphic& g) { return g.HeaderSize + static_cast<int64_t>(g.Data.size()); }
 int64_t SizeOf(const t_Font& f) { return f.HeaderSize + static_cast<int64_t>(f.Data.size()); }

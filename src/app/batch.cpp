@@ -6,12 +6,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -179,8 +182,37 @@ void PostMenuEvent(const PlatformMenuItem& item)
     onMainSync([&item] { t_MenuEventHandler(item); });
 }
 
+// Runs a procedure on the program thread, between its commands, and waits
+// for its end in 1 ms steps.
+void OnProgramThread(const std::function<void()>& call)
+{
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    RasterbenchPostCall([&call, done] {
+        call();
+        done->store(true, std::memory_order_release);
+    });
+    while (!done->load(std::memory_order_acquire)) Sleep1();
+}
+
 // Runs one step; false when the step ends the batch (the item that quits
 // the application).
+bool RunStep(const BatchStep& step);
+
+// Runs one step with its outcome record: started before the step's event
+// is queued, taken once the program is idle again. Answers and keys are no
+// commands of their own and get none.
+bool RunStep(const BatchStep& step, std::vector<CommandOutcome>* outcomes)
+{
+    const bool command = step.What == BatchStep::Kind::Open || step.What == BatchStep::Kind::Menu;
+    if (outcomes == nullptr || !command) return RunStep(step);
+    OnProgramThread(BeginCommandOutcome);
+    // The item that quits the application ends the program's work: its
+    // loop may no longer run calls, so that step gets no outcome.
+    if (!RunStep(step)) return false;
+    OnProgramThread([outcomes] { outcomes->push_back(TakeCommandOutcome()); });
+    return true;
+}
+
 bool RunStep(const BatchStep& step)
 {
     switch (step.What) {
@@ -378,11 +410,11 @@ bool WriteBatchSnapshots(const std::string& folder)
     return ok;
 }
 
-int RunBatch(const BatchOptions& options)
+int RunBatch(const BatchOptions& options, std::vector<CommandOutcome>* outcomes)
 {
     StartBatchProgram();
     for (const BatchStep& step : options.Steps)
-        if (!RunStep(step)) break;
+        if (!RunStep(step, outcomes)) break;
     int status = 0;
     if (!options.ScreenFile.empty()) {
         const std::string text = BatchScreenText();

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "app/rasterbench.h"
+
 class HeadlessPlatform;
 
 struct BatchStep {
@@ -56,8 +58,11 @@ void LaunchBatchProgram();
 std::string BatchAbsolutePath(const std::string& path);
 
 // Runs the steps against the running program and writes the screen and
-// snapshot files; 0 on success, 1 when a file could not be written.
-int RunBatch(const BatchOptions& options);
+// snapshot files; 0 on success, 1 when a file could not be written. With
+// outcomes, every --open and --menu step that ran appends its outcome
+// there (what it wrote, the lines it printed, whether the program holds
+// data afterwards), in the order of the steps.
+int RunBatch(const BatchOptions& options, std::vector<CommandOutcome>* outcomes = nullptr);
 
 // Window 0's text as t_GetScreen reads it: lines separated by LF, trailing
 // blanks and trailing empty lines removed, with one final LF (nothing at

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -100,45 +101,36 @@ void Choose(const std::string& command)
     RasterbenchDispatchMenu(command.substr(0, slash), command.substr(slash + 1));
 }
 
-// True when the program holds a graphic or a font (program thread).
-bool Loaded()
+// Runs one step of the request on the program thread and returns its
+// outcome.
+CommandOutcome Step(const std::function<void()>& step)
 {
-    const RasterbenchState& s = RasterbenchData();
-    return rb::Present(s.colorGraphic) || rb::Present(s.monochromeGraphic) || rb::Present(s.currentFont);
+    BeginCommandOutcome();
+    step();
+    return TakeCommandOutcome();
 }
 
-// Opens the file as the workbench opens a file from the desktop: by the
-// command that reads its extension, otherwise as a picture or an Apple II
-// picture by its content (also the .S1 half of a split pair). True when
-// something was loaded.
-bool Open(const std::string& path)
-{
-    DispatchOpenedFile(path);
-    return Loaded();
-}
-
-// Window 0's lines that are not empty, each after the prefix, as the
-// message of a failure.
-std::string ScreenMessage(const std::string& prefix)
+// The lines of a failing step, each after the prefix, as the message of a
+// failure.
+std::string Message(const std::string& prefix, const CommandOutcome& outcome)
 {
     std::string message;
-    const std::string screen = BatchScreenText();
-    size_t begin = 0;
-    while (begin < screen.size()) {
-        size_t end = screen.find('\n', begin);
-        if (end == std::string::npos) end = screen.size();
-        if (end > begin) message += prefix + screen.substr(begin, end - begin) + "\n";
-        begin = end + 1;
-    }
+    for (const std::string& line : outcome.Lines) message += prefix + line + "\n";
     return message;
 }
 
-// Runs the request's steps on the program thread; fills the result.
+// Runs the request's steps on the program thread; fills the result. Each
+// step's success is read from its outcome: IN is open when a load command
+// took its graphic or font, OUT is written when the save command wrote
+// that path. The file is opened as the workbench opens a file from the
+// desktop: by the command that reads its extension, otherwise as a picture
+// or an Apple II picture by its content (also the .S1 half of a split pair).
 void RunSteps(const CliRequest& request, const std::string& in, const std::string& out, CliResult& result)
 {
-    if (!Open(in)) {
+    const CommandOutcome opened = Step([&in] { DispatchOpenedFile(in); });
+    if (!opened.Opened) {
         result.Status = 1;
-        result.Message = ScreenMessage(request.In + ": ");
+        result.Message = Message(request.In + ": ", opened);
         if (result.Message.empty()) result.Message = request.In + ": cannot be read\n";
         return;
     }
@@ -157,15 +149,17 @@ void RunSteps(const CliRequest& request, const std::string& in, const std::strin
     if (!request.Format.empty()) Choose(CliFormatItem(request.Format, request.Dither));
     if (!request.Glyphs.empty()) Choose(CliGlyphsItem(request.Glyphs));
     if (!request.Compress.empty()) Choose(CliCompressItem(request.Compress));
-    // A save command without data to write asks nothing and does nothing.
-    const std::string before = BatchScreenText();
-    SaveOf(out)->write(out);
+    // A save command without data to write asks nothing, prints nothing and
+    // writes nothing.
+    const CommandOutcome saved = Step([&out] { SaveOf(out)->write(out); });
     result.Screen = BatchScreenText();
-    if (result.Screen.find(" wurde erfolgreich gespeichert.\n") != std::string::npos) return;
+    if (!saved.Written.empty() && saved.Written == out) {
+        result.Written = out;
+        return;
+    }
     result.Status = 1;
-    if (result.Screen != before) {
-        result.Message = ScreenMessage("");
-    } else {
+    result.Message = Message("", saved);
+    if (result.Message.empty()) {
         result.Message = request.Out + ": " + request.In + " holds no " +
                          (WritesFont(out) ? "font (--glyphs makes one of a graphic)" : "graphic") + " to write\n";
     }

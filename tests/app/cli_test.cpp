@@ -234,6 +234,85 @@ TEST_F(Cli, AFailureGivesStatusOneTheProgramsMessageAndNoFile)
     }
 }
 
+// The success line of a save names OUT and wraps in the 80 columns of the
+// text window when the name is long; a command's status and message come
+// from its outcome, so neither depends on how the window wraps. Every kind
+// of OUT under a long name, a name with umlauts and a name with blanks.
+TEST_F(Cli, LongUtf8AndSpacedNamesOfEveryKindAreWrittenWithStatusZero)
+{
+    const std::string stems[] = {
+        "a-very-long-output-file-name-here-that-wraps-the-success-line-of-the-text-window",
+        "Größenänderung für Übersicht",
+        "name with  several blanks",
+    };
+    const char* const kinds[] = {"gr", "png", "bmp", "tif", "tiff", "hgr", "dhr", "font", "bdf", "psf", "psfu"};
+    for (const std::string& stem : stems) {
+        for (const char* kind : kinds) {
+            const std::string extension = kind;
+            const bool font = extension == "font" || extension == "bdf" || extension.rfind("psf", 0) == 0;
+            const std::string out = folder + "/cli/" + stem + "." + extension;
+            CliRequest request;
+            std::string error;
+            ASSERT_TRUE(ParseCliArguments({"convert", folder + (font ? "/colossal.fnt" : "/rgb.png"), out}, request, error))
+                << error;
+            Fresh();
+            const CliResult result = RunCliRequest(request);
+            EXPECT_EQ(result.Status, 0) << out << ": " << result.Message;
+            EXPECT_EQ(result.Message, "") << out;
+            EXPECT_EQ(result.Written, out);
+            EXPECT_FALSE(getbinaryfromfile(out).empty()) << out;
+        }
+    }
+}
+
+// A file that no command reads, opened among other lines in the window:
+// the message is the one line of the open step, without the banner or any
+// other line the window still shows.
+TEST_F(Cli, AFileNoCommandReadsGivesOneLineWithoutTheBanner)
+{
+    ByteArray macpaint(720, 0);
+    macpaint[3] = 2;  // a MacPaint header's version, then patterns and a packed picture
+    ASSERT_EQ(setbinarytofile(folder + "/Bild mit Länge.mac", macpaint), 0);
+    for (const char* command : {"convert", "info"}) {
+        std::vector<std::string> arguments = {command, folder + "/Bild mit Länge.mac"};
+        if (std::string(command) == "convert") arguments.push_back(folder + "/o.png");
+        CliRequest request;
+        std::string error;
+        ASSERT_TRUE(ParseCliArguments(arguments, request, error)) << error;
+        Batch({Open(folder + "/rgb.png")});
+        const CliResult result = RunCliRequest(request);
+        EXPECT_EQ(result.Status, 1) << command;
+        EXPECT_EQ(result.Message, folder + "/Bild mit Länge.mac: Bild mit Länge.mac kann nicht geöffnet werden: "
+                                           "kein Befehl liest diesen Dateityp.\n")
+            << command;
+    }
+    EXPECT_FALSE(fileexists(folder + "/o.png") == 1);
+}
+
+// The batch mode's outcome of each --open and --menu step: what a save
+// wrote, under a name long enough to wrap, and the lines of a failing step
+// whole.
+TEST_F(Cli, BatchStepsReportTheirOutcome)
+{
+    const std::string out = folder + "/batch/" + std::string(70, 'x') + " Übersicht.png";
+    BatchOptions options;
+    options.Steps = {Open(folder + "/rgb.png"), Answer(out), Menu(kExport), Open(folder + "/nothing.here"),
+                     Menu("Ablage/Neu")};
+    std::vector<CommandOutcome> outcomes;
+    ASSERT_EQ(RunBatch(options, &outcomes), 0);
+    ASSERT_EQ(outcomes.size(), 4u);
+    EXPECT_TRUE(outcomes[0].Opened);
+    EXPECT_EQ(outcomes[0].Written, "");
+    EXPECT_EQ(outcomes[1].Written, out);
+    ASSERT_FALSE(outcomes[1].Lines.empty());
+    EXPECT_EQ(outcomes[1].Lines[0], std::string(70, 'x') + " Übersicht.png wurde erfolgreich gespeichert.");
+    EXPECT_EQ(outcomes[2].Lines,
+              std::vector<std::string>{"nothing.here kann nicht geöffnet werden: Datei nicht gefunden."});
+    EXPECT_FALSE(outcomes[2].Opened);
+    EXPECT_FALSE(outcomes[3].Opened);
+    EXPECT_EQ(outcomes[3].Written, "");
+}
+
 TEST(CliArguments, UsageErrorsAreRefusedWithTheirReason)
 {
     const struct {

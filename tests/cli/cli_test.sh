@@ -59,6 +59,28 @@ check 0 t "" --help
 grep -q "^       rasterbench convert IN OUT" out.txt || fail "--help shows no convert line"
 grep -q "^       rasterbench info FILE" out.txt || fail "--help shows no info line"
 
+# The status and standard error come from the commands' outcome, not from
+# the text window, whose 80 columns wrap the success line of a long name:
+# every kind of OUT under a long name, one with umlauts and one with blanks
+# is written with status 0 and nothing on standard error.
+for stem in a-very-long-output-file-name-here "Übergrößen-Ölgemälde für Äpfel und Söhne" "name with  blanks"; do
+  for kind in gr png bmp tif tiff hgr dhr; do
+    check 0 e "" convert rgb.png "$stem.$kind"
+    [ -s "$stem.$kind" ] || fail "convert wrote no $stem.$kind"
+  done
+  for kind in font bdf psf psfu; do
+    check 0 e "" convert colossal.fnt "$stem.$kind"
+    [ -s "$stem.$kind" ] || fail "convert wrote no $stem.$kind"
+  done
+done
+# A file that no command reads gets exactly one line on standard error: no
+# banner, no other line of the window.
+head -c 720 /dev/zero > "Bild mit Länge.mac"
+for command in "convert Bild\ mit\ Länge.mac m.png" "info Bild\ mit\ Länge.mac"; do
+  eval check 1 e "\"rasterbench: Bild mit Länge.mac: Bild mit Länge.mac kann nicht geöffnet werden: kein Befehl liest diesen Dateityp.\"" "$command"
+  [ "$(wc -l < err.txt)" = 1 ] || fail "$command: standard error holds $(wc -l < err.txt) lines, not one"
+done
+
 # No OUT and no temporary file after the failures above; an OUT that was
 # there before a failed convert keeps its bytes.
 leftovers=$(ls -A | grep -E '^b\.|\.tmp' || true)
