@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "codecs/picture_decode_classic.h"
 #include "codecs/picture_decode_direct.h"
 #include "codecs/picture_decode_readers.h"
 
@@ -32,6 +33,17 @@ constexpr std::array kFormats{
     PictureFormat{"Photoshop (PSD)", ispsdfile, platformdecodepsd},
     PictureFormat{"BMP", isbmpfile, platformdecodebmp},
     PictureFormat{"PAM", ispamfile, platformdecodepam},
+    PictureFormat{"QOI", isqoifile, platformdecodeqoi},
+    PictureFormat{"Sun-Raster", issunfile, platformdecodesun},
+    PictureFormat{"Amiga IFF (ILBM)", isilbmfile, platformdecodeilbm},
+    PictureFormat{"Windows-Icon (ICO, CUR)", isicofile, platformdecodeico},
+    PictureFormat{"PC Paintbrush (PCX)", ispcxfile, platformdecodepcx},
+    PictureFormat{"SGI", issgifile, platformdecodesgi},
+    // MacPaint without its MacBinary header, and Targa, have no signature:
+    // their tests read the header's fields (and MacPaint's whole picture),
+    // so they come after every format that has one.
+    PictureFormat{"MacPaint", ismacpaintfile, platformdecodemacpaint},
+    PictureFormat{"Targa (TGA)", istgafile, platformdecodetga},
 };
 
 }  // namespace

@@ -24,6 +24,14 @@ picture .png .gr
 picture_bmp .bmp .gr
 picture_psd .psd .gr
 picture_tiff .tif .gr
+picture_tga .tga .gr
+picture_pcx .pcx .gr
+picture_ico .ico .gr
+picture_qoi .qoi .gr
+picture_sun .ras .gr
+picture_sgi .sgi .gr
+picture_ilbm .iff .gr
+picture_macpaint .mac .gr
 converter * .gr"
 # The converter harness's kinds by first byte (modulo 11).
 converter_ext=(.gr .font .bmp .png .jpg .gif .tif .fnt - .psd .bmp)

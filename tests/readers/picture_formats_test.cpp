@@ -21,6 +21,15 @@ TEST(PictureFormats, FilesGoToTheRowOfTheirFormat)
         {"import/colors_3x2.psd", "Photoshop (PSD)"},
         {"import/mono_os2_5x3.bmp", "BMP"},
         {"readers/pam_rgba16.pam", "PAM"},
+        {"classic/qoi_netpbm_rgba.qoi", "QOI"},
+        {"classic/sun_im_rgb24.ras", "Sun-Raster"},
+        {"classic/ilbm_netpbm_ham8.iff", "Amiga IFF (ILBM)"},
+        {"classic/ico_im_sizes.ico", "Windows-Icon (ICO, CUR)"},
+        {"classic/cur_im_rgba32.cur", "Windows-Icon (ICO, CUR)"},
+        {"classic/pcx_netpbm_planes4.pcx", "PC Paintbrush (PCX)"},
+        {"classic/sgi_im_rgb_rle.sgi", "SGI"},
+        {"classic/macpaint_netpbm.mac", "MacPaint"},
+        {"classic/tga_im_mapped8_rle.tga", "Targa (TGA)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
