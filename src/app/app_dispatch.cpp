@@ -88,6 +88,8 @@ std::map<std::string, Menu> BuildMenus()
     Menu& edit = menus["Bearbeiten"];
     edit["Einsetzen"] = [] { PasteGraphic(); };
     edit["Kopieren"] = [] { CopyGraphic(); };
+    edit["Widerrufen"] = [] { UndoStep(); };
+    edit["Wiederholen"] = [] { RedoStep(); };
 
     Menu& transform = menus["Transformieren"];
     auto graphics = [](g_Graphic (*op)(const g_Graphic&), const char* title) {
@@ -182,6 +184,48 @@ bool RasterbenchMenuItemExists(const std::string& menuTitle, const std::string& 
     return menu != Menus().end() && menu->second.count(itemTitle) != 0;
 }
 
+namespace {
+
+// True for the commands that never change the graphics or the font: they
+// save, export, copy, show or measure, or they are undo and redo, which
+// keep the history themselves. Every other command is recorded as a step
+// when it changed something (a cancelled panel or a failed load did not).
+bool KeepsGraphicsAndFont(const std::string& menuTitle, const std::string& itemTitle)
+{
+    static const std::pair<const char*, const char*> keeping[] = {
+        {"Ablage", "Grafik sichern unter…"},
+        {"Ablage", "Monochromgrafik sichern unter…"},
+        {"Ablage", "Font sichern unter…"},
+        {"Ablage", "Apple II HGR sichern unter…"},
+        {"Ablage", "Apple II Double-HGR sichern unter…"},
+        {"Ablage", "Grafik exportieren…"},
+        {"Ablage", "Monochromgrafik exportieren…"},
+        {"Ablage", "Font exportieren…"},
+        {"Bearbeiten", "Kopieren"},
+        {"Bearbeiten", "Widerrufen"},
+        {"Bearbeiten", "Wiederholen"},
+        {"Informationen", nullptr},
+        {"Fenstergröße", nullptr},
+    };
+    for (const auto& [menu, item] : keeping) {
+        if (menuTitle == menu && (item == nullptr || itemTitle == item)) return true;
+    }
+    return false;
+}
+
+// The name of a menu command's step: the item's title without the
+// ellipsis of an item that asks first.
+std::string StepName(const std::string& itemTitle)
+{
+    const std::string ellipsis = "…";
+    if (itemTitle.size() >= ellipsis.size() &&
+        itemTitle.compare(itemTitle.size() - ellipsis.size(), ellipsis.size(), ellipsis) == 0)
+        return itemTitle.substr(0, itemTitle.size() - ellipsis.size());
+    return itemTitle;
+}
+
+}  // namespace
+
 void RasterbenchDispatchMenu(const std::string& menuTitle, const std::string& itemTitle)
 {
     kplog("PictoframeMenu: " + menuTitle + "-Menü, Menübefehl = " + itemTitle);
@@ -189,7 +233,11 @@ void RasterbenchDispatchMenu(const std::string& menuTitle, const std::string& it
     if (menu == Menus().end()) return;
     auto item = menu->second.find(itemTitle);
     if (item == menu->second.end()) return;
-    item->second();
+    if (KeepsGraphicsAndFont(menuTitle, itemTitle)) {
+        item->second();
+    } else {
+        RecordedStep(StepName(itemTitle), item->second);
+    }
 }
 
 namespace {
@@ -228,9 +276,9 @@ FileCommand FileCommandOf(const std::string& path)
     return nullptr;
 }
 
-}  // namespace
-
-void DispatchOpenedFile(const std::string& path)
+// Opens a file by the command that reads its extension, else by its
+// content.
+void OpenByNameOrContent(const std::string& path)
 {
     if (FileCommand command = FileCommandOf(path)) {
         command(path);
@@ -260,6 +308,13 @@ void DispatchOpenedFile(const std::string& path)
         }
     }
     ReportUnopenedFile(path, exists);
+}
+
+}  // namespace
+
+void DispatchOpenedFile(const std::string& path)
+{
+    RecordedStep("Öffnen von " + DisplayName(filenamefrompath(path)), [&path] { OpenByNameOrContent(path); });
 }
 
 void ReportUnopenedFile(const std::string& path, bool exists)

@@ -69,5 +69,11 @@ bool ReportSave(bool written, const std::string& name, const std::string& what);
 // Sets the titles of windows 2 and 1 to the graphic titles with name and
 // makes name the current file name.
 void SetGraphicTitles(const std::string& name);
+// True when the undo history holds a step to undo, or one to redo.
+bool CanUndo();
+bool CanRedo();
+
+// Sets the title of graphic window 1, 2 or 3 and keeps it in the state.
+void SetGraphicTitle(uint8_t window, const std::string& title);
 
 }  // namespace rb

@@ -301,9 +301,9 @@ void ConvertApple2Font(const std::string& path)
 void ShowFontSheet(const t_Font& font, const std::string& name, const std::string& operation)
 {
     RasterbenchState& s = RasterbenchData();
-    t_WindowTitle(kARGBWindow, "aRGB-Font: " + name);
-    t_WindowTitle(kMonochromeWindow, "Monochrom-Font: " + name);
-    t_WindowTitle(kColorWindow, "Farb-Font " + name);
+    SetGraphicTitle(kARGBWindow, "aRGB-Font: " + name);
+    SetGraphicTitle(kMonochromeWindow, "Monochrom-Font: " + name);
+    SetGraphicTitle(kColorWindow, "Farb-Font " + name);
     const int64_t sx = std::max<int64_t>(font.Width, 16);
     const int64_t cx = 2 * sx;
     const int64_t cy = std::max<int64_t>(2 * font.Height, 32);

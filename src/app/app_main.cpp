@@ -68,7 +68,7 @@ void RasterbenchResetFlags()
 RasterbenchState& RasterbenchData()
 {
     // Created on first use by the program thread; no other thread touches it.
-    static RasterbenchState state{g_EmptyGraphic(), g_EmptyGraphic(), g_EmptyGraphic(), t_EmptyFont(), "", {}, false};
+    static RasterbenchState state{g_EmptyGraphic(), g_EmptyGraphic(), g_EmptyGraphic(), t_EmptyFont(), "", {}, false, {}};
     return state;
 }
 
@@ -182,9 +182,16 @@ std::string DisplayName(const std::string& name)
 
 void SetGraphicTitles(const std::string& name)
 {
-    t_WindowTitle(kMonochromeWindow, "Monochromgrafik: " + name);
-    t_WindowTitle(kColorWindow, "16 Farben Farbgrafik: " + name);
+    SetGraphicTitle(kMonochromeWindow, "Monochromgrafik: " + name);
+    SetGraphicTitle(kColorWindow, "16 Farben Farbgrafik: " + name);
     RasterbenchData().currentFileName = name;
+}
+
+void SetGraphicTitle(uint8_t window, const std::string& title)
+{
+    if (window < kColorWindow || window > kARGBWindow) return;
+    RasterbenchData().graphicTitles[window - kColorWindow] = title;
+    t_WindowTitle(window, title);
 }
 
 }  // namespace rb
@@ -252,8 +259,8 @@ void NewGraphic()
 {
     RasterbenchState& s = RasterbenchData();
     ClearText();
-    t_WindowTitle(kMonochromeWindow, "Monochromgrafik");
-    t_WindowTitle(kColorWindow, "16 Farben Farbgrafik");
+    SetGraphicTitle(kMonochromeWindow, "Monochromgrafik");
+    SetGraphicTitle(kColorWindow, "16 Farben Farbgrafik");
     s.monochromeGraphic = g_EmptyGraphic();
     s.colorGraphic = g_EmptyGraphic();
     s.argbGraphic = g_EmptyGraphic();
@@ -325,9 +332,9 @@ void StartUp()
     t_Banner(kTextWindow);
     LogMemoryOverview();
     for (uint8_t w : {kColorWindow, kMonochromeWindow, kARGBWindow}) InitGraphicWindow(w, 640, 400);
-    t_WindowTitle(kColorWindow, "16 Farben Farbgrafik");
-    t_WindowTitle(kMonochromeWindow, "Monochromgrafik");
-    t_WindowTitle(kARGBWindow, "aRGB Farbgrafik");
+    SetGraphicTitle(kColorWindow, "16 Farben Farbgrafik");
+    SetGraphicTitle(kMonochromeWindow, "Monochromgrafik");
+    SetGraphicTitle(kARGBWindow, "aRGB Farbgrafik");
     t_ColorBorder(kARGBWindow, 14);
     t_InitDocumentPath();
     p_InitPrinter();
@@ -350,20 +357,26 @@ void ChangeWindowSizeSetUp(uint8_t window, int64_t width, int64_t height) { Init
 void RasterbenchMain()
 {
     StartUp();
+    UpdateMenuStates();
     running.store(true);
     for (;;) {
+        // After every event the menu items show whether they have something
+        // to act on.
         std::function<void()> call;
         if (TakeCall(call)) {
             call();
+            UpdateMenuStates();
             continue;
         }
         std::string path;
         if (TakeFileEvent(path)) {
             DispatchOpenedFile(path);
+            UpdateMenuStates();
             continue;
         }
         if (TakeMenuEvent()) {
             PictoframeMenu();
+            UpdateMenuStates();
             continue;
         }
         if (stopRequested.load()) break;

@@ -356,7 +356,12 @@ CliResult RunCliRequest(const CliRequest& request)
     // runs a posted call; this thread waits for the end in 1 ms steps.
     auto done = std::make_shared<std::atomic<bool>>(false);
     RasterbenchPostCall([&request, &in, &out, &result, done] {
+        // No one undoes a step of the command line: its commands copy no
+        // state for the history, which is empty afterwards.
+        const int64_t budget = HistoryBudget();
+        SetHistoryBudget(0);
         RunSteps(request, in, out, result);
+        SetHistoryBudget(budget);
         done->store(true, std::memory_order_release);
     });
     while (!done->load(std::memory_order_acquire)) std::this_thread::sleep_for(std::chrono::milliseconds(1));

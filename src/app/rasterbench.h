@@ -4,6 +4,7 @@
 // main routine: the runtime starts it on the program thread, it sets up its
 // windows and then serves file-open and menu events for ever.
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -103,9 +104,27 @@ void ChangeWindowSize(int64_t window, int64_t width, int64_t height);
 void CompressionBenchmark();
 void AnalyseGraphic();
 
+// Undo and redo ("Bearbeiten/Widerrufen", "Bearbeiten/Wiederholen"): take
+// the last step back or do it again, show the graphics and say which step.
+void UndoStep();
+void RedoStep();
+// Runs a command that may change the graphics or the font; when it changed
+// the program's state, the change becomes a step under name that can be
+// undone. Commands that run inside a recorded one are not recorded again.
+void RecordedStep(const std::string& name, const std::function<void()>& command);
+// The budget of the undo history in bytes (at start the size of the
+// emulated memory); 0 turns the history off and drops its steps (the
+// command line, which has no one to undo, sets it). Program thread.
+void SetHistoryBudget(int64_t bytes);
+int64_t HistoryBudget();
+// Greys the menu items that have nothing to act on (no graphic, no font,
+// nothing to undo or redo) and enables the others; only changes go to the
+// desktop. The event loop calls it after every event.
+void UpdateMenuStates();
+
 // --- Application state (program thread only) -------------------------------
-// The graphics of windows 2, 1 and 3, the current font and the file name the
-// save commands offer.
+// The graphics of windows 2, 1 and 3, the current font, the file name the
+// save commands offer and the titles of windows 1, 2 and 3.
 struct RasterbenchState {
     g_Graphic monochromeGraphic;
     g_Graphic colorGraphic;
@@ -116,6 +135,9 @@ struct RasterbenchState {
     // it is shown in, for "Double-HGR Bänke tauschen"; empty before one.
     ByteArray apple2Screen;
     bool apple2AuxFirst = false;
+    // The titles the program gave windows 1, 2 and 3 (index 0, 1, 2), so
+    // that an undone step shows its file's name again.
+    std::array<std::string, 3> graphicTitles;
 };
 RasterbenchState& RasterbenchData();
 

@@ -115,6 +115,7 @@ struct PlatformMenuItem {
     bool Separator = false;
     bool HasMenu = false;         // false for an item that belongs to no menu
     std::string MenuTitle;        // title of the menu that holds the item
+    bool Enabled = true;          // false: greyed out, the desktop does not let it be chosen
 };
 
 struct OpenPanelRequest {
@@ -264,6 +265,11 @@ public:
     // Removes the item at the position (0-based); false when there is no such
     // menu or position.
     virtual bool removeMenuItem(const std::string& menuTitle, int64_t position) = 0;
+    // Enables the first item with this title in the menu, or greys it out
+    // (enabled false): a greyed item shows in the desktop's usual way and
+    // neither a click nor its key equivalent chooses it. False when there is
+    // no such menu or item.
+    virtual bool setMenuItemEnabled(const std::string& menuTitle, const std::string& itemTitle, bool enabled) = 0;
 
     // --- Panels (main thread; modal) ------------------------------------------------
     virtual PanelAnswer runOpenPanel(const OpenPanelRequest& request) = 0;

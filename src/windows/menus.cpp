@@ -96,6 +96,11 @@ std::string t_MenuItemTitle(const std::string& menuTitle, int64_t position)
     return title;
 }
 
+bool t_MenuItemEnable(const std::string& menuTitle, const std::string& itemTitle, bool enabled)
+{
+    return onMainSync([&] { return platform().setMenuItemEnabled(menuTitle, itemTitle, enabled); });
+}
+
 void t_TrimMenus()
 {
     // The desktop adds these items to every edit menu; the runtime's programs

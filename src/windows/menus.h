@@ -42,6 +42,11 @@ int64_t t_MenuActionIndex(int64_t tag);
 int64_t t_MenuItemIndex(const std::string& menuTitle, const std::string& itemTitle);
 void t_MenuItemDelete(const std::string& menuTitle, int64_t position);
 std::string t_MenuItemTitle(const std::string& menuTitle, int64_t position);
+// Enables the item with this title, or greys it out (enabled false) so that
+// the desktop does not let it be chosen. False, without a log line, when
+// the menu bar holds no such item: a program greys the items it knows, and a
+// menu bar without them (a test's, the command line's) is no failure.
+bool t_MenuItemEnable(const std::string& menuTitle, const std::string& itemTitle, bool enabled);
 
 // Gives every record of the table its first contents again (the test
 // reset: tests change the dialog texts of records).

@@ -22,6 +22,7 @@
 
 #include "app/rasterbench.h"
 #include "events/queues.h"
+#include "text/screen.h"
 #include "desktop/shell/shell.h"
 #include "records/font.h"
 #include "tools/log.h"
@@ -239,6 +240,58 @@ TEST(ShellMenus, AnItemSendsItsTagAndTitlesAndEveryWindowSharesTheMenus)
         EXPECT_NE(std::find(tags.begin(), tags.end(), tag), tags.end()) << tag;
     }
     for (int64_t tag = 213; tag <= 228; ++tag) EXPECT_NE(std::find(tags.begin(), tags.end(), tag), tags.end()) << tag;
+}
+
+TEST(ShellMenus, AGreyedItemCannotBeChosenAndIsReportedSo)
+{
+    QtPlatform& p = shell->platformObject();
+    const auto item = [&p](const std::string& title) {
+        for (const PlatformMenuItem& i : p.menuItems("Transformieren"))
+            if (i.Title == title) return i;
+        return PlatformMenuItem{};
+    };
+    QAction* invert = nullptr;
+    for (QAction* a : shell->window(2)->menuBar()->actions()) {
+        if (a->menu() == nullptr || a->menu()->title() != "Transformieren") continue;
+        for (QAction* i : a->menu()->actions())
+            if (i->text() == "Invertieren") invert = i;
+    }
+    ASSERT_NE(invert, nullptr);
+    ASSERT_TRUE(p.setMenuItemEnabled("Transformieren", "Invertieren", false));
+    EXPECT_FALSE(item("Invertieren").Enabled);
+    EXPECT_TRUE(item("Vergrößern").Enabled);
+    EXPECT_FALSE(invert->isEnabled());
+    t_MenuEventQueue.clear();
+    invert->trigger();
+    EXPECT_EQ(t_MenuEventQueue.size(), 0u);
+    ASSERT_TRUE(p.setMenuItemEnabled("Transformieren", "Invertieren", true));
+    EXPECT_TRUE(item("Invertieren").Enabled);
+    invert->trigger();
+    EXPECT_EQ(lastOf(t_MenuEventQueue).ItemTitle, "Invertieren");
+    EXPECT_FALSE(p.setMenuItemEnabled("Transformieren", "Auflösen", false));
+    EXPECT_FALSE(p.setMenuItemEnabled("Ansehen", "Invertieren", false));
+}
+
+TEST(ShellMenus, CtrlZGoesToALineInputInsteadOfTheUndoItem)
+{
+    ProgramView* view = shell->view(0);
+    const auto overridden = [view](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        QKeyEvent event(QEvent::ShortcutOverride, key, modifiers, QString());
+        event.ignore();
+        QCoreApplication::sendEvent(view, &event);
+        return event.isAccepted();
+    };
+    EXPECT_FALSE(overridden(Qt::Key_Z, Qt::ControlModifier));
+    {
+        textcells::KeyWaitScope line(t_KeyWait::LineInput);
+        EXPECT_TRUE(overridden(Qt::Key_Z, Qt::ControlModifier));
+        EXPECT_FALSE(overridden(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier));
+        EXPECT_FALSE(overridden(Qt::Key_S, Qt::ControlModifier));
+    }
+    {
+        textcells::KeyWaitScope key(t_KeyWait::Key);
+        EXPECT_FALSE(overridden(Qt::Key_Z, Qt::ControlModifier));
+    }
 }
 
 TEST(ShellMenus, EveryProgramItemIsOneTheProgramDispatches)

@@ -714,6 +714,7 @@ PlatformMenuItem QtPlatform::menuItemOf(const QAction* action)
     const QVariant menu = action->property("kpMenu");
     item.HasMenu = menu.isValid();
     item.MenuTitle = ss(menu.toString());
+    item.Enabled = action->isEnabled();
     return item;
 }
 
@@ -745,6 +746,21 @@ bool QtPlatform::removeMenuItem(const std::string& menuTitle, int64_t position)
     // when control is back in the event loop.
     if (a->parent() == menu) a->deleteLater();
     return true;
+}
+
+bool QtPlatform::setMenuItemEnabled(const std::string& menuTitle, const std::string& itemTitle, bool enabled)
+{
+    QMenu* menu = findMenu(menuTitle);
+    if (menu == nullptr) return false;
+    const QString title = qs(itemTitle);
+    for (QAction* a : menu->actions()) {
+        if (a->isSeparator() || a->text() != title) continue;
+        // A disabled action is drawn greyed in every menu bar that holds the
+        // menu, and Qt ignores its shortcut.
+        a->setEnabled(enabled);
+        return true;
+    }
+    return false;
 }
 
 // --- Panels -----------------------------------------------------------------------------------------

@@ -35,6 +35,7 @@
 #include "tools/log.h"
 #include "tools/process.h"
 #include "tools/tables.h"
+#include "text/screen.h"
 #include "tools/threads.h"
 #include "windows/memory.h"
 #include "windows/runtime.h"
@@ -227,6 +228,23 @@ ProgramView::ProgramView(int n, QWidget* parent) : QWidget(parent), n_(n)
 }
 
 bool ProgramView::focusNextPrevChild(bool) { return false; }  // Tab is a key of the program
+
+bool ProgramView::event(QEvent* event)
+{
+    // While the program reads a typed line, Ctrl-Z empties the line's
+    // default answer: the key goes to the view instead of choosing
+    // "Widerrufen", which would take back the step before the line's
+    // command once that command is done.
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Z && key->modifiers() == Qt::ControlModifier &&
+            t_KeyWaitNow() == t_KeyWait::LineInput) {
+            event->accept();
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
 
 void ProgramView::paintEvent(QPaintEvent*)
 {

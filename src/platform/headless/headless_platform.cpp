@@ -617,6 +617,21 @@ bool HeadlessPlatform::removeMenuItem(const std::string& menuTitle, int64_t posi
     return true;
 }
 
+bool HeadlessPlatform::setMenuItemEnabled(const std::string& menuTitle, const std::string& itemTitle, bool enabled)
+{
+    checkMain();
+    std::lock_guard<std::mutex> lock(m_);
+    auto* menu = findMenu(menuTitle);
+    if (!menu) return false;
+    for (PlatformMenuItem& i : *menu) {
+        if (!i.Separator && i.Title == itemTitle) {
+            i.Enabled = enabled;
+            return true;
+        }
+    }
+    return false;
+}
+
 // --- Panels ----------------------------------------------------------------------------------
 
 PanelAnswer HeadlessPlatform::runOpenPanel(const OpenPanelRequest& request)

@@ -134,6 +134,8 @@ public:
     bool hasMenu(const std::string& menuTitle) override;
     std::vector<PlatformMenuItem> menuItems(const std::string& menuTitle) override;
     bool removeMenuItem(const std::string& menuTitle, int64_t position) override;
+    // Records the state in the item, where menuItems shows it.
+    bool setMenuItemEnabled(const std::string& menuTitle, const std::string& itemTitle, bool enabled) override;
 
     PanelAnswer runOpenPanel(const OpenPanelRequest& request) override;
     PanelAnswer runSavePanel(const SavePanelRequest& request) override;

@@ -1,0 +1,127 @@
+// The undo history: steps kept as whole states within a budget of bytes.
+
+#include "app/history.h"
+
+#include <array>
+#include <utility>
+
+namespace {
+
+// What a step's record costs beside its data: the state's members, the
+// step's name and the bookkeeping of the two queues, rounded up. It bounds
+// the number of steps of tiny graphics, which hold almost no data.
+constexpr int64_t kStepOverheadBytes = 1024;
+
+bool SameFont(const t_Font& a, const t_Font& b)
+{
+    return a.HeaderSize == b.HeaderSize && a.Identifier == b.Identifier && a.Format == b.Format &&
+           a.Size == b.Size && a.Start == b.Start && a.End == b.End && a.Width == b.Width &&
+           a.Height == b.Height && a.Reserved == b.Reserved && a.Data == b.Data;
+}
+
+}  // namespace
+
+int64_t HistoryStateBytes(const RasterbenchState& state)
+{
+    // Buffers are told apart by their address: copies of a graphic that
+    // share their pixels count once, separate copies each time.
+    const ByteArray* buffers[] = {&state.monochromeGraphic.Data, &state.colorGraphic.Data, &state.argbGraphic.Data,
+                                  &state.currentFont.Data, &state.apple2Screen};
+    std::array<const uint8_t*, std::size(buffers)> seen{};
+    size_t count = 0;
+    int64_t bytes = kStepOverheadBytes;
+    for (const ByteArray* buffer : buffers) {
+        if (buffer->empty()) continue;
+        bool counted = false;
+        for (size_t i = 0; i < count; ++i) counted = counted || seen[i] == buffer->data();
+        if (counted) continue;
+        seen[count++] = buffer->data();
+        bytes += static_cast<int64_t>(buffer->size());
+    }
+    bytes += static_cast<int64_t>(state.currentFileName.size());
+    for (const std::string& title : state.graphicTitles) bytes += static_cast<int64_t>(title.size());
+    return bytes;
+}
+
+bool SameRasterbenchState(const RasterbenchState& a, const RasterbenchState& b)
+{
+    return !g_GraphicsDiffer(a.monochromeGraphic, b.monochromeGraphic) &&
+           !g_GraphicsDiffer(a.colorGraphic, b.colorGraphic) && !g_GraphicsDiffer(a.argbGraphic, b.argbGraphic) &&
+           SameFont(a.currentFont, b.currentFont) && a.currentFileName == b.currentFileName &&
+           a.apple2Screen == b.apple2Screen && a.apple2AuxFirst == b.apple2AuxFirst &&
+           a.graphicTitles == b.graphicTitles;
+}
+
+void StepHistory::SetBudget(int64_t budgetBytes)
+{
+    budget_ = budgetBytes < 0 ? 0 : budgetBytes;
+    if (budget_ == 0) Clear();
+    Trim();
+}
+
+void StepHistory::Record(const std::string& name, RasterbenchState before)
+{
+    if (budget_ == 0) return;
+    while (!redo_.empty()) DropFront(redo_);
+    Push(undo_, name, std::move(before));
+    Trim();
+}
+
+std::optional<std::string> StepHistory::Undo(RasterbenchState& present)
+{
+    if (undo_.empty()) return std::nullopt;
+    Step step = std::move(undo_.back());
+    undo_.pop_back();
+    held_ -= step.Bytes;
+    Push(redo_, step.Name, std::move(present));
+    present = std::move(step.State);
+    Trim();
+    return step.Name;
+}
+
+std::optional<std::string> StepHistory::Redo(RasterbenchState& present)
+{
+    if (redo_.empty()) return std::nullopt;
+    Step step = std::move(redo_.back());
+    redo_.pop_back();
+    held_ -= step.Bytes;
+    Push(undo_, step.Name, std::move(present));
+    present = std::move(step.State);
+    Trim();
+    return step.Name;
+}
+
+void StepHistory::Clear()
+{
+    undo_.clear();
+    redo_.clear();
+    held_ = 0;
+}
+
+void StepHistory::Push(std::deque<Step>& side, std::string name, RasterbenchState state)
+{
+    const int64_t bytes = HistoryStateBytes(state);
+    side.push_back(Step{std::move(name), std::move(state), bytes});
+    held_ += bytes;
+}
+
+void StepHistory::DropFront(std::deque<Step>& side)
+{
+    held_ -= side.front().Bytes;
+    side.pop_front();
+}
+
+void StepHistory::Trim()
+{
+    // The steps next to the present state go last: the oldest step to undo
+    // first, then the step that would be redone last. Of the two nearest,
+    // the one the next undo takes back stays longest, and one step always
+    // stays.
+    while (held_ > budget_ && undo_.size() + redo_.size() > 1) {
+        if (undo_.size() > 1 || redo_.empty()) {
+            DropFront(undo_);
+        } else {
+            DropFront(redo_);
+        }
+    }
+}
