@@ -8,6 +8,8 @@
 #include <cctype>
 #include <cstdio>
 
+#include "codecs/nufx.h"
+
 namespace {
 
 constexpr size_t kTrackBytes = kDosSectorsPerTrack * kDosSectorSize;  // 4096
@@ -154,6 +156,45 @@ std::string describe(const Volume& v, size_t bytes)
     return systems + ", " + std::to_string(bytes / 1024) + " KB, " + (v.DosOrder ? "DOS-Sektorfolge" : "ProDOS-Blockfolge");
 }
 
+Volume openimage(std::span<const uint8_t> file, const std::string& name);
+
+// An archive of one disk image opens as that disk; any other lists its
+// records, a disk image among them read as an image file.
+Volume openarchive(std::span<const uint8_t> file)
+{
+    Volume v;
+    v.FromArchive = true;
+    const NufxListing listing = nufxlist(file);
+    if (listing.Records.empty()) {
+        v.Error = listing.Error.empty() ? "Das Archiv enthält keine Dateien." : listing.Error;
+        return v;
+    }
+    if (listing.Records.size() == 1 && listing.Records[0].IsDisk) {
+        const NufxData disk = nufxextract(file, 0);
+        if (!disk.Error.empty()) return v.Error = disk.Error, v;
+        Volume inner = openimage(disk.Bytes, listing.Records[0].Path + ".po");
+        inner.FromArchive = true;
+        if (inner.Error.empty()) inner.Description = "ShrinkIt-Archiv mit Diskette " + listing.Records[0].Path + ": " + inner.Description;
+        return inner;
+    }
+    for (const NufxRecord& r : listing.Records) {
+        VolumeEntry e;
+        e.Name = r.Path;
+        e.System = "ShrinkIt";
+        e.TypeName = r.IsDisk ? "Disk" : prodostypename(r.FileType);
+        e.FileType = r.FileType;
+        e.Aux = r.AuxType;
+        e.HasAux = !r.IsDisk;
+        e.Size = r.Length;
+        e.IsDisk = r.IsDisk;
+        v.Entries.push_back(e);
+    }
+    v.Archive.assign(file.begin(), file.end());
+    v.Description = "ShrinkIt-Archiv, " + std::to_string(v.Entries.size()) + " Dateien";
+    if (!listing.Error.empty()) v.Description += " (" + listing.Error + ")";
+    return v;
+}
+
 }  // namespace
 
 bool volumelooksopenable(std::span<const uint8_t> file)
@@ -163,11 +204,15 @@ bool volumelooksopenable(std::span<const uint8_t> file)
 
 Volume volumeopen(std::span<const uint8_t> file, const std::string& name)
 {
+    if (isarchive(file)) return openarchive(file);
+    return openimage(file, name);
+}
+
+namespace {
+
+Volume openimage(std::span<const uint8_t> file, const std::string& name)
+{
     Volume v;
-    if (isarchive(file)) {
-        v.Error = "ShrinkIt- und Binary-II-Archive sind noch nicht lesbar.";
-        return v;
-    }
     v.TwoImg = twoimgheader(file);
     std::span<const uint8_t> disk = file;
     if (v.TwoImg.Present) {
@@ -208,11 +253,17 @@ Volume volumeopen(std::span<const uint8_t> file, const std::string& name)
     return v;
 }
 
+}  // namespace
+
 VolumeData volumeread(const Volume& v, size_t index)
 {
     if (index >= v.Entries.size()) return {{}, "Diese Nummer gibt es auf der Diskette nicht."};
     const VolumeEntry& e = v.Entries[index];
     if (e.IsDirectory) return {{}, e.Name + " ist ein Ordner."};
+    if (e.System == "ShrinkIt") {
+        NufxData d = nufxextract(v.Archive, index);
+        return {std::move(d.Bytes), d.Error};
+    }
     if (e.System == "DOS 3.3") {
         DosFile file = dosreadfile(v.Sectors, v.Dos.Entries[index]);
         if (!file.Error.empty() || e.FileType != kDosTypeBinary) return {std::move(file.Bytes), file.Error};
@@ -271,6 +322,7 @@ VolumeWrite volumeblank(VolumeBlank kind, const std::string& fileName, const std
 VolumeWrite volumeaddscreen(std::span<const uint8_t> file, const std::string& fileName, const std::string& name,
                             const ByteArray& screen, uint32_t timestamp)
 {
+    if (isarchive(file)) return {{}, {}, "In ShrinkIt-Archive wird nicht geschrieben: das Bild gehört auf eine Diskette."};
     const Volume v = volumeopen(file, fileName);
     if (!v.Error.empty()) return {{}, {}, v.Error};
     if (v.HasDos && v.HasProdos) {

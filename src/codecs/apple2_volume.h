@@ -21,13 +21,14 @@ constexpr size_t kVolumeLargestImage = size_t{65536} * kProdosBlockSize;
 
 struct VolumeEntry {
     std::string Name;        // the file name; ProDOS names with '/' between folders
-    std::string System;      // "DOS 3.3" or "ProDOS"
+    std::string System;      // "DOS 3.3", "ProDOS" or "ShrinkIt" (a record of an archive)
     std::string TypeName;    // "B", "T", "A", "I", ... or "BIN", "FOT", "TXT", "DIR", "$C1", ...
     uint8_t FileType = 0;    // the DOS 3.3 type (without the lock bit) or the ProDOS type
     uint32_t Aux = 0;        // ProDOS aux type; the load address of a DOS 3.3 B file
     bool HasAux = false;     // false for DOS 3.3 files other than B
     uint64_t Size = 0;       // the bytes volumeread gives
     bool IsDirectory = false;
+    bool IsDisk = false;     // an archive's disk image record: reading it gives an image in block order
 };
 
 struct Volume {
@@ -40,7 +41,9 @@ struct Volume {
     ByteArray Blocks;          // the disk in ProDOS block order
     DosCatalog Dos;
     ProdosCatalog Prodos;
-    std::vector<VolumeEntry> Entries;  // DOS 3.3 files first, then ProDOS files
+    bool FromArchive = false;  // a ShrinkIt archive: its records, or the one disk image it holds
+    ByteArray Archive;         // the archive's bytes, when its records are the entries
+    std::vector<VolumeEntry> Entries;  // DOS 3.3 files first, then ProDOS files (or the archive's records)
     std::string Error;         // a German line; empty when the image was opened
 };
 
@@ -49,8 +52,10 @@ struct Volume {
 // 140 KB or 800 KB image. Cheap: nothing is read beyond the size and mark.
 bool volumelooksopenable(std::span<const uint8_t> file);
 
-// Opens an image from its bytes. name is the file's name; its extension
-// (.po) only decides between two sector orders that both read whole.
+// Opens an image or archive from its bytes. name is the file's name; its
+// extension (.po) only decides between two sector orders that both read
+// whole. An archive that holds one disk image (a .sdk) opens as that disk;
+// any other archive lists its records.
 Volume volumeopen(std::span<const uint8_t> file, const std::string& name);
 
 struct VolumeData {
@@ -80,6 +85,6 @@ VolumeWrite volumeblank(VolumeBlank kind, const std::string& fileName, const std
 // The image file with a screen added as a file named name: on DOS 3.3 a B
 // file loading at $2000, on ProDOS a BIN file with aux type $2000. The
 // file's sector order and .2mg header are kept. An image holding both file
-// systems, or none this layer writes, is refused.
+// systems, or none this layer writes, and an archive, are refused.
 VolumeWrite volumeaddscreen(std::span<const uint8_t> file, const std::string& fileName, const std::string& name,
                             const ByteArray& screen, uint32_t timestamp);

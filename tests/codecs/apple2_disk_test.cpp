@@ -152,6 +152,34 @@ TEST(Apple2Disk, FilesReadByteIdentical)
     }
 }
 
+// The ShrinkIt archive holding an 800 KB disk opens as that disk, and every
+// loose picture and character set of the shared data that came from it
+// reads back byte for byte; an archive of files lists its records.
+TEST(Apple2Disk, ArchivesOpenAsTheirDisksOrRecords)
+{
+    SKIP_WITHOUT_SHARED();
+    const Volume sdk = volumeopen(sharedDisk("fileconv-test-files.sdk"), "f.sdk");
+    ASSERT_EQ(sdk.Error, "");
+    EXPECT_EQ(sdk.Description, "ShrinkIt-Archiv mit Diskette NEW.DISK: ProDOS (Volume /SAMPLES), 800 KB, ProDOS-Blockfolge");
+    for (const char* name : {"WORLD.MAP.PIC", "MONARCH", "TEST.DHR", "BARS.HR", "MULTICOLOR.HR", "STANDARD", "SYSTEM.CHARSET", "CIRCLEPACK"}) {
+        SCOPED_TRACE(name);
+        size_t index = 0;
+        ASSERT_NE(findEntry(sdk, std::string("GRAPHICS/") + name, &index), nullptr);
+        EXPECT_EQ(volumeread(sdk, index).Bytes, readFile(sharedPath(std::string("apple2/") + name)));
+    }
+    const Volume dos = volumeopen(sharedDisk("nufx-SIMPLE.DOS.SDK"), "s.sdk");
+    EXPECT_EQ(dos.Description, "ShrinkIt-Archiv mit Diskette NEW.DISK: DOS 3.3, 140 KB, ProDOS-Blockfolge");
+    ASSERT_EQ(dos.Entries.size(), 1u);
+    EXPECT_EQ(dos.Entries[0].Name, "HELLO");
+    const Volume records = volumeopen(sharedDisk("nufx-Samples.BXY"), "s.bxy");
+    EXPECT_EQ(records.Description, "ShrinkIt-Archiv, 6 Dateien");
+    ASSERT_EQ(records.Entries.size(), 6u);
+    EXPECT_EQ(records.Entries[4].Name, "TEACH.SAMPLE");
+    EXPECT_EQ(volumeread(records, 4).Bytes.size(), 231u);
+    EXPECT_EQ(volumeaddscreen(sharedDisk("fileconv-test-files.sdk"), "f.sdk", "PIC", ByteArray(8192, 0), kWhen).Error,
+              "In ShrinkIt-Archive wird nicht geschrieben: das Bild gehört auf eine Diskette.");
+}
+
 TEST(Apple2Disk, ImagesOfNoFileSystemAreRefused)
 {
     SKIP_WITHOUT_SHARED();
