@@ -4,6 +4,7 @@
 
 #include "app/app_internal.h"
 #include "app/app_runtime.h"
+#include "codecs/superhires.h"
 
 using namespace rb;
 
@@ -136,10 +137,17 @@ void ConvertImage(const std::string& path)
 {
     ClearText();
     NewGraphic();
-    const g_Graphic g = g_NSImageToGraphic(LoadPlatformImage(path));
+    g_Graphic g = g_NSImageToGraphic(LoadPlatformImage(path));
     if (!g_GraphicsDiffer(g, g_EmptyGraphic())) {
         Line("Graphic konnte nicht konvertiert werden.");
         return;
+    }
+    // Apple IIgs super hi-res pixels are not square: the zoom gives them
+    // their shape on the machine's 4 : 3 screen.
+    if (const auto shr = superhirespicture(getbinaryfromfile(path))) {
+        const SuperHiresZoom zoom = superhireszoom(shr->Mode640);
+        g.ScaleWidth = zoom.Width;
+        g.ScaleHeight = zoom.Height;
     }
     TakeAll(g);
     ShowGraphics("BitMap Graphic laden", -1);

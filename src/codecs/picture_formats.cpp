@@ -5,6 +5,7 @@
 #include "codecs/picture_decode_classic.h"
 #include "codecs/picture_decode_direct.h"
 #include "codecs/picture_decode_readers.h"
+#include "codecs/superhires.h"
 
 namespace {
 
@@ -39,6 +40,14 @@ constexpr std::array kFormats{
     PictureFormat{"Windows-Icon (ICO, CUR)", isicofile, platformdecodeico},
     PictureFormat{"PC Paintbrush (PCX)", ispcxfile, platformdecodepcx},
     PictureFormat{"SGI", issgifile, platformdecodesgi},
+    // Apple IIgs pictures carry no signature either: block names that fill
+    // the file, packed bytes that fill one screen exactly, the screens'
+    // exact lengths. They come before MacPaint and Targa, whose tests could
+    // take a 32 KB screen for a picture of theirs.
+    PictureFormat{"Apple Preferred Format (Apple IIgs)", isapplepreferredformat, platformdecodeapplepreferred},
+    PictureFormat{"Apple IIgs Super Hi-Res, gepackt", issuperhirespacked, platformdecodesuperhirespacked},
+    PictureFormat{"Apple IIgs Super Hi-Res", issuperhiresscreen, platformdecodesuperhiresscreen},
+    PictureFormat{"Apple IIgs Super Hi-Res, 3200 Farben", issuperhires3200, platformdecodesuperhires3200},
     // MacPaint without its MacBinary header, and Targa, have no signature:
     // their tests read the header's fields (and MacPaint's whole picture),
     // so they come after every format that has one.
