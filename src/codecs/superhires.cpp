@@ -210,7 +210,9 @@ std::optional<SuperHiresPicture> drawmain(std::span<const uint8_t> block, const 
         size_t consumed = 0;
         unpacked[y] = unpackbytes(packed, bytes, consumed);
         const uint8_t scb = static_cast<uint8_t>(directory[y] >> 16);
-        Palette colors{};
+        // A line whose palette the file lacks is drawn in opaque black.
+        Palette colors;
+        colors.fill(0xFF000000u);
         if (y < multipal.size())
             colors = multipal[y];
         else if ((scb & 15u) < tables.size())

@@ -216,6 +216,10 @@ TEST(SuperHires, ApplePreferredFormatDamagedBlocksAreRefused)
     EXPECT_EQ(picture->Picture.Pixels[0], 0xFFFFFFFFu);
     EXPECT_EQ(picture->Picture.Pixels[1], 0xFF000000u);
     EXPECT_EQ(picture->Picture.Pixels[3], 0xFFFFFFFFu);
+    // Without colour tables the lines are opaque black, not transparent.
+    const auto notables = applepreferredformat(apfblock("MAIN", apfmain(4, 0, 2)));
+    ASSERT_TRUE(notables.has_value());
+    for (uint32_t pixel : notables->Picture.Pixels) EXPECT_EQ(pixel, 0xFF000000u);
     ByteArray pastend = good;
     pastend[0] += 1;
     ByteArray cut(good.begin(), good.end() - 1);
