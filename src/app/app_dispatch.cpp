@@ -9,6 +9,7 @@
 
 #include "app/app_internal.h"
 #include "app/app_runtime.h"
+#include "windows/window_view.h"
 
 using namespace rb;
 
@@ -158,6 +159,21 @@ std::map<std::string, Menu> BuildMenus()
             };
         }
     }
+    // The views: what the desktop shows of the graphic windows. The windows,
+    // the graphics and every text stay as they are; without a desktop (the
+    // batch mode) the requests are accepted and nobody takes them.
+    auto view = [](t_ViewCommand command) {
+        return [command] { t_PostViewRequest({command, {kColorWindow, kMonochromeWindow, kARGBWindow}}); };
+    };
+    Menu& views = menus["Ansicht"];
+    views["Ganzes Bild"] = view(t_ViewCommand::Fit);
+    views["Originalgröße 1:1"] = view(t_ViewCommand::Actual);
+    views["Ansicht vergrößern"] = view(t_ViewCommand::ZoomIn);
+    views["Ansicht verkleinern"] = view(t_ViewCommand::ZoomOut);
+    views["Ansicht auf alle Grafikfenster übertragen"] = view(t_ViewCommand::CopyToAll);
+    menus["Fenster"]["Fenster anordnen"] = [] {
+        t_PostViewRequest({t_ViewCommand::Arrange, {kTextWindow, kColorWindow, kMonochromeWindow, kARGBWindow}});
+    };
     return menus;
 }
 

@@ -9,6 +9,8 @@
 
 #include "app/app_internal.h"
 #include "app/app_runtime.h"
+#include "graphics/view_source.h"
+#include "windows/window_view.h"
 
 const char* const kRasterbenchNotice = "(c) 2026 Konverter für Grafiken und Fonts";
 
@@ -232,6 +234,8 @@ void ShowGraphics(const std::string& operation, int64_t milliseconds)
         if (item.window != kMonochromeWindow) t_Color(item.window, 12);
         const int64_t start = RasterbenchNowMs();
         g_Draw(item.window, *item.graphic, 0, 0, 1, -1);
+        // The view shows the whole graphic where it is larger than the window.
+        g_PublishViewSource(item.window, *item.graphic);
         t_WindowUpdate(item.window, false);
         const int64_t drawing = RasterbenchNowMs() - start;
         Bold(item.heading);
@@ -348,6 +352,8 @@ void StartUp()
     t_WindowSize(kTextWindow, t_WindowPos(kColorWindow, 10), t_WindowPos(kColorWindow, 20) - t_WindowPos(kColorWindow, 12),
                  -1, -1);
     t_WindowFront(kTextWindow);
+    // The desktop lays the four windows out so that none covers another.
+    t_PostViewRequest({t_ViewCommand::Arrange, {kTextWindow, kColorWindow, kMonochromeWindow, kARGBWindow}});
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "tools/log.h"
 #include "windows/memory.h"
 #include "windows/window.h"
+#include "windows/window_view.h"
 
 namespace videopixels {
 
@@ -406,6 +407,8 @@ void g_ClearScreen(uint8_t window, int64_t color, int64_t lines)
 {
     Geometry g;
     if (!checkDrawable("g_ClearScreen", window, g)) return;
+    // A graphic the view showed whole is gone from the window now.
+    t_SetViewSource(window, {});
     if (!drawableDepth(g.Depth)) return;
     const int64_t n = (lines < 1 || lines > g.Height) ? g.Height : lines;
     const t_RGBColor p = t_PaletteColor(static_cast<uint32_t>(color < 0 || color > 0xFFFFFFFF ? 16 : color));

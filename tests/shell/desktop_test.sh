@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
 # The workbench as a person meets it: the real program on a real X server
-# (Xvfb) with a real window manager (openbox), at 1366 x 768, 1920 x 1080 and
-# 2560 x 1440. At each size it checks that every program window's title bar
-# lies on the screen's work area after start-up and after window-size
+# (Xvfb) with a real window manager (openbox), at 1366 x 768, 1920 x 1080,
+# 2560 x 1440 and 3840 x 2160 at scale 2. At each size it opens a 4000 x 3000
+# photo at start-up and checks that the four program windows, with the
+# window manager's frames, lie wholly on the work area and that no two of
+# them overlap; then that every program window's title bar
+# lies on the screen's work area after window-size
 # commands chosen in the menu bar, that no title carries Qt's " — Rasterbench"
 # suffix, and that one Ctrl+Q ends the program within 3 seconds. At one size
 # it also closes every window with the window manager and checks that a
 # second launch brings them back, and that a launch whose file does not
-# exist fails.
+# exist fails. With DESKTOP_TEST_VERBOSE set it keeps a screenshot of each
+# size in /tmp/desktop-test-SIZE.png.
 #
 # usage: desktop_test.sh RASTERBENCH PICTURE
 # Exit 0 passed, 1 failed, 77 skipped (Xvfb, openbox, xdotool or x11-utils
@@ -16,7 +20,7 @@ set -u
 exe=$1
 picture=$2
 
-for tool in Xvfb openbox xdotool xwininfo xprop; do
+for tool in Xvfb openbox xdotool xwininfo xprop convert; do
   command -v "$tool" >/dev/null 2>&1 || { echo "desktop_test: $tool missing, skipped"; exit 77; }
 done
 
@@ -39,6 +43,14 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# The photo: a gradient sky, a disc, two corner squares and a diagonal line,
+# so that a screenshot shows at once whether the whole picture is visible.
+photo=$work/photo-4000x3000.jpg
+convert -size 4000x3000 gradient:skyblue-darkgreen -fill darkred -draw "circle 2000,1500 2000,2400" \
+  -fill gold -draw "rectangle 0,0 400,400" -fill white -draw "rectangle 3600,2600 4000,3000" \
+  -stroke black -strokewidth 40 -draw "line 0,3000 4000,0" -quality 85 "$photo" ||
+  { echo "desktop_test: the photo could not be made"; exit 1; }
+
 fail() { echo "FAIL [$size]: $*"; failures=$((failures + 1)); }
 note() { [ -n "${DESKTOP_TEST_VERBOSE:-}" ] && echo "$(date +%T.%N | cut -c1-12) [$size] $*"; return 0; }
 
@@ -51,7 +63,7 @@ waitfor() {
 
 start_x() {
   rm -f "$work/display"
-  Xvfb -displayfd 9 -screen 0 "${size}x24" -nolisten tcp 9>"$work/display" 2>"$work/xvfb.log" &
+  Xvfb -displayfd 9 -screen 0 "${size%@*}x24" -nolisten tcp 9>"$work/display" 2>"$work/xvfb.log" &
   xpid=$!
   pids+=("$xpid")
   waitfor 100 test -s "$work/display" || { echo "desktop_test: Xvfb did not start"; exit 1; }
@@ -110,11 +122,40 @@ check_title_bars() {
   done < <(geometry "$1")
 }
 
-# Chooses an item of the menu "Fenstergröße" (the sixth menu) with the
-# keyboard: a click on the first menu title of the front window opens
-# "Ablage", Right moves five menus on, Down $2 - 1 times to the item.
-choose_size() {
-  local pid=$1 item=$2 id x y
+# The four program windows with their frames wholly on the work area, and
+# no two frames overlapping.
+check_arrangement() {
+  local pid=$1 when=$2 frames title id x y w h left right top bottom i j ax ay aw ah at bx by bw bh bt
+  frames=()
+  while read -r id x y w h left right top bottom; do
+    [ -n "$id" ] || continue
+    left=${left:-0}; right=${right:-0}; top=${top:-0}; bottom=${bottom:-0}
+    x=$((x - left)); y=$((y - top)); w=$((w + left + right)); h=$((h + top + bottom))
+    title=$(xprop -id "$id" _NET_WM_NAME | sed 's/^[^"]*"//; s/"$//')
+    if [ "$x" -lt "$wa_x" ] || [ "$y" -lt "$wa_y" ] || [ $((x + w)) -gt $((wa_x + wa_w)) ] ||
+       [ $((y + h)) -gt $((wa_y + wa_h)) ]; then
+      fail "$when: \"$title\" not wholly on the work area (frame $x $y $w $h, area $wa_x $wa_y $wa_w $wa_h)"
+    fi
+    frames+=("$x $y $w $h $title")
+  done < <(geometry "$pid")
+  [ "${#frames[@]}" -ge 4 ] || fail "$when: ${#frames[@]} windows shown, not 4"
+  for ((i = 0; i < ${#frames[@]}; i++)); do
+    for ((j = i + 1; j < ${#frames[@]}; j++)); do
+      read -r ax ay aw ah at <<<"${frames[i]}"
+      read -r bx by bw bh bt <<<"${frames[j]}"
+      if [ "$ax" -lt $((bx + bw)) ] && [ "$bx" -lt $((ax + aw)) ] && [ "$ay" -lt $((by + bh)) ] &&
+         [ "$by" -lt $((ay + ah)) ]; then
+        fail "$when: \"$at\" ($ax $ay $aw $ah) and \"$bt\" ($bx $by $bw $bh) overlap"
+      fi
+    done
+  done
+}
+
+# Chooses item $3 of the menu $2 places right of "Ablage" with the
+# keyboard: a click on the first menu title of window 0 opens "Ablage",
+# Right moves $2 menus on, Down $3 - 1 times to the item.
+choose_item() {
+  local pid=$1 rights=$2 item=$3 id x y
   id=$(xdotool search --onlyvisible --name '^Pictoframe' 2>/dev/null | head -1)
   [ -n "$id" ] || { fail "no window 0 to choose a menu in"; return; }
   x=$(xwininfo -id "$id" | awk '/Absolute upper-left X/ {print $4}')
@@ -123,7 +164,8 @@ choose_size() {
   xdotool mousemove $((x + 20)) $((y + 10)); sleep 0.1; xdotool click 1
   sleep 0.3
   note "menu opened"
-  local keys="Right Right Right Right Right"
+  local keys=""
+  for _ in $(seq "$rights"); do keys="$keys Right"; done
   for _ in $(seq $((item - 1))); do keys="$keys Down"; done
   xdotool key --delay 50 $keys Return
   note "keys typed"
@@ -131,15 +173,20 @@ choose_size() {
   settle "$pid"
 }
 
+# An item of the menu "Fenstergröße", the sixth menu.
+choose_size() { choose_item "$1" 5 "$2"; }
+
 launch() {
   "$exe" "$@" >>"$work/program.log" 2>&1 &
   pid=$!
   pids+=("$pid")
 }
 
-for size in ${DESKTOP_TEST_SIZES:-1366x768 1920x1080 2560x1440}; do
+# A size with @2 runs the program at scale 2 (QT_SCALE_FACTOR).
+for size in ${DESKTOP_TEST_SIZES:-1366x768 1920x1080 2560x1440 3840x2160@2}; do
   start_x
-  launch "$picture"
+  case $size in *@*) export QT_SCALE_FACTOR=${size#*@} ;; *) unset QT_SCALE_FACTOR ;; esac
+  launch "$photo"
   if ! waitfor 150 count_windows "$pid" 4; then
     fail "the program did not show its four windows"
     stop_x
@@ -148,7 +195,9 @@ for size in ${DESKTOP_TEST_SIZES:-1366x768 1920x1080 2560x1440}; do
   note "windows shown"
   settle "$pid"
   note "settled"
+  check_arrangement "$pid" "start-up with the photo"
   check_title_bars "start-up"
+  [ -n "${DESKTOP_TEST_VERBOSE:-}" ] && import -window root "/tmp/desktop-test-$size-start.png"
   note "checked"
 
   # The window-size commands of the issue's screens: the aRGB window to
@@ -157,7 +206,7 @@ for size in ${DESKTOP_TEST_SIZES:-1366x768 1920x1080 2560x1440}; do
   # The smaller screens get all three, the largest the first (the others
   # fit it anyway), which keeps the test short.
   items="11 4 5"
-  [ "$size" = 2560x1440 ] && items=11
+  case $size in 2560x1440 | *@*) items=11 ;; esac
   before=$(geometry "$pid")
   for item in $items; do
     choose_size "$pid" "$item"
@@ -165,6 +214,12 @@ for size in ${DESKTOP_TEST_SIZES:-1366x768 1920x1080 2560x1440}; do
     check_title_bars "after Fenstergröße item $item"
   done
   [ "$(geometry "$pid")" != "$before" ] || fail "the window-size commands changed no window"
+  if [ "$size" = 1920x1080 ]; then
+    # "Fenster anordnen", the first item of the eighth menu, lays the
+    # windows out afresh after the size commands moved them.
+    choose_item "$pid" 7 1
+    check_arrangement "$pid" "after Fenster anordnen"
+  fi
 
   [ -n "${DESKTOP_TEST_VERBOSE:-}" ] && import -window root "/tmp/desktop-test-$size.png"
   # One Ctrl+Q, with every window open, ends the program within 3 seconds.

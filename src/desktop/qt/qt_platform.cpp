@@ -426,16 +426,38 @@ void QtPlatform::setWindowFrame(PlatformWindow window, const PlatformRect& frame
     if (display && w->isVisible()) w->repaint();
 }
 
+namespace {
+
+// The program's own title of a window, without what the desktop adds.
+QString programTitle(const QWidget* w)
+{
+    const QVariant title = w->property("kpTitle");
+    return title.isValid() ? title.toString() : w->windowTitle();
+}
+
+}  // namespace
+
 std::string QtPlatform::windowTitle(PlatformWindow window)
 {
     QWidget* w = windowOfId(window.Id);
-    return w == nullptr ? std::string() : ss(w->windowTitle());
+    return w == nullptr ? std::string() : ss(programTitle(w));
 }
 
 void QtPlatform::setWindowTitle(PlatformWindow window, const std::string& title)
 {
     QWidget* w = windowOfId(window.Id);
-    if (w != nullptr) w->setWindowTitle(qs(title));
+    if (w == nullptr) return;
+    w->setProperty("kpTitle", qs(title));
+    w->setWindowTitle(qs(title) + w->property("kpTitleSuffix").toString());
+}
+
+void QtPlatform::setTitleSuffix(QWidget* w, const QString& suffix)
+{
+    if (w == nullptr) return;
+    const QString title = programTitle(w);
+    w->setProperty("kpTitle", title);
+    w->setProperty("kpTitleSuffix", suffix);
+    w->setWindowTitle(title + suffix);
 }
 
 int64_t QtPlatform::windowStyle(PlatformWindow window)

@@ -176,6 +176,9 @@ public:
     static void placeFromBottomLeft(QWidget* child, const QRectF& frame);
     // The bottom-left frame of a child widget inside its parent.
     static PlatformRect bottomLeftFrame(const QWidget* child);
+    // Shows the suffix (the view's scale) after the program's title of a
+    // window; windowTitle still gives the program's title alone.
+    static void setTitleSuffix(QWidget* window, const QString& suffix);
     // Remembers the registered window that became active last.
     void noteActive(const QWidget* window);
     // The application's name, which the program takes for its bundle name.

@@ -19,6 +19,10 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
+#include <QWheelEvent>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QWindow>
@@ -42,6 +46,7 @@
 #include "windows/window.h"
 #include "windows/window_geometry.h"
 #include "windows/window_image.h"
+#include "windows/window_arrange.h"
 
 namespace {
 
@@ -221,10 +226,21 @@ void ShellWindow::dropEvent(QDropEvent* event)
 
 // --- ProgramView -----------------------------------------------------------------------------
 
-ProgramView::ProgramView(int n, QWidget* parent) : QWidget(parent), n_(n)
+ProgramView::ProgramView(int n, QWidget* parent)
+    : QWidget(parent), n_(n), hbar_(new QScrollBar(Qt::Horizontal, this)), vbar_(new QScrollBar(Qt::Vertical, this))
 {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    for (QScrollBar* bar : {hbar_, vbar_}) {
+        bar->setFocusPolicy(Qt::NoFocus);
+        bar->hide();
+        connect(bar, &QScrollBar::valueChanged, this, [this] {
+            if (syncing_) return;
+            const t_ViewLayout l = layout();
+            state_ = t_ViewState{l.Scale, hbar_->value() / l.Scale, vbar_->value() / l.Scale};
+            update();
+        });
+    }
 }
 
 bool ProgramView::focusNextPrevChild(bool) { return false; }  // Tab is a key of the program
@@ -246,35 +262,222 @@ bool ProgramView::event(QEvent* event)
     return QWidget::event(event);
 }
 
+QSizeF ProgramView::windowSize() const
+{
+    // The picture shown last; before the first one, the view's frame as the
+    // program set it.
+    if (picture_.Width > 0 && picture_.Height > 0) return QSizeF(double(picture_.Width), double(picture_.Height));
+    return property(kQtFrameProperty).toRectF().size();
+}
+
+QSizeF ProgramView::contentSize() const
+{
+    if (source_.Picture) return QSizeF(source_.ContentWidth, source_.ContentHeight);
+    return windowSize();
+}
+
+double ProgramView::windowFactor() const
+{
+    const QSizeF w = windowSize();
+    if (w.width() <= 0 || w.height() <= 0 || width() <= 0 || height() <= 0) return 1;
+    return std::min(double(width()) / w.width(), double(height()) / w.height());
+}
+
+t_ViewLayout ProgramView::layout() const
+{
+    const QSizeF c = contentSize();
+    return t_ResolveView(state_, c.width(), c.height(), width(), height(), windowFactor());
+}
+
+void ProgramView::setViewState(const t_ViewState& state)
+{
+    state_ = state;
+    update();
+}
+
+void ProgramView::applyCommand(t_ViewCommand command)
+{
+    const t_ViewLayout l = layout();
+    const double cx = width() / 2.0, cy = height() / 2.0;
+    switch (command) {
+    case t_ViewCommand::Fit: state_ = t_ViewState{}; break;
+    case t_ViewCommand::Actual: state_ = t_ViewZoomAbout(l, 1, cx, cy); break;
+    case t_ViewCommand::ZoomIn: state_ = t_ViewZoomAbout(l, t_ViewZoomStep(l.Scale, 1), cx, cy); break;
+    case t_ViewCommand::ZoomOut: state_ = t_ViewZoomAbout(l, t_ViewZoomStep(l.Scale, -1), cx, cy); break;
+    default: return;
+    }
+    update();
+}
+
+QString ProgramView::scaleText(double scale)
+{
+    const double percent = scale * 100;
+    if (percent < 10) return QString::number(std::round(percent * 10) / 10, 'g', 2).replace('.', ',') + " %";
+    return QString::number(std::lround(percent)) + " %";
+}
+
+void ProgramView::takePicture()
+{
+    if (!t_IsReady()) return;
+    t_Window& record = t_WindowRecord(static_cast<uint8_t>(n_));
+    // Window 0 tells the update process that its picture is being built.
+    if (n_ == 0) t_Store(record.VerticalBlank, false);
+    std::optional<PlatformPicture> picture = t_WindowImage(static_cast<uint8_t>(n_));
+    if (n_ == 0) t_Store(record.VerticalBlank, true);
+    if (picture && picture->Width > 0 && picture->Height > 0 &&
+        picture->Pixels.size() == static_cast<size_t>(picture->Width * picture->Height)) {
+        picture_ = std::move(*picture);
+    }
+    source_ = t_GetViewSource(static_cast<uint8_t>(n_));
+    // Another graphic (or a window of another size) starts at "fit" again.
+    const QSizeF content = contentSize();
+    if (content != lastContent_) {
+        lastContent_ = content;
+        state_ = t_ViewState{};
+    }
+}
+
+QImage ProgramView::render(const t_ViewLayout& l)
+{
+    // The area's rectangle in content pixels, then in the picture's pixels.
+    const PlatformPicture& picture = source_.Picture ? *source_.Picture : picture_;
+    const double coverWidth = source_.Picture ? source_.GraphicWidth : double(picture_.Width);
+    const double coverHeight = source_.Picture ? source_.GraphicHeight : double(picture_.Height);
+    const double fx = double(picture.Width) / coverWidth, fy = double(picture.Height) / coverHeight;
+    const QRectF rect(-l.Shown.X / l.Scale * fx, -l.Shown.Y / l.Scale * fy, width() / l.Scale * fx,
+                      height() / l.Scale * fy);
+    const double dpr = devicePixelRatioF();
+    const QSize size(std::max(1, int(std::lround(width() * dpr))), std::max(1, int(std::lround(height() * dpr))));
+    if (source_.Picture && cachePicture_ == source_.Picture.get() && cacheRect_ == rect && cacheSize_ == size) {
+        return cache_;
+    }
+    const uint32_t background =
+        source_.Picture ? source_.Background : parentWidget()->palette().color(QPalette::Window).rgb();
+    PlatformPicture out = t_ScaleViewPixels(picture, t_ViewRect{rect.x(), rect.y(), rect.width(), rect.height()},
+                                            size.width(), size.height(), background);
+    if (out.Pixels.empty()) return {};
+    QImage image(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y) {
+        std::copy(out.Pixels.begin() + static_cast<ptrdiff_t>(y) * size.width(),
+                  out.Pixels.begin() + static_cast<ptrdiff_t>(y + 1) * size.width(),
+                  reinterpret_cast<uint32_t*>(image.scanLine(y)));
+    }
+    image.setDevicePixelRatio(dpr);
+    cachePicture_ = source_.Picture ? source_.Picture.get() : nullptr;
+    cacheRect_ = rect;
+    cacheSize_ = size;
+    cache_ = image;
+    return image;
+}
+
 void ProgramView::paintEvent(QPaintEvent*)
 {
+    takePicture();
     QPainter painter(this);
-    if (t_IsReady()) {
-        t_Window& record = t_WindowRecord(static_cast<uint8_t>(n_));
-        // Window 0 tells the update process that its picture is being built.
-        if (n_ == 0) t_Store(record.VerticalBlank, false);
-        std::optional<PlatformPicture> picture = t_WindowImage(static_cast<uint8_t>(n_));
-        if (n_ == 0) t_Store(record.VerticalBlank, true);
-        if (picture && picture->Width > 0 && picture->Height > 0 &&
-            picture->Pixels.size() == static_cast<size_t>(picture->Width * picture->Height)) {
-            QImage image(int(picture->Width), int(picture->Height), QImage::Format_ARGB32_Premultiplied);
-            for (int y = 0; y < image.height(); ++y) {
-                std::copy(picture->Pixels.begin() + static_cast<ptrdiff_t>(y) * picture->Width,
-                          picture->Pixels.begin() + static_cast<ptrdiff_t>(y + 1) * picture->Width,
-                          reinterpret_cast<uint32_t*>(image.scanLine(y)));
-            }
-            last_ = std::move(image);
-        }
-    }
-    if (last_.isNull()) {
+    if (picture_.Width <= 0 && !source_.Picture) {
         painter.fillRect(rect(), palette().color(QPalette::Window));
         return;
     }
-    // Pixels are shown as squares when the view is larger than the picture;
-    // a picture shown smaller is filtered, so that thin lines do not vanish.
-    const bool smaller = width() < last_.width() || height() < last_.height();
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, smaller);
-    painter.drawImage(rect(), last_);
+    const t_ViewLayout l = layout();
+    const QImage image = render(l);
+    if (image.isNull()) {
+        painter.fillRect(rect(), palette().color(QPalette::Window));
+    } else {
+        painter.drawImage(QPointF(0, 0), image);
+    }
+    syncScrollBars(l);
+    showScale(l.Scale);
+}
+
+void ProgramView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    syncScrollBars(layout());
+}
+
+void ProgramView::syncScrollBars(const t_ViewLayout& l)
+{
+    // The bars lie over the view's right and bottom edges, shown only along
+    // an axis where the view shows part of the content; values are screen
+    // pixels of the scaled content.
+    syncing_ = true;
+    const int thickness = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const bool across = l.Shown.Width > width() + 0.5;
+    const bool down = l.Shown.Height > height() + 0.5;
+    hbar_->setVisible(across);
+    vbar_->setVisible(down);
+    if (across) {
+        hbar_->setGeometry(0, height() - thickness, width() - (down ? thickness : 0), thickness);
+        hbar_->setRange(0, int(std::ceil(l.Shown.Width - width())));
+        hbar_->setPageStep(width());
+        hbar_->setSingleStep(std::max(1, width() / 20));
+        hbar_->setValue(int(std::lround(l.ScrollX * l.Scale)));
+    }
+    if (down) {
+        vbar_->setGeometry(width() - thickness, 0, thickness, height() - (across ? thickness : 0));
+        vbar_->setRange(0, int(std::ceil(l.Shown.Height - height())));
+        vbar_->setPageStep(height());
+        vbar_->setSingleStep(std::max(1, height() / 20));
+        vbar_->setValue(int(std::lround(l.ScrollY * l.Scale)));
+    }
+    syncing_ = false;
+}
+
+void ProgramView::showScale(double scale)
+{
+    // The title says the view's scale whenever the view shows other than
+    // the window's own picture fitted (a graphic larger than the window, or
+    // a zoom the user chose); the program's title itself stays as the
+    // program set it (QtPlatform keeps it apart).
+    const bool plain = !source_.Picture && state_.Scale == 0;
+    const QString text = plain ? QString() : scaleText(scale);
+    if (text == shownScale_) return;
+    shownScale_ = text;
+    QtPlatform::setTitleSuffix(window(), text.isEmpty() ? QString() : "  (" + text + ")");
+}
+
+void ProgramView::scrollBy(double dx, double dy)
+{
+    const t_ViewLayout l = layout();
+    state_ = t_ViewState{l.Scale, l.ScrollX + dx / l.Scale, l.ScrollY + dy / l.Scale};
+    update();
+}
+
+void ProgramView::wheelEvent(QWheelEvent* event)
+{
+    const QPoint delta = event->angleDelta();
+    if (event->modifiers() & Qt::ControlModifier) {
+        // Ctrl and the wheel: one zoom step a notch, about the pointer.
+        if (delta.y() == 0) return;
+        const t_ViewLayout l = layout();
+        const QPointF at = event->position();
+        state_ = t_ViewZoomAbout(l, t_ViewZoomStep(l.Scale, delta.y() > 0 ? 1 : -1), at.x(), at.y());
+        update();
+        event->accept();
+        return;
+    }
+    // A notch (120) scrolls 48 screen pixels; Shift turns it sideways.
+    double dx = -delta.x() * 0.4, dy = -delta.y() * 0.4;
+    if (event->modifiers() & Qt::ShiftModifier) std::swap(dx, dy);
+    scrollBy(dx, dy);
+    event->accept();
+}
+
+void ProgramView::mouseMoveEvent(QMouseEvent* event)
+{
+    // Dragging with the middle button, or with the left one once it has
+    // moved a few pixels, moves the picture with the pointer.
+    const QPointF p = event->position();
+    const bool middle = event->buttons() & Qt::MiddleButton;
+    const bool left = event->buttons() & Qt::LeftButton;
+    if (!middle && !left) return;
+    if (!dragging_ && (middle || QLineF(p, dragFrom_).length() >= 4)) {
+        const t_ViewLayout l = layout();
+        dragging_ = l.Shown.Width > width() + 0.5 || l.Shown.Height > height() + 0.5;
+    }
+    if (!dragging_) return;
+    scrollBy(dragFrom_.x() - p.x(), dragFrom_.y() - p.y());
+    dragFrom_ = p;
 }
 
 void ProgramView::keyPressEvent(QKeyEvent* event)
@@ -308,30 +511,32 @@ void ProgramView::keyReleaseEvent(QKeyEvent* event)
 
 void ProgramView::mousePressEvent(QMouseEvent* event)
 {
+    dragFrom_ = event->position();
+    dragging_ = false;
     const bool left = event->button() == Qt::LeftButton;
     const bool right = event->button() == Qt::RightButton;
     if (!left && !right) return;
     setFocus(Qt::MouseFocusReason);
+    if (theShell != nullptr) theShell->noteActiveView(n_);
     if (t_IsReady()) {
         const t_Window& record = t_WindowRecord(static_cast<uint8_t>(n_));
         if (!t_Load(record.Initialized)) {
             kplog("viewMouseDown: Graphic window (" + std::to_string(n_) + ") not initialized.");
         } else if (!t_Load(record.IgnoreEvents)) {
             // The location in the program's content area, from its bottom
-            // left: the view may be shown scaled, so the point is taken back
+            // left: the pixel under the pointer at the view's zoom, taken
             // through the view's frame as the program set it.
             const QRectF frame = property(kQtFrameProperty).toRectF();
-            const QPointF p = event->position();
-            const double sx = width() > 0 && frame.width() > 0 ? frame.width() / width() : 1.0;
-            const double sy = height() > 0 && frame.height() > 0 ? frame.height() / height() : 1.0;
+            int64_t x = 0, y = 0;
+            t_ViewPointToContent(layout(), event->position().x(), event->position().y(), x, y);
             PlatformMouseEvent m;
             const Qt::MouseButtons b = event->buttons();
             if (b & Qt::LeftButton) m.PressedButtons |= 1;
             if (b & Qt::RightButton) m.PressedButtons |= 2;
             if (b & Qt::MiddleButton) m.PressedButtons |= 4;
             m.ModifierFlags = TranslateModifiers(event->modifiers());
-            m.X = frame.x() + std::floor(p.x() * sx);
-            m.Y = frame.y() + frame.height() - std::floor(p.y() * sy);
+            m.X = frame.x() + double(x);
+            m.Y = frame.y() + frame.height() - double(y);
             t_MouseEventHandler(static_cast<uint8_t>(n_), m, m.X, m.Y);
         }
     }
@@ -342,6 +547,7 @@ void ProgramView::mousePressEvent(QMouseEvent* event)
 void ProgramView::mouseReleaseEvent(QMouseEvent* event)
 {
     QWidget::mouseReleaseEvent(event);
+    dragging_ = false;
     t_LeftMouseDown = false;
     t_RightMouseDown = false;
 }
@@ -610,6 +816,12 @@ bool Shell::build(const std::string& interfacePath, std::string& error)
     placeWindows(root);
     readDocumentTypes(root);
 
+    // The program's view requests (zoom, arrangement) are looked for 25
+    // times a second; taking none costs one lock.
+    auto* requests = new QTimer(this);
+    connect(requests, &QTimer::timeout, this, &Shell::takeViewRequests);
+    requests->start(40);
+
     connect(qApp, &QGuiApplication::applicationStateChanged, this,
             [](Qt::ApplicationState state) { t_param_applicationActive = state == Qt::ApplicationActive; });
     connect(qApp, &QCoreApplication::aboutToQuit, this, &Shell::willTerminate);
@@ -716,6 +928,109 @@ void Shell::windowResized(ShellWindow* window)
     // its content area stands for the frame less the title bar, whatever
     // height the title bar had when it was measured.
     layoutTextWindow(window, *platform_);
+}
+
+void Shell::takeViewRequests()
+{
+    const uint64_t serial = t_ViewSerial();
+    if (serial == viewSerial_) return;
+    viewSerial_ = serial;
+    for (const t_ViewRequest& request : t_TakeViewRequests()) {
+        if (request.Command == t_ViewCommand::Arrange) {
+            arrangeWindows(request.Windows);
+            continue;
+        }
+        // The view of the window in front when it is one of the request's,
+        // else the one clicked last; zoom commands without either go to all.
+        std::vector<ProgramView*> views;
+        ProgramView* front = nullptr;
+        const QWidget* active = QApplication::activeWindow();
+        for (uint8_t n : request.Windows) {
+            ProgramView* v = view(n);
+            if (v == nullptr) continue;
+            views.push_back(v);
+            if (v->window() == active) front = v;
+        }
+        if (front == nullptr) {
+            for (ProgramView* v : views) {
+                if (v->number() == lastActiveView_) front = v;
+            }
+        }
+        if (request.Command == t_ViewCommand::CopyToAll) {
+            if (front == nullptr && !views.empty()) front = views.front();
+            if (front == nullptr) continue;
+            const t_ViewLayout l = front->layout();
+            for (ProgramView* v : views) {
+                if (v != front) v->setViewState(t_ViewState{l.Scale, l.ScrollX, l.ScrollY});
+            }
+            continue;
+        }
+        if (front != nullptr) views = {front};
+        for (ProgramView* v : views) v->applyCommand(request.Command);
+    }
+}
+
+namespace {
+
+// The window manager's decoration of a shown window; false while it is not
+// known yet (before the window manager framed it).
+bool frameExtentsOf(const QWidget* w, t_FrameExtents& e)
+{
+    const QRect g = w->geometry();
+    const QRect f = w->frameGeometry();
+    e = t_FrameExtents{double(g.x() - f.x()), double(f.right() - g.right()), double(g.y() - f.y()),
+                       double(f.bottom() - g.bottom())};
+    if (QGuiApplication::platformName() == "offscreen" || (w->windowFlags() & Qt::FramelessWindowHint)) return true;
+    return e.Top > 0;
+}
+
+}  // namespace
+
+void Shell::arrangeWindows(const std::vector<uint8_t>& numbers, int attempt)
+{
+    std::vector<ShellWindow*> shown;
+    std::vector<t_ArrangeWindow> sizes;
+    t_FrameExtents extents;
+    bool known = false;
+    for (uint8_t n : numbers) {
+        ShellWindow* w = window(n);
+        ProgramView* v = view(n);
+        if (w == nullptr || v == nullptr || !w->isVisible()) continue;
+        const QSizeF program = w->content()->property("kpProgramSize").toSizeF();
+        if (program.width() <= 0 || program.height() <= 0) continue;
+        t_FrameExtents e;
+        if (frameExtentsOf(w, e) && !known) {
+            extents = e;
+            known = true;
+        }
+        t_ArrangeWindow a{program.width(), program.height(), double(w->menuBar()->sizeHint().height()), 0};
+        if (n == numbers.front() && t_IsReady()) {
+            // The text window's cells stay at least 8 x 16 screen pixels.
+            const t_Window& record = t_WindowRecord(n);
+            const double columns = double(t_Load(record.TextWidth)), lines = double(t_Load(record.TextHeight));
+            if (columns > 0 && lines > 0) a.MinScale = std::max(8 * columns / a.Width, 16 * lines / a.Height);
+        }
+        shown.push_back(w);
+        sizes.push_back(a);
+    }
+    if ((!known || shown.size() < numbers.size()) && attempt < 20) {
+        // Asked again once the windows are shown and the window manager has
+        // framed them.
+        QTimer::singleShot(100, this, [this, numbers, attempt] { arrangeWindows(numbers, attempt + 1); });
+        return;
+    }
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr || shown.empty()) return;
+    const QRect a = screen->availableGeometry();
+    const std::vector<t_ArrangedWindow> frames =
+        t_ArrangeWindows(t_ViewRect{double(a.x()), double(a.y()), double(a.width()), double(a.height())}, extents, sizes);
+    for (size_t i = 0; i < shown.size() && i < frames.size(); ++i) {
+        const t_ViewRect& f = frames[i].Frame;
+        // The program's frame is checked no more: the arrangement is the
+        // desktop's, and the program's sizes stay as they are.
+        shown[i]->setProperty("kpPlaced", false);
+        shown[i]->setGeometry(int(f.X), int(f.Y), int(f.Width), int(f.Height));
+    }
 }
 
 bool Shell::openDocument(const std::string& path)

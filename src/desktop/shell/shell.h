@@ -16,8 +16,10 @@
 #include <vector>
 
 #include "desktop/qt/qt_platform.h"
+#include "windows/window_view.h"
 
 class QLocalSocket;
+class QScrollBar;
 class Shell;
 
 // The content area of a window: places its children from the bottom left
@@ -71,26 +73,66 @@ private:
     bool shownOnce_ = false;
 };
 
-// The view of program window n: shows the window's picture scaled to the
-// view and passes key and mouse input to the runtime.
+// The view of program window n: shows the window's picture, or the whole
+// graphic the program drew into it (windows/window_view.h), fitted to the
+// view, at 1 : 1 or at a zoom step, scrolled by the scroll bars, the wheel
+// and dragging; passes key and mouse input to the runtime, mouse positions
+// in the window's pixels at every zoom.
 class ProgramView : public QWidget {
     Q_OBJECT
 public:
     ProgramView(int n, QWidget* parent);
     int number() const { return n_; }
 
+    // What the user chose, and the layout it gives for the present content.
+    t_ViewState viewState() const { return state_; }
+    void setViewState(const t_ViewState& state);
+    t_ViewLayout layout() const;
+    // Fit, 1 : 1, or one zoom step about the view's centre.
+    void applyCommand(t_ViewCommand command);
+    // The view's scale as the title shows it ("50 %").
+    static QString scaleText(double scale);
+
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     bool focusNextPrevChild(bool next) override;
 
 private:
+    // The content's size in window pixels and the factor at which the
+    // desktop shows the window itself (the largest "fit").
+    QSizeF windowSize() const;
+    QSizeF contentSize() const;
+    double windowFactor() const;
+    void takePicture();
+    QImage render(const t_ViewLayout& layout);
+    void syncScrollBars(const t_ViewLayout& layout);
+    void showScale(double scale);
+    void scrollBy(double dx, double dy);
+
     int n_;
-    QImage last_;  // the last picture; shown again while the window gives none
+    PlatformPicture picture_;  // the last window picture; shown again while the window gives none
+    t_ViewSource source_;      // the whole graphic, when it is larger than the window
+    t_ViewState state_;
+    QSizeF lastContent_;       // a new content size starts at "fit" again
+    QScrollBar* hbar_;
+    QScrollBar* vbar_;
+    bool syncing_ = false;
+    QPointF dragFrom_;
+    bool dragging_ = false;
+    QString shownScale_;
+    // The last reduction of a source, kept while nothing it depends on changes.
+    QImage cache_;
+    const PlatformPicture* cachePicture_ = nullptr;
+    QRectF cacheRect_;
+    QSize cacheSize_;
 };
 
 // What the interface file declares besides windows and menus.
@@ -128,6 +170,16 @@ public:
     void menuChosen(QAction* action);
     void closeBoxClicked(ShellWindow* window);
     void windowResized(ShellWindow* window);
+    // Lays out the program windows of the numbers on the screen's available
+    // area so that none covers another (windows/window_arrange.h): their
+    // views are scaled down where the area is too small; the program's
+    // window sizes do not change. Waits for the window manager's frames of
+    // shown windows first (at most about two seconds).
+    void arrangeWindows(const std::vector<uint8_t>& numbers, int attempt = 0);
+    // Takes the view requests the program posted and carries them out.
+    void takeViewRequests();
+    // The graphic window a view request acts on when none is in front.
+    void noteActiveView(int n) { lastActiveView_ = n; }
     // Posts a file event for a file opened from the desktop and starts the
     // program's file procedure; false for an empty path.
     static bool openDocument(const std::string& path);
@@ -171,5 +223,7 @@ private:
     std::vector<QMenu*> menus_;
     std::vector<DocumentType> documentTypes_;
     QLocalServer* server_ = nullptr;
+    uint64_t viewSerial_ = 0;
+    int lastActiveView_ = -1;
     std::function<void(const std::string&)> opener_;
 };
