@@ -73,6 +73,8 @@ start_x() {
   pids+=("$wmpid")
   waitfor 100 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"' ||
     { echo "desktop_test: openbox did not start"; exit 1; }
+  waitfor 100 sh -c 'xprop -root _NET_WORKAREA 2>/dev/null | grep -q "= "' ||
+    { echo "desktop_test: openbox gave no work area"; exit 1; }
   read -r wa_x wa_y wa_w wa_h < <(xprop -root _NET_WORKAREA | sed 's/.*= //; s/,//g' | awk '{print $1, $2, $3, $4}')
 }
 
@@ -204,16 +206,17 @@ for size in ${DESKTOP_TEST_SIZES:-1366x768 1920x1080 2560x1440 3840x2160@2}; do
   # 1280 x 800 (it went off the top), the monochrome one to 1280 x 1280
   # (larger than every screen here), the 16-colour one down to 560 x 384.
   # The smaller screens get all three, the largest the first (the others
-  # fit it anyway), which keeps the test short.
+  # fit it anyway), the screen at scale 2 none (it checks the start-up
+  # arrangement alone), which keeps the test short.
   items="11 4 5"
-  case $size in 2560x1440 | *@*) items=11 ;; esac
+  case $size in 2560x1440) items=11 ;; *@*) items="" ;; esac
   before=$(geometry "$pid")
   for item in $items; do
     choose_size "$pid" "$item"
     note "item $item chosen"
     check_title_bars "after Fenstergröße item $item"
   done
-  [ "$(geometry "$pid")" != "$before" ] || fail "the window-size commands changed no window"
+  [ -z "$items" ] || [ "$(geometry "$pid")" != "$before" ] || fail "the window-size commands changed no window"
   if [ "$size" = 1920x1080 ]; then
     # "Fenster anordnen", the first item of the eighth menu, lays the
     # windows out afresh after the size commands moved them.

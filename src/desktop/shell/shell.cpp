@@ -337,24 +337,30 @@ void ProgramView::takePicture()
     }
 }
 
+QRectF ProgramView::visiblePart(const t_ViewLayout& l) const
+{
+    return QRectF(l.Shown.X, l.Shown.Y, l.Shown.Width, l.Shown.Height).intersected(QRectF(0, 0, width(), height()));
+}
+
 QImage ProgramView::render(const t_ViewLayout& l)
 {
-    // The area's rectangle in content pixels, then in the picture's pixels.
+    // The visible part of the content in content pixels, then in the
+    // picture's pixels, brought to the part's size in device pixels.
+    const QRectF part = visiblePart(l);
+    if (part.isEmpty()) return {};
     const PlatformPicture& picture = source_.Picture ? *source_.Picture : picture_;
     const double coverWidth = source_.Picture ? source_.GraphicWidth : double(picture_.Width);
     const double coverHeight = source_.Picture ? source_.GraphicHeight : double(picture_.Height);
     const double fx = double(picture.Width) / coverWidth, fy = double(picture.Height) / coverHeight;
-    const QRectF rect(-l.Shown.X / l.Scale * fx, -l.Shown.Y / l.Scale * fy, width() / l.Scale * fx,
-                      height() / l.Scale * fy);
+    const QRectF rect((part.x() - l.Shown.X) / l.Scale * fx, (part.y() - l.Shown.Y) / l.Scale * fy,
+                      part.width() / l.Scale * fx, part.height() / l.Scale * fy);
     const double dpr = devicePixelRatioF();
-    const QSize size(std::max(1, int(std::lround(width() * dpr))), std::max(1, int(std::lround(height() * dpr))));
+    const QSize size(std::max(1, int(std::lround(part.width() * dpr))), std::max(1, int(std::lround(part.height() * dpr))));
     if (source_.Picture && cachePicture_ == source_.Picture.get() && cacheRect_ == rect && cacheSize_ == size) {
         return cache_;
     }
-    const uint32_t background =
-        source_.Picture ? source_.Background : parentWidget()->palette().color(QPalette::Window).rgb();
     PlatformPicture out = t_ScaleViewPixels(picture, t_ViewRect{rect.x(), rect.y(), rect.width(), rect.height()},
-                                            size.width(), size.height(), background);
+                                            size.width(), size.height(), source_.Background);
     if (out.Pixels.empty()) return {};
     QImage image(size, QImage::Format_RGB32);
     for (int y = 0; y < size.height(); ++y) {
@@ -374,16 +380,27 @@ void ProgramView::paintEvent(QPaintEvent*)
 {
     takePicture();
     QPainter painter(this);
+    // Around the content, the window's own background (its border colour).
+    const QColor around = parentWidget() != nullptr ? parentWidget()->palette().color(QPalette::Window)
+                                                    : palette().color(QPalette::Window);
     if (picture_.Width <= 0 && !source_.Picture) {
-        painter.fillRect(rect(), palette().color(QPalette::Window));
+        painter.fillRect(rect(), around);
         return;
     }
     const t_ViewLayout l = layout();
     const QImage image = render(l);
+    const QRectF part = visiblePart(l);
     if (image.isNull()) {
-        painter.fillRect(rect(), palette().color(QPalette::Window));
+        painter.fillRect(rect(), around);
     } else {
-        painter.drawImage(QPointF(0, 0), image);
+        QRegion margins(rect());
+        // Only whole pixels the picture covers are left out: a pixel it
+        // covers in part is filled first and drawn over.
+        const QPoint inner(int(std::ceil(part.left())), int(std::ceil(part.top())));
+        const QPoint outer(int(std::floor(part.right())), int(std::floor(part.bottom())));
+        margins -= QRegion(QRect(inner, QSize(outer.x() - inner.x(), outer.y() - inner.y())));
+        for (const QRect& r : margins) painter.fillRect(r, around);
+        painter.drawImage(part.topLeft(), image);
     }
     syncScrollBars(l);
     showScale(l.Scale);

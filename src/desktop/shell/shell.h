@@ -112,6 +112,7 @@ private:
     QSizeF contentSize() const;
     double windowFactor() const;
     void takePicture();
+    QRectF visiblePart(const t_ViewLayout& layout) const;
     QImage render(const t_ViewLayout& layout);
     void syncScrollBars(const t_ViewLayout& layout);
     void showScale(double scale);
