@@ -10,7 +10,7 @@
 
 #include "windows/window_view.h"
 
-namespace {
+namespace view_bench {
 
 constexpr int64_t kWidth = 4000;
 constexpr int64_t kHeight = 3000;
@@ -73,4 +73,4 @@ void BM_ViewPart(benchmark::State& state)
 }
 BENCHMARK(BM_ViewPart)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}  // namespace view_bench

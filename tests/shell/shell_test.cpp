@@ -32,6 +32,7 @@
 #include "windows/window_geometry.h"
 #include "windows/window_image.h"
 #include "windows/window_init.h"
+#include "windows/window_view.h"
 
 namespace {
 
@@ -693,3 +694,60 @@ TEST(ShellCommandLine, HelpAndVersionNeedNoDisplayAndWithoutOneTheProgramSaysSo)
 #endif
 
 }  // namespace
+
+TEST(ShellViews, AGraphicLargerThanItsWindowIsShownWholeAndClicksGiveItsPixels)
+{
+    // Window 0 (64 x 48) with a 256 x 96 graphic: white with one red column
+    // at x = 40. Fitted it is shown a quarter large, 64 x 24, centred.
+    ProgramView* view = shell->view(0);
+    t_WindowVisible(0, true);
+    ASSERT_TRUE(waitFor([view] { return view->isVisible(); }));
+    ASSERT_EQ(view->size(), QSize(64, 48));
+    PlatformPicture graphic;
+    graphic.Width = 256;
+    graphic.Height = 96;
+    for (int64_t y = 0; y < 96; ++y)
+        for (int64_t x = 0; x < 256; ++x) graphic.Pixels.push_back(x == 40 ? 0xFFFF0000u : 0xFFFFFFFFu);
+    t_ViewSource source;
+    source.Picture = std::make_shared<const PlatformPicture>(graphic);
+    source.GraphicWidth = source.ContentWidth = 256;
+    source.GraphicHeight = source.ContentHeight = 96;
+    t_SetViewSource(0, source);
+    view->setViewState(t_ViewState{});
+    const QImage fitted = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_DOUBLE_EQ(view->layout().Scale, 0.25);
+    // The screen column of graphic columns 40 ... 43 gives a quarter of the
+    // red line's light: green and blue at three quarters of white's light,
+    // 225 (the bytes averaged would give 191).
+    EXPECT_EQ(fitted.pixel(10, 20), 0xFFFFE1E1u);
+    EXPECT_EQ(fitted.pixel(11, 20), 0xFFFFFFFFu);
+    EXPECT_EQ(shell->window(0)->windowTitle().right(6), QString("(25 %)"));
+    const QRectF frame = view->property(kQtFrameProperty).toRectF();
+    struct Click {
+        QPoint at;
+        int64_t x, y;  // the graphic pixel, from the top left
+    };
+    const auto clicks = [&](const std::vector<Click>& cases) {
+        for (const Click& c : cases) {
+            t_MouseEventQueue.clear();
+            sendMouse(view, QEvent::MouseButtonPress, Qt::LeftButton, c.at);
+            const t_Event e = lastOf(t_MouseEventQueue);
+            EXPECT_EQ(e.WindowX, int64_t(frame.x()) + c.x) << c.at.x() << "," << c.at.y();
+            EXPECT_EQ(e.WindowY, int64_t(frame.y() + frame.height()) - c.y) << c.at.x() << "," << c.at.y();
+            sendMouse(view, QEvent::MouseButtonRelease, Qt::LeftButton, c.at);
+        }
+    };
+    clicks({{QPoint(10, 14), 40, 8}, {QPoint(63, 35), 252, 92}});
+    // "Originalgröße 1:1" as the program asks for it: about the view's
+    // centre, graphic pixel (128, 48), so the view starts at (96, 24).
+    t_PostViewRequest({t_ViewCommand::Actual, {0}});
+    ASSERT_TRUE(waitFor([view] { return view->layout().Scale == 1; }));
+    clicks({{QPoint(10, 5), 106, 29}, {QPoint(0, 0), 96, 24}});
+    // One step larger: whole screen pixels a graphic pixel, about the centre.
+    view->applyCommand(t_ViewCommand::ZoomIn);
+    EXPECT_DOUBLE_EQ(view->layout().Scale, 2);
+    clicks({{QPoint(32, 24), 128, 48}, {QPoint(33, 25), 128, 48}, {QPoint(34, 26), 129, 49}});
+    t_SetViewSource(0, {});
+    view->applyCommand(t_ViewCommand::Fit);
+    view->grab();
+}

@@ -125,7 +125,7 @@ QRect qtPlaceFrame(const QRect& area, const QRect& wanted, int decoration, int b
     return QRect(std::clamp(wanted.x(), left, right), std::clamp(wanted.y(), top, bottom), width, height);
 }
 
-QRect qtScaledViewRect(const QSize& shown, const QSizeF& program, const QRectF& frame, double dpr)
+QRect qtScaledViewRect(const QSize& shown, const QSizeF& program, const QRectF& frame, double dpr, bool wholePixels)
 {
     if (program.width() <= 0 || program.height() <= 0 || shown.isEmpty()) {
         return QRect(qRound(frame.x()), qRound(program.height() - frame.y() - frame.height()), qRound(frame.width()),
@@ -133,7 +133,7 @@ QRect qtScaledViewRect(const QSize& shown, const QSizeF& program, const QRectF& 
     }
     if (!(dpr > 0)) dpr = 1;
     double s = std::min(shown.width() / program.width(), shown.height() / program.height());
-    if (s * dpr >= 1) s = std::floor(s * dpr + 1e-9) / dpr;
+    if (wholePixels && s * dpr >= 1) s = std::floor(s * dpr + 1e-9) / dpr;
     const double ox = (shown.width() - program.width() * s) / 2;
     const double oy = (shown.height() - program.height() * s) / 2;
     const int x = int(std::floor(ox + frame.x() * s));
@@ -558,7 +558,8 @@ void QtPlatform::placeFromBottomLeft(QWidget* child, const QRectF& frame)
     const QSizeF program = parent == nullptr ? QSizeF() : parent->property("kpProgramSize").toSizeF();
     if (program.width() > 0 && program.height() > 0 && parent->width() > 0 && parent->height() > 0) {
         // A program window's view: scaled to the area the window has.
-        child->setGeometry(qtScaledViewRect(parent->size(), program, frame, parent->devicePixelRatioF()));
+        child->setGeometry(qtScaledViewRect(parent->size(), program, frame, parent->devicePixelRatioF(),
+                                            !child->property(kQtScalesItselfProperty).toBool()));
         return;
     }
     const int ph = parent == nullptr ? 0 : parent->height();

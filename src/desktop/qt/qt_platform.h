@@ -56,6 +56,7 @@ inline constexpr const char* kQtTagProperty = "kpTag";
 inline constexpr const char* kQtKeyProperty = "kpKey";    // key equivalent, UTF-8
 inline constexpr const char* kQtModsProperty = "kpMods";  // kPlatformMod* mask
 inline constexpr const char* kQtFrameProperty = "kpFrame";  // QRectF, bottom-left frame in the parent
+inline constexpr const char* kQtScalesItselfProperty = "kpScalesItself";  // bool, see qtScaledViewRect
 
 // Where the desktop shows a window frame the program asks for, in Qt's
 // top-left coordinates (device-independent pixels). area is the available
@@ -76,7 +77,10 @@ QRect qtPlaceFrame(const QRect& area, const QRect& wanted, int decoration, int b
 // aspect ratio is kept, and centred. A factor of one or more is cut down to
 // a whole number of device pixels per program pixel (dpr device pixels per
 // Qt pixel), which keeps the pixels crisp; a smaller one is used as it is.
-QRect qtScaledViewRect(const QSize& shown, const QSizeF& program, const QRectF& frame, double dpr);
+// With wholePixels false the factor is used as it is: a view that scales its
+// picture itself (the program views) keeps its pixels crisp on its own.
+QRect qtScaledViewRect(const QSize& shown, const QSizeF& program, const QRectF& frame, double dpr,
+                       bool wholePixels = true);
 
 // The clipboard's text with the desktop's line ends: CR LF and CR become LF.
 std::string qtTextWithLineFeeds(const std::string& text);

@@ -278,6 +278,8 @@ QSizeF ProgramView::contentSize() const
 
 double ProgramView::windowFactor() const
 {
+    // The factor at which the view shows the window's own picture: the
+    // view's placement keeps it at whole device pixels a window pixel.
     const QSizeF w = windowSize();
     if (w.width() <= 0 || w.height() <= 0 || width() <= 0 || height() <= 0) return 1;
     return std::min(double(width()) / w.width(), double(height()) / w.height());
@@ -329,6 +331,14 @@ void ProgramView::takePicture()
         picture_ = std::move(*picture);
     }
     source_ = t_GetViewSource(static_cast<uint8_t>(n_));
+    // Showing a whole graphic, the view takes all the room its window has
+    // (the graphic is reduced to it anyway); showing the window's picture,
+    // it is placed at whole device pixels a window pixel, as before.
+    const bool scalesItself = source_.Picture != nullptr;
+    if (property(kQtScalesItselfProperty).toBool() != scalesItself) {
+        setProperty(kQtScalesItselfProperty, scalesItself);
+        if (QWidget* parent = parentWidget()) QMetaObject::invokeMethod(parent, "reanchor", Qt::QueuedConnection);
+    }
     // Another graphic (or a window of another size) starts at "fit" again.
     const QSizeF content = contentSize();
     if (content != lastContent_) {
