@@ -44,11 +44,12 @@ cleanup() {
 trap cleanup EXIT
 
 # The photo: a gradient sky, a disc, two corner squares and a diagonal line,
-# so that a screenshot shows at once whether the whole picture is visible.
+# so that a screenshot shows at once whether the whole picture is visible;
+# drawn at a tenth of the size and blown up, which takes a second, not ten.
 photo=$work/photo-4000x3000.jpg
-convert -size 4000x3000 gradient:skyblue-darkgreen -fill darkred -draw "circle 2000,1500 2000,2400" \
-  -fill gold -draw "rectangle 0,0 400,400" -fill white -draw "rectangle 3600,2600 4000,3000" \
-  -stroke black -strokewidth 40 -draw "line 0,3000 4000,0" -quality 85 "$photo" ||
+convert -size 400x300 gradient:skyblue-darkgreen -fill darkred -draw "circle 200,150 200,240" \
+  -fill gold -draw "rectangle 0,0 40,40" -fill white -draw "rectangle 360,260 400,300" \
+  -stroke black -strokewidth 4 -draw "line 0,300 400,0" -scale 4000x3000 -quality 85 "$photo" ||
   { echo "desktop_test: the photo could not be made"; exit 1; }
 
 fail() { echo "FAIL [$size]: $*"; failures=$((failures + 1)); }
