@@ -82,6 +82,8 @@ std::map<std::string, Menu> BuildMenus()
     file["Font sichern unter…"] = [] { SaveFontAs(); };
     file["Apple II HGR sichern unter…"] = [] { SaveApple2HiresAs(); };
     file["Apple II Double-HGR sichern unter…"] = [] { SaveApple2DoubleHiresAs(); };
+    file["Apple II HGR/Double-HGR auf Diskette sichern…"] = [] { SaveApple2ToDisk(); };
+    file["Apple II Diskette öffnen…"] = withPath("Apple II Diskette öffnen", "dsk;do;po;2mg;2img;shk;sdk;bxy", &OpenDiskImage);
     file["Grafik exportieren…"] = [] { ExportGraphic(); };
     file["Monochromgrafik exportieren…"] = [] { ExportMonochromeGraphic(); };
     file["Font exportieren…"] = [] { ExportFont(); };
@@ -283,7 +285,9 @@ FileCommand FileCommandOf(const std::string& path)
         {".jpg", &ConvertImage},   {".jpeg", &ConvertImage}, {".psd", &ConvertImage},
         {".pam", &ConvertImage},
         {".fnt", &ConvertApple2Font}, {".font", &OpenFont}, {".hgr", &ConvertApple2File},
-        {".dhr", &ConvertApple2File},
+        {".dhr", &ConvertApple2File}, {".dsk", &OpenDiskImage}, {".do", &OpenDiskImage},
+        {".po", &OpenDiskImage},      {".2mg", &OpenDiskImage}, {".2img", &OpenDiskImage},
+        {".shk", &OpenDiskImage},     {".sdk", &OpenDiskImage}, {".bxy", &OpenDiskImage},
     };
     for (const auto& [extension, command] : commands) {
         const std::string e = extension;
@@ -320,6 +324,11 @@ void OpenByNameOrContent(const std::string& path)
         }
         if (!g_Apple2Screen(data).empty()) {
             ConvertApple2File(path);
+            return;
+        }
+        // A disk image of 140 or 800 KB under a name of its own.
+        if (IsDiskImageFile(path, data)) {
+            OpenDiskImage(path);
             return;
         }
     }

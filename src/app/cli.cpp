@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <functional>
 #include <cstdio>
@@ -119,6 +120,45 @@ std::string Message(const std::string& prefix, const CommandOutcome& outcome)
     return message;
 }
 
+// Opens IN: a file on a disk image for DISK::NAME; a disk image itself is
+// listed for info (true when listed) and refused as IN of convert, where
+// no one could answer which of its files to take; any other file as the
+// workbench opens a file from the desktop.
+bool Open(const std::string& in, bool info)
+{
+    std::string image, name;
+    if (CliSplitDiskPath(in, image, name)) {
+        OpenDiskImageEntry(image, name);
+        return false;
+    }
+    if (IsDiskImageFile(in, getbinaryfromfile(in))) {
+        if (info) return ListDiskImage(in);
+        ClearText();
+        Line(filenamefrompath(in) + " ist eine Diskette: IN nennt eine Datei darauf als DISKETTE::NAME.");
+        return false;
+    }
+    DispatchOpenedFile(in);
+    return false;
+}
+
+// Writes OUT: a screen onto a disk image for DISK::NAME.hgr or .dhr (a
+// new disk of the kind the image's extension names when there is none),
+// otherwise with the command its extension names.
+void Write(const std::string& out)
+{
+    std::string image, name;
+    if (!CliSplitDiskPath(out, image, name)) {
+        SaveOf(out)->write(out);
+        return;
+    }
+    std::string upper = image;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const VolumeBlank blank = upper.ends_with(".2MG") || upper.ends_with(".2IMG") ? VolumeBlank::Prodos800
+                              : upper.ends_with(".PO")                             ? VolumeBlank::Prodos140
+                                                                                   : VolumeBlank::Dos140;
+    SaveApple2ToDiskImage(image, name.substr(0, name.size() - 4), extensionfrompath(name) == "dhr", blank);
+}
+
 // Runs the request's steps on the program thread; fills the result. Each
 // step's success is read from its outcome: IN is open when a load command
 // took its graphic or font, OUT is written when the save command wrote
@@ -127,7 +167,12 @@ std::string Message(const std::string& prefix, const CommandOutcome& outcome)
 // or an Apple II picture by its content (also the .S1 half of a split pair).
 void RunSteps(const CliRequest& request, const std::string& in, const std::string& out, CliResult& result)
 {
-    const CommandOutcome opened = Step([&in] { DispatchOpenedFile(in); });
+    bool listed = false;
+    const CommandOutcome opened = Step([&] { listed = Open(in, request.What == CliRequest::Command::Info); });
+    if (listed) {
+        result.Screen = BatchScreenText();
+        return;
+    }
     if (!opened.Opened) {
         result.Status = 1;
         result.Message = Message(request.In + ": ", opened);
@@ -151,9 +196,10 @@ void RunSteps(const CliRequest& request, const std::string& in, const std::strin
     if (!request.Compress.empty()) Choose(CliCompressItem(request.Compress));
     // A save command without data to write asks nothing, prints nothing and
     // writes nothing.
-    const CommandOutcome saved = Step([&out] { SaveOf(out)->write(out); });
+    const CommandOutcome saved = Step([&out] { Write(out); });
     result.Screen = BatchScreenText();
-    if (!saved.Written.empty() && saved.Written == out) {
+    std::string image, name;
+    if (!saved.Written.empty() && saved.Written == (CliSplitDiskPath(out, image, name) ? image : out)) {
         result.Written = out;
         return;
     }
@@ -168,9 +214,21 @@ void RunSteps(const CliRequest& request, const std::string& in, const std::strin
 const char* const kUsage =
     "usage: rasterbench convert IN OUT [--format F] [--dither fs|atkinson|ordered]\n"
     "                           [--compress none|pack|rle|lzw|best] [--glyphs 96|128|256]\n"
-    "       rasterbench info FILE [--analyse] [--benchmark]\n";
+    "       rasterbench info FILE [--analyse] [--benchmark]\n"
+    "IN may be DISK::NAME, a file on an Apple II disk image or ShrinkIt archive; OUT may be\n"
+    "DISK::NAME.hgr or DISK::NAME.dhr, a screen written onto a disk image (a new one when\n"
+    "DISK does not exist: DOS 3.3 for .do and .dsk, ProDOS 140 KB for .po, 800 KB for .2mg).\n";
 
 }  // namespace
+
+bool CliSplitDiskPath(const std::string& path, std::string& image, std::string& name)
+{
+    const size_t at = path.rfind("::");
+    if (at == std::string::npos || at == 0 || at + 2 >= path.size()) return false;
+    image = path.substr(0, at);
+    name = path.substr(at + 2);
+    return true;
+}
 
 bool IsCliCommand(const std::string& argument) { return argument == "convert" || argument == "info"; }
 
@@ -296,6 +354,14 @@ bool ParseCliArguments(const std::vector<std::string>& arguments, CliRequest& re
     request.In = files[0];
     if (!convert) return true;
     request.Out = files[1];
+    std::string image, name;
+    if (CliSplitDiskPath(request.Out, image, name)) {
+        const std::string e = extensionfrompath(name);
+        if ((e != "hgr" && e != "dhr") || name.size() <= 4) {
+            error = "OUT \"" + request.Out + "\": a file on a disk image is written as DISK::NAME.hgr or DISK::NAME.dhr";
+            return false;
+        }
+    }
     if (CliSaveItem(request.Out).empty()) {
         error = "OUT \"" + request.Out + "\": no command writes this kind of file " +
                 "(.gr, .png, .bmp, .tif, .tiff, .hgr, .dhr, .font, .bdf, .psf)";
@@ -344,7 +410,8 @@ CliResult RunCliRequest(const CliRequest& request)
 {
     CliResult result;
     const std::string in = BatchAbsolutePath(request.In);
-    const int64_t kind = fileexists(in);
+    std::string image, name;
+    const int64_t kind = fileexists(CliSplitDiskPath(in, image, name) ? image : in);
     if (kind != 1) {
         result.Status = 1;
         result.Message = request.In + (kind == 2 ? ": is a folder\n" : ": no such file\n");

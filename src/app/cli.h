@@ -53,6 +53,9 @@ std::string CliGlyphsItem(const std::string& glyphs);
 // The save or export command ("Ablage/…") that writes a file with the
 // extension of path; empty for an extension no command writes.
 std::string CliSaveItem(const std::string& path);
+// Splits DISK::NAME (at the last "::") into the disk image's path and the
+// name of a file on it; false for a path without that form.
+bool CliSplitDiskPath(const std::string& path, std::string& image, std::string& name);
 
 // The outcome of a request run against the program.
 struct CliResult {

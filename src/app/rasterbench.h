@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "codecs/apple2_volume.h"
 #include "graphics/graphic.h"
 #include "graphics/reduce.h"
 #include "records/font.h"
@@ -69,6 +70,28 @@ void ConvertApple2Font(const std::string& path);
 void ShowApple2Picture(const ByteArray& data);
 void SwapApple2Banks();
 void ShowFontSheet(const t_Font& font, const std::string& name, const std::string& operation);
+
+// Apple II disk images (DOS 3.3, ProDOS, .2mg) and ShrinkIt archives.
+// Whether the bytes of the file at path are an image that opens.
+bool IsDiskImageFile(const std::string& path, const ByteArray& data);
+// Lists the image's files in the text window with what each can become,
+// asks for a number with a line input and opens that file as a loose file
+// would open, under its own name.
+void OpenDiskImage(const std::string& path);
+// The listing alone; false (and the reason in the text window) when the
+// image cannot be opened.
+bool ListDiskImage(const std::string& path);
+// Opens the file name (compared without regard to case) of the image
+// without asking; true when a graphic or font was loaded.
+bool OpenDiskImageEntry(const std::string& path, const std::string& name);
+// Writes the colour graphic as a hi-res or double hi-res screen named name
+// onto the image at path, or onto a new blank disk of the kind blank when
+// there is no file yet; the image is replaced only once the whole new one
+// is written. True when saved.
+bool SaveApple2ToDiskImage(const std::string& path, const std::string& name, bool doubleHires, VolumeBlank blank);
+// The menu command: asks for the kind of screen, the image, the kind of a
+// new disk and the name on the disk.
+void SaveApple2ToDisk();
 
 // Font and save commands.
 void FontFromGraphic(const std::string& text, const std::function<t_Font(const g_Graphic&)>& generator);
