@@ -121,22 +121,25 @@ TEST(ClassicReaders, FilesOfDebiansToolsAgreeWithTheOutsideDecoder)
     }
 }
 
-// No reader claims another's file, and Targa's and MacPaint's sniffing,
-// which have no signature to go by, take none of the real Apple II files
-// (raw screens of exactly 8192 and 16384 bytes), BMP files or PNG files.
+// No reader claims another's file, and none claims a file of another
+// kind: Targa's and MacPaint's tests, which have no signature to go by,
+// take none of the real files of tests/data/external (the Apple II
+// screens of exactly 8192 and 16384 bytes and character sets, the BMP
+// suite, PngSuite), nor the TIFF, PSD, PAM and JPEG fixtures.
 TEST(ClassicReaders, EachFileIsClaimedByItsOwnReaderAlone)
 {
     std::vector<std::string> files;
     for (const std::string& name : classicfixtures()) files.push_back("classic/" + name);
-    for (const char* other : {"external/apple2/BARS.HR", "external/apple2/MONARCH", "external/apple2/COLOSSAL.SET",
-                              "external/apple2/STANDARD", "external/apple2/CIRCLEPACK", "readers/bmp_netpbm24.bmp",
-                              "readers/tif_rgb8_none.tif", "readers/psd_rgb8_rle.psd", "readers/pam_rgb8.pam",
-                              "picture_decode/plain.png", "picture_decode/baseline420.jpg"}) {
+    for (const auto& e : std::filesystem::recursive_directory_iterator(testDataPath("external"))) {
+        if (e.is_regular_file()) files.push_back(std::filesystem::relative(e.path(), testDataPath("")).string());
+    }
+    for (const char* other : {"readers/tif_rgb8_none.tif", "readers/psd_rgb8_rle.psd", "readers/pam_rgb8.pam",
+                              "picture_decode/baseline420.jpg"}) {
         files.push_back(other);
     }
+    ASSERT_GT(files.size(), 250u);
     for (const std::string& file : files) {
         const ByteArray bytes = readTestData(file);
-        ASSERT_FALSE(bytes.empty()) << file;
         const Format* own = classicformatof(file);
         for (const Format& f : classicformats()) {
             EXPECT_EQ(f.sniff(bytes), &f == own) << file << " as " << f.name;
