@@ -6,6 +6,7 @@
 # picture_cmyk.jpg (only when named in FILES) is the picture as a CMYK JPEG
 # with Ghostscript's CMYK profile, which both convert to sRGB through the
 # profile (ImageMagick told so with -profile and Ghostscript's sRGB).
+# FILES may also name picture.tga, picture.pcx, picture.sgi and picture.ras.
 # Usage: [RUNS=n] [FILES="picture.tif ..."] bash bench/import_peer.sh [build dir]   (default build-bench)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -25,6 +26,17 @@ icc=/usr/share/color/icc/ghostscript
 case " ${FILES:-} " in *" picture_cmyk.jpg "*)
   convert "$work/base.ppm" -profile "$icc/srgb.icc" -profile "$icc/ps_cmyk.icc" -quality 92 "$work/picture_cmyk.jpg" ;;
 esac
+# The classic formats, only when named in FILES: run-length Targa, PCX
+# (24 bits in three planes), SGI (run-length) and Sun raster (run-length),
+# all written by ImageMagick.
+for f in ${FILES:-}; do
+  case "$f" in
+    picture.tga) convert "$work/base.ppm" -compress rle "$work/$f" ;;
+    picture.pcx) convert "$work/base.ppm" "$work/$f" ;;
+    picture.sgi) convert "$work/base.ppm" -compress rle "sgi:$work/$f" ;;
+    picture.ras) convert "$work/base.ppm" -compress rle "sun:$work/$f" ;;
+  esac
+done
 ls -l "$work"/picture.*
 for f in ${FILES:-picture.png picture.jpg picture.tif picture.psd}; do
   profile="" named=""
