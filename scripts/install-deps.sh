@@ -9,12 +9,12 @@ PACKAGES=(
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-image-formats-plugins qt6-multimedia-dev libqt6svg6
-  libpng-dev libjpeg62-turbo-dev libtiff-dev liblcms2-dev libutf8proc-dev nlohmann-json3-dev zlib1g-dev
+  libpng-dev libjpeg62-turbo-dev libtiff-dev liblcms2-dev libgif-dev libwebp-dev libheif-dev libjxl-dev libutf8proc-dev nlohmann-json3-dev zlib1g-dev
   fonts-dejavu-core
   xvfb xauth openbox xdotool x11-utils
   qt6-translations-l10n
   libsndfile1-dev libasound2-dev
-  ncompress hyperfine imagemagick xfonts-utils netpbm
+  ncompress hyperfine imagemagick xfonts-utils netpbm libheif-examples libjxl-tools
 )
 
 missing=()

@@ -40,6 +40,12 @@ DirectDecode platformdecodejpegdirect(const ByteArray& bytes, PlatformPicture& p
 // declined.
 DirectDecode platformdecodejpegcmyk(const ByteArray& bytes, PlatformPicture& picture);
 
+// Every JPEG file the two decoders above decline: greyscale, YCbCr and RGB
+// files with an ICC profile, converted to sRGB through it by Little CMS,
+// and CMYK and YCCK files without one, through the plain conversion. A
+// profile that is damaged or of another colour space is ignored.
+std::optional<PlatformPicture> platformdecodejpegprofiled(const ByteArray& bytes);
+
 // The general decoder alone, as platformdecodepicture uses it for every
 // file the direct decoders decline; the tests compare both on the same
 // files.

@@ -17,7 +17,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <span>
+#include <vector>
 
 #include "codecs/picture_decode_colour.h"
 #include "codecs/picture_decode_direct.h"
@@ -123,6 +125,22 @@ int jpegcmykstart(JpegState* state, const uint8_t* data, size_t size, JOCTET** p
     return jpegstartrows(state);
 }
 
+// Like jpegcmykstart, for every JPEG file: CMYK and YCCK rows come as C,
+// M, Y, K bytes, every other file's as R, G, B, X bytes. The ICC profile,
+// if any, is handed out as there. Returns 1 to go on, -1 for a broken file.
+int jpegprofiledstart(JpegState* state, const uint8_t* data, size_t size, JOCTET** profile, unsigned* length)
+{
+    if (setjmp(state->error.jump)) return -1;
+    if (!jpegreadheader(state, data, size)) return -1;
+    if (!jpeg_read_icc_profile(&state->info, profile, length)) {
+        *profile = nullptr;
+        *length = 0;
+    }
+    const bool cmyk = state->info.jpeg_color_space == JCS_CMYK || state->info.jpeg_color_space == JCS_YCCK;
+    state->info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBX;
+    return jpegstartrows(state);
+}
+
 int jpegrows(JpegState* state, uint32_t* pixels)
 {
     if (setjmp(state->error.jump)) return -1;
@@ -216,4 +234,48 @@ DirectDecode platformdecodejpegcmyk(const ByteArray& bytes, PlatformPicture& pic
         }
     }
     return DirectDecode::Decoded;
+}
+
+namespace {
+
+// Converts pixels of C, M, Y, K or R, G, B, X bytes (colour from the
+// profile's point of view) to opaque sRGB words 0xFFRRGGBB: through the
+// profile when it is usable for the file's colours, else plainly (CMYK by
+// cmyktorgbword, RGB and grey as they are).
+void jpegtosrgb(std::span<const uint8_t> profile, bool cmyk, bool grey, std::vector<uint32_t>& pixels)
+{
+    const ColourLayout layout = cmyk ? ColourLayout::Cmyk : grey ? ColourLayout::Greyx : ColourLayout::Rgbx;
+    const ColourToSrgb colour(profile, layout);
+    if (colour.usable() && !profile.empty()) {
+        colour.convert(pixels.data(), pixels.data(), pixels.size());
+        cmyk = false;  // Little CMS wrote red, green, blue into bytes 0 to 2
+    }
+    for (uint32_t& w : pixels) {
+        w = cmyk ? 0xFF000000u | cmyktorgbword(w & 255, (w >> 8) & 255, (w >> 16) & 255, w >> 24)
+                 : 0xFF000000u | ((w & 255) << 16) | (w & 0xFF00u) | ((w >> 16) & 255);
+    }
+}
+
+}  // namespace
+
+std::optional<PlatformPicture> platformdecodejpegprofiled(const ByteArray& bytes)
+{
+    if (bytes.size() < 3 || bytes[0] != 0xFF || bytes[1] != 0xD8 || bytes[2] != 0xFF) return std::nullopt;
+    JpegDecoder decoder;
+    JOCTET* profile = nullptr;
+    unsigned length = 0;
+    const int start = jpegprofiledstart(&decoder.state, bytes.data(), bytes.size(), &profile, &length);
+    const std::unique_ptr<JOCTET, decltype(&std::free)> owned(profile, &std::free);
+    if (start < 0) return std::nullopt;
+    const bool cmyk = decoder.state.info.out_color_space == JCS_CMYK;
+    const bool grey = decoder.state.info.jpeg_color_space == JCS_GRAYSCALE;
+    // Adobe's marker means inverted ink, as in platformdecodejpegcmyk.
+    const bool inverted = cmyk && decoder.state.info.saw_Adobe_marker != 0;
+    PlatformPicture picture;
+    if (!jpegreadpicture(decoder, picture)) return std::nullopt;
+    if (inverted) {
+        for (uint32_t& w : picture.Pixels) w = ~w;
+    }
+    jpegtosrgb(std::span<const uint8_t>(profile, length), cmyk, grey, picture.Pixels);
+    return picture;
 }

@@ -14,6 +14,11 @@ bool istifffile(const ByteArray& bytes);
 bool ispsdfile(const ByteArray& bytes);
 bool isbmpfile(const ByteArray& bytes);
 bool ispamfile(const ByteArray& bytes);
+bool isgiffile(const ByteArray& bytes);
+bool iswebpfile(const ByteArray& bytes);
+bool isheicfile(const ByteArray& bytes);
+bool isaviffile(const ByteArray& bytes);
+bool isjxlfile(const ByteArray& bytes);
 
 // PNG through libpng, every bit depth, colour type and interlacing, with
 // its transparency (an alpha channel or a tRNS colour, also at 16 bits).
@@ -48,3 +53,21 @@ std::optional<PlatformPicture> platformdecodebmp(const ByteArray& bytes);
 // Netpbm's PAM files (P7): grey, black and white, RGB, each with or
 // without alpha, 1 to 16 bits a sample; the first picture of the file.
 std::optional<PlatformPicture> platformdecodepam(const ByteArray& bytes);
+
+// GIF (87a and 89a) through giflib: the first picture on its logical
+// screen, transparency and interlacing honoured; a cut file gives the rows
+// that are there.
+std::optional<PlatformPicture> platformdecodegif(const ByteArray& bytes);
+
+// WebP through libwebp: lossy, lossless, with alpha, and the first frame
+// of an animation composed on its canvas; an ICC profile brings the
+// colours to sRGB.
+std::optional<PlatformPicture> platformdecodewebp(const ByteArray& bytes);
+
+// HEIC and AVIF through libheif: the primary picture with its alpha,
+// rotation and mirroring applied, an ICC profile brought to sRGB.
+std::optional<PlatformPicture> platformdecodeheif(const ByteArray& bytes);
+
+// JPEG XL through libjxl: the first frame with its alpha and orientation,
+// colours of any other space than sRGB converted to sRGB.
+std::optional<PlatformPicture> platformdecodejxl(const ByteArray& bytes);

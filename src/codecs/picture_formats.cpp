@@ -12,8 +12,8 @@ namespace {
 bool isjpegfile(const ByteArray& bytes) { return bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF; }
 
 // JPEG files whose colours are sRGB already are decoded directly, CMYK
-// ones with a profile through the profile; any other JPEG file takes the
-// general decoder.
+// ones with a profile through the profile (the fast ways); every other
+// JPEG file through its profile or the plain CMYK conversion.
 std::optional<PlatformPicture> decodejpeg(const ByteArray& bytes)
 {
     for (auto* jpeg : {platformdecodejpegdirect, platformdecodejpegcmyk}) {
@@ -24,12 +24,17 @@ std::optional<PlatformPicture> decodejpeg(const ByteArray& bytes)
         case DirectDecode::Declined: break;
         }
     }
-    return platformdecodepicturegeneral(bytes);
+    return platformdecodejpegprofiled(bytes);
 }
 
 constexpr std::array kFormats{
     PictureFormat{"PNG", ispngfile, platformdecodepng},
     PictureFormat{"JPEG", isjpegfile, decodejpeg},
+    PictureFormat{"GIF", isgiffile, platformdecodegif},
+    PictureFormat{"WebP", iswebpfile, platformdecodewebp},
+    PictureFormat{"HEIC", isheicfile, platformdecodeheif},
+    PictureFormat{"AVIF", isaviffile, platformdecodeheif},
+    PictureFormat{"JPEG XL", isjxlfile, platformdecodejxl},
     PictureFormat{"TIFF", istifffile, platformdecodetiff},
     PictureFormat{"Photoshop (PSD)", ispsdfile, platformdecodepsd},
     PictureFormat{"BMP", isbmpfile, platformdecodebmp},

@@ -189,8 +189,10 @@ TEST(PictureDecodeDirect, OwnFixturesTakeTheRightWay)
             EXPECT_EQ(chosen->Pixels, d.picture.Pixels);
             break;
         case Declined:
+            // Decoded by the JPEG reader's profile path through Little
+            // CMS, which agrees with Qt's colour engine within one level.
             EXPECT_EQ(d.outcome, DirectDecode::Declined);
-            EXPECT_EQ(chosen->Pixels, general->Pixels);
+            EXPECT_LE(largestdifference(*chosen, *general), 1);
             break;
         case SrgbByGamma:
             ASSERT_EQ(d.outcome, DirectDecode::Decoded);

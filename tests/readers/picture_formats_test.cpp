@@ -17,6 +17,8 @@ TEST(PictureFormats, FilesGoToTheRowOfTheirFormat)
         {"picture_decode/plain.png", "PNG"},
         {"picture_decode/progressive.jpg", "JPEG"},
         {"readers/jpeg/cmyk_icc.jpg", "JPEG"},
+        {"picture_decode/cmyk.jpg", "JPEG"},
+        {"picture_decode/icc_gamma1.jpg", "JPEG"},
         {"import/colors_3x2.tif", "TIFF"},
         {"import/colors_3x2.psd", "Photoshop (PSD)"},
         {"import/mono_os2_5x3.bmp", "BMP"},
@@ -53,7 +55,9 @@ TEST(PictureFormats, ShortAndForeignBytesMatchNoRow)
         {'8', 'B', 'P'},
         {'B'},
         {'P', '7'},
-        {'G', 'I', 'F', '8', '9', 'a'},
+        {'G', 'I', 'F', '8'},
+        {0, 0, 0, 12, 'f', 't', 'y', 'p', 'h', 'e', 'i', 'c'},
+        {0xFF},
         {'h', 'e', 'l', 'l', 'o', '\n'},
     };
     for (const ByteArray& bytes : cases) {
