@@ -6,6 +6,8 @@
 #include "app/app_runtime.h"
 #include "codecs/superhires.h"
 
+#include "codecs/picture_formats.h"
+
 using namespace rb;
 
 namespace {
@@ -16,6 +18,19 @@ void TakeAll(const g_Graphic& g)
     s.monochromeGraphic = g;
     s.colorGraphic = g;
     s.argbGraphic = g;
+}
+
+// The line that follows a refused picture: the format its first bytes were
+// recognised as (the name of its row in the table of picture formats), or
+// that no format was recognised. Empty for a file that does not exist,
+// which the line before says already.
+std::string RecognisedFormatLine(const std::string& path)
+{
+    if (fileexists(path) != 1) return "";
+    if (const PictureFormat* format = picturefileformat(getbinaryfromfile(path))) {
+        return std::string("Als ") + format->Name + " erkannt, aber nicht lesbar.";
+    }
+    return "Das Bildformat der Datei wurde nicht erkannt.";
 }
 
 void SuccessLine(const std::string& name, int64_t size)
@@ -140,6 +155,7 @@ void ConvertImage(const std::string& path)
     g_Graphic g = g_NSImageToGraphic(LoadPlatformImage(path));
     if (!g_GraphicsDiffer(g, g_EmptyGraphic())) {
         Line("Graphic konnte nicht konvertiert werden.");
+        if (const std::string line = RecognisedFormatLine(path); !line.empty()) Line(line);
         return;
     }
     // Apple IIgs super hi-res pixels are not square: the zoom gives them

@@ -4,18 +4,14 @@
 #include <tiffio.h>
 
 #include <algorithm>
-#include <atomic>
 #include <csetjmp>
 #include <cstring>
 #include <vector>
 
-#include "codecs/picture_decode_direct.h"
 #include "codecs/picture_formats.h"
 #include "tools/checked.h"
 
 namespace {
-
-std::atomic<PlatformPictureDecoder> generaldecoder{nullptr};
 
 bool consistent(const PlatformPicture& picture)
 {
@@ -102,20 +98,12 @@ int sinkquiet(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
 }  // namespace
 
-void platformsetgeneraldecoder(PlatformPictureDecoder decoder) { generaldecoder.store(decoder); }
-
 std::optional<PlatformPicture> platformdecodepicture(const ByteArray& bytes)
 {
     if (bytes.empty()) return std::nullopt;
-    if (const PictureFormat* format = picturefileformat(bytes)) return format->Decode(bytes);
-    return platformdecodepicturegeneral(bytes);
-}
-
-std::optional<PlatformPicture> platformdecodepicturegeneral(const ByteArray& bytes)
-{
-    const PlatformPictureDecoder decoder = generaldecoder.load();
-    if (decoder == nullptr || bytes.empty()) return std::nullopt;
-    return decoder(bytes);
+    const PictureFormat* format = picturefileformat(bytes);
+    if (format == nullptr) return std::nullopt;
+    return format->Decode(bytes);
 }
 
 ByteArray platformencodepng(const PlatformPicture& picture)

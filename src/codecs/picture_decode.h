@@ -21,23 +21,16 @@ inline bool platformpicturesizerefused(uint64_t width, uint64_t height)
     return width == 0 || height == 0 || width > static_cast<uint64_t>(kPlatformLargestPicturePixels) / height;
 }
 
-// Decodes PNG, JPEG, TIFF (first page), PSD and BMP files with readers of
-// our own over libpng, libjpeg-turbo, libtiff and Little CMS; a picture
-// with an embedded colour profile (or a PNG with a gamma of its own) is
-// brought to sRGB. Files these readers leave alone (GIF, WebP and the
-// other formats of the desktop's image library, and JPEG files whose
-// colours need a conversion the direct decoder does not make) go to the
-// general decoder registered with platformsetgeneraldecoder, if any. Returns nothing for bytes that are no
-// readable picture, for a corrupt or truncated file, and for a picture
-// above kPlatformLargestPicturePixels.
+// Decodes a picture file of any format of the table in
+// picture_formats.h, chosen by the file's first bytes: PNG, JPEG, GIF,
+// WebP, HEIC, AVIF, JPEG XL, TIFF (first page), PSD, BMP, PAM and the
+// rows added there, with readers of our own over Debian's libraries for
+// the formats (libpng, libjpeg-turbo, giflib, libwebp, libheif, libjxl,
+// libtiff) and Little CMS; a picture with an embedded colour profile (or a
+// PNG with a gamma of its own) is brought to sRGB. Returns nothing for
+// bytes that are no picture of a known format, for a corrupt or truncated
+// file, and for a picture above kPlatformLargestPicturePixels.
 std::optional<PlatformPicture> platformdecodepicture(const ByteArray& bytes);
-
-// The general decoder: a function of the same contract as
-// platformdecodepicture. The desktop's image library registers one
-// (desktop/qt/codecs) in the executables that link it; without one, only
-// the formats above are read. Set once, before decoding starts.
-using PlatformPictureDecoder = std::optional<PlatformPicture> (*)(const ByteArray& bytes);
-void platformsetgeneraldecoder(PlatformPictureDecoder decoder);
 
 // PNG and TIFF files of a picture (8 bits a component, with alpha). Empty
 // when the picture is inconsistent (Pixels not Width x Height) or empty.

@@ -2,10 +2,10 @@
 // The direct decoders behind platformdecodepicture: PNG through libpng and
 // JPEG through libjpeg-turbo, straight into the platform picture's 32-bit
 // premultiplied pixels. They take the files whose colours need no
-// conversion and give exactly the pixels the general decoder (Qt's image
-// reader) gives for them, only faster and with less memory. Every other
-// JPEG file goes to the general decoder; every other PNG file to the PNG
-// reader's colour conversion (platformdecodepng).
+// conversion, the fast way with the least memory. Every other JPEG file
+// goes to the JPEG reader's profile path (platformdecodejpegprofiled);
+// every other PNG file to the PNG reader's colour conversion
+// (platformdecodepng).
 
 #include <optional>
 
@@ -14,7 +14,7 @@
 enum class DirectDecode {
     Decoded,  // the picture is filled in
     Failed,   // the file is corrupt, truncated or too large: no picture
-    Declined  // the file is well-formed so far but needs the general decoder
+    Declined  // the file is well-formed so far but needs another way
 };
 
 // A PNG file goes the direct way unless it has an embedded ICC profile
@@ -28,13 +28,11 @@ enum class DirectDecode {
 DirectDecode platformdecodepngdirect(const ByteArray& bytes, PlatformPicture& picture);
 
 // A JPEG file goes the direct way when it is greyscale, YCbCr or RGB and
-// carries no ICC profile (APP2 "ICC_PROFILE"); CMYK and YCCK files take
-// the general decoder. Like the general decoder, a file cut short gives
-// the part that is there, the rest grey.
+// carries no ICC profile (APP2 "ICC_PROFILE"); CMYK and YCCK files are
+// declined. A file cut short gives the part that is there, the rest grey.
 DirectDecode platformdecodejpegdirect(const ByteArray& bytes, PlatformPicture& picture);
 
-// CMYK and YCCK JPEG files with an ICC profile, which the general decoder
-// would show without their profile: decoded through libjpeg-turbo and
+// CMYK and YCCK JPEG files with an ICC profile: decoded through libjpeg-turbo and
 // converted to sRGB through Little CMS (a damaged profile or one of
 // another space gives the plain CMYK conversion). Every other file is
 // declined.
@@ -45,8 +43,3 @@ DirectDecode platformdecodejpegcmyk(const ByteArray& bytes, PlatformPicture& pic
 // and CMYK and YCCK files without one, through the plain conversion. A
 // profile that is damaged or of another colour space is ignored.
 std::optional<PlatformPicture> platformdecodejpegprofiled(const ByteArray& bytes);
-
-// The general decoder alone, as platformdecodepicture uses it for every
-// file the direct decoders decline; the tests compare both on the same
-// files.
-std::optional<PlatformPicture> platformdecodepicturegeneral(const ByteArray& bytes);

@@ -229,7 +229,10 @@ TEST_F(AppBatch, FilesThatCannotBeReadGiveTheCommandsOwnMessages)
         // A BMP neither the 1 and 4-bit converter nor the picture import reads.
         {CopyAs("external/bmpsuite/b/badbitcount.bmp", folder, "zwoelf.bmp"), "BitMap Graphic hat keine indizierten Farben."},
         {folder + "/fehlt.png", "Graphic konnte nicht konvertiert werden."},
-        {Bytes(folder, "kaputt.jpg", "kein Bild"), "Graphic konnte nicht konvertiert werden."},
+        {Bytes(folder, "kaputt.jpg", "kein Bild"),
+         "Graphic konnte nicht konvertiert werden.\nDas Bildformat der Datei wurde nicht erkannt."},
+        {Bytes(folder, "kaputt.gif", "GIF89a"),
+         "Graphic konnte nicht konvertiert werden.\nAls GIF erkannt, aber nicht lesbar."},
         {folder + "/fehlt.font", "Font konnte nicht geladen werden."},
         {folder + "/fehlt.fnt", "Font konnte nicht geladen werden."},
         {CopyAs("external/apple2/STANDARD", folder, "standard.fnt"), "Datei ist kein Apple II Font."},

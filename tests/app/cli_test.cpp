@@ -206,12 +206,16 @@ TEST_F(Cli, AFailureGivesStatusOneTheProgramsMessageAndNoFile)
         std::string message;                 // "%" stands for the case folder
     } cases[] = {
         {{"convert", "missing.png", "o.gr"}, "%/missing.png: no such file\n"},
-        {{"convert", "junk.png", "o.gr"}, "%/junk.png: Graphic konnte nicht konvertiert werden.\n"},
+        {{"convert", "junk.png", "o.gr"},
+         "%/junk.png: Graphic konnte nicht konvertiert werden.\n%/junk.png: Das Bildformat der Datei wurde nicht "
+         "erkannt.\n"},
         {{"convert", "junk.gr", "o.png"}, "%/junk.gr: Grafik konnte nicht geladen werden.\n"},
         {{"convert", "rgb.png", "o.font"},
          "%/o.font: %/rgb.png holds no font (--glyphs makes one of a graphic) to write\n"},
         {{"convert", "rgb.png", "no/such/folder/o.gr"}, "o.gr konnte nicht gespeichert werden.\n"},
-        {{"info", "junk.png"}, "%/junk.png: Graphic konnte nicht konvertiert werden.\n"},
+        {{"info", "junk.png"},
+         "%/junk.png: Graphic konnte nicht konvertiert werden.\n%/junk.png: Das Bildformat der Datei wurde nicht "
+         "erkannt.\n"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> arguments = c.arguments;

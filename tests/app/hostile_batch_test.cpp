@@ -176,17 +176,17 @@ TEST_F(HostileBatch, ForeignFiles)
         {"empty BMP", "h.bmp", {}, "", "BitMap Graphic konnte nicht geladen werden."},
         {"BMP that lies about its width", "h.bmp", bmpLie, "", "BitMap Graphic hat eine falsche Daten-Länge."},
         {"PNG cut in half", "h.png", ByteArray(png.begin(), png.begin() + static_cast<std::ptrdiff_t>(png.size() / 2)),
-         "", "Graphic konnte nicht konvertiert werden."},
+         "", "Als PNG erkannt, aber nicht lesbar."},
         {"a graphic file named .png", "h.png", grBytes(0, 4, 2, 2, {1, 0, 1, 0}), "",
-         "Graphic konnte nicht konvertiert werden."},
-        {"empty JPEG", "h.jpg", {}, "", "Graphic konnte nicht konvertiert werden."},
+         "Das Bildformat der Datei wurde nicht erkannt."},
+        {"empty JPEG", "h.jpg", {}, "", "Das Bildformat der Datei wurde nicht erkannt."},
         {"Apple II font of 767 bytes", "h.fnt", ByteArray(767, 1), "", "Datei ist kein Apple II Font."},
         {"Apple II picture of 8191 bytes", "h.hr", ByteArray(8191, 1), "Ablage/Apple II Grafik konvertieren…",
          "Datei ist keine Apple II Grafik."},
         {"Apple II split of one half", "H.S1", ByteArray(8192, 1), "Ablage/Apple II Grafik konvertieren…",
          "Split-Datei ist keine Apple II Grafik."},
         {"PSD signature alone", "h.psd", {'8', 'B', 'P', 'S'}, "Ablage/Bild konvertieren…",
-         "Graphic konnte nicht konvertiert werden."},
+         "Als Photoshop (PSD) erkannt, aber nicht lesbar."},
     };
     for (const auto& c : cases) {
         Fresh();

@@ -102,10 +102,9 @@ cmp -s c.psf b/c.psf || fail "convert and the batch mode wrote different .psf fi
   --menu "Informationen/Grafik Analysieren" --screen screen.txt > /dev/null
 cmp -s info.txt screen.txt || fail "info --analyse and --screen differ"
 
-# The entry links no Qt library; the desktop and Qt's reader are its
-# companions.
+# The entry links no Qt library; the desktop is its companion.
 if ldd "$exe" | grep -q 'libQt'; then fail "rasterbench links Qt"; fi
-# A GIF goes to Qt's reader, loaded as a module on demand.
+# A GIF is read by the core's own reader, with no Qt.
 cp "$data/app/tiny.gif" tiny.gif
 check 0 e "" convert tiny.gif g.png
 

@@ -310,7 +310,7 @@ TEST(HostilePictures, WholePsdFilesStillDecode)
     EXPECT_EQ(b->Pixels, std::vector<uint32_t>(4, 0xFF102030u));
 }
 
-// Every picture of the BMP suite that Qt's reader takes whole still gets
+// Every good picture of the BMP suite still gets
 // through the row count in front of it.
 TEST(HostilePictures, BmpSuitePicturesStillDecode)
 {
@@ -358,12 +358,10 @@ TEST(HostilePictures, PasteboardPicturesThatDoNotAddUp)
     EXPECT_EQ(g_NSImageToGraphic(picture(3, 2, 6)).Data.size(), 24u);
 }
 
-// Damaged files must not print past the log: Qt's PNG reader leaves
-// libpng's errors on standard error and libtiff prints its own. Every
-// PngSuite file, cut before its end chunk, cut in half, and with a byte of
-// its image data spoilt, and a TIFF with its directory garbled, decode in
-// silence; and no file the general decoder reads is refused by the
-// quiet check in front of it.
+// Damaged files must not print past the log: libpng and libtiff print
+// their errors unless told otherwise. Every PngSuite file, cut before its
+// end chunk, cut in half, and with a byte of its image data spoilt, and a
+// TIFF with its directory garbled, decode in silence.
 TEST(HostilePictures, DamagedFilesWriteNothingToStandardError)
 {
     std::vector<ByteArray> cases;
@@ -388,14 +386,8 @@ TEST(HostilePictures, DamagedFilesWriteNothingToStandardError)
 
     for (size_t i = 0; i < cases.size(); ++i) {
         testing::internal::CaptureStderr();
-        const bool ours = platformdecodepicture(cases[i]).has_value();
+        platformdecodepicture(cases[i]);
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "case " << i;
-        testing::internal::CaptureStderr();
-        const bool general = platformdecodepicturegeneral(cases[i]).has_value();
-        testing::internal::GetCapturedStderr();
-        if (general) {
-            EXPECT_TRUE(ours) << "case " << i;
-        }
     }
 }
 

@@ -1,16 +1,21 @@
-// The direct PNG and JPEG decoders against the general one (Qt's reader)
-// on the same files: same pixels, same failures, and the right files
-// declined.
+// The direct PNG and JPEG decoders against ImageMagick's decode of the
+// same files (made at test time with mogrify; the comparisons are skipped
+// where ImageMagick is not installed): same pixels within one level, same
+// failures, and the right files declined.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "codecs/picture_decode_direct.h"
+#include "codecs/picture_decode_readers.h"
 #include "support/testing.h"
 
 namespace {
@@ -67,54 +72,71 @@ std::vector<std::string> suitefiles()
     return names;
 }
 
-void expectsame(const PlatformPicture& direct, const std::optional<PlatformPicture>& general)
+// ImageMagick's decodes of the files, 8 bits a sample, read back from the
+// PAM files one mogrify run writes for all of them (colours as stored: it
+// applies no gamma and no profile on reading; CMYK brought to RGB plainly).
+// Nothing for a file it does not read; an empty list where ImageMagick is
+// not installed.
+ByteArray readfile(const std::string& path)
 {
-    ASSERT_TRUE(general.has_value());
-    ASSERT_EQ(direct.Width, general->Width);
-    ASSERT_EQ(direct.Height, general->Height);
-    ASSERT_EQ(direct.Pixels.size(), general->Pixels.size());
-    size_t differing = 0;
-    size_t first = 0;
-    for (size_t i = 0; i < direct.Pixels.size(); ++i) {
-        if (direct.Pixels[i] != general->Pixels[i] && differing++ == 0) first = i;
+    std::ifstream in(path, std::ios::binary);
+    return ByteArray(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::optional<PlatformPicture>> imagemagick(const std::vector<ByteArray>& files)
+{
+    std::vector<std::optional<PlatformPicture>> out;
+    if (std::system("command -v mogrify >/dev/null 2>&1") != 0) return out;
+    const std::string folder = makeTempFolder();
+    for (size_t i = 0; i < files.size(); ++i) {
+        std::ofstream(folder + "/" + std::to_string(i) + ".img", std::ios::binary)
+            .write(reinterpret_cast<const char*>(files[i].data()), static_cast<std::streamsize>(files[i].size()));
     }
-    EXPECT_EQ(differing, 0u) << "first at " << first << ": " << std::hex << direct.Pixels[first] << " vs "
-                             << general->Pixels[first];
+    const std::string command =
+        "cd '" + folder + "' && mogrify -colorspace sRGB -depth 8 -format pam *.img >/dev/null 2>&1";
+    [[maybe_unused]] const int status = std::system(command.c_str());
+    for (size_t i = 0; i < files.size(); ++i) out.push_back(platformdecodepam(readfile(folder + "/" + std::to_string(i) + ".pam")));
+    return out;
 }
 
 }  // namespace
 
 // Every good PngSuite file: bit depths 1 to 16, grey, colour, palette,
 // alpha, tRNS, interlaced, odd sizes, ancillary chunks. Nearly all of them
-// carry a gAMA chunk that is not sRGB's, so as they are they go the general
-// way; without their colour chunks they go the direct way and must give
-// the general decoder's pixels exactly. The two 16-bit colour files with
-// a tRNS colour (tbbn2c16, tbgn2c16) are compared without tRNS as well:
-// Qt's reader drops the tRNS colour of 16-bit colour pictures and shows
-// the transparent background opaque, the direct decoder makes it
-// transparent, as the file asks (checked separately below).
-TEST(PictureDecodeDirect, PngSuiteGivesTheGeneralDecodersPixels)
+// carry a gAMA chunk that is not sRGB's, so as they are they go the PNG
+// reader's converting way; without their colour chunks they go the direct
+// way and must give ImageMagick's pixels within one level (the roundings of
+// 16-bit samples and of premultiplying differ by one). The two 16-bit
+// colour files with a tRNS colour (tbbn2c16, tbgn2c16) are compared without
+// tRNS; their transparency is checked separately below.
+TEST(PictureDecodeDirect, PngSuiteGivesImageMagicksPixels)
 {
     const auto names = suitefiles();
     if (names.empty()) GTEST_SKIP() << "no PngSuite";
-    int compared = 0;
+    std::vector<std::string> good;
+    std::vector<ByteArray> files;
     for (const std::string& name : names) {
         if (name[0] == 'x') continue;
         SCOPED_TRACE(name);
         const ByteArray original = readTestData(kSuite + name);
-        // As they are: gamma other than 1/2.2 sends the file the general way.
+        // As they are: gamma other than 1/2.2 sends the file another way.
         PlatformPicture unused;
-        const DirectDecode asis = platformdecodepngdirect(original, unused);
-        EXPECT_NE(asis, DirectDecode::Failed);
+        EXPECT_NE(platformdecodepngdirect(original, unused), DirectDecode::Failed);
         std::set<std::string> drop = kColourChunks;
         if (name == "tbbn2c16.png" || name == "tbgn2c16.png") drop.insert("tRNS");
-        const ByteArray bytes = withoutchunks(original, drop);
-        const Direct d = decodedirect(bytes);
-        ASSERT_EQ(d.outcome, DirectDecode::Decoded);
-        expectsame(d.picture, platformdecodepicturegeneral(bytes));
-        ++compared;
+        good.push_back(name);
+        files.push_back(withoutchunks(original, drop));
     }
-    EXPECT_GT(compared, 140);
+    const auto outside = imagemagick(files);
+    if (outside.empty()) GTEST_SKIP() << "no ImageMagick";
+    for (size_t i = 0; i < files.size(); ++i) {
+        SCOPED_TRACE(good[i]);
+        const Direct d = decodedirect(files[i]);
+        ASSERT_EQ(d.outcome, DirectDecode::Decoded);
+        ASSERT_TRUE(outside[i].has_value());
+        EXPECT_LE(largestdifference(d.picture, *outside[i]), 1);
+    }
+    EXPECT_GT(files.size(), 140u);
 }
 
 TEST(PictureDecodeDirect, SixteenBitColourHonoursItsTransparentColour)
@@ -130,9 +152,9 @@ TEST(PictureDecodeDirect, SixteenBitColourHonoursItsTransparentColour)
     EXPECT_LT(transparent, d.picture.Pixels.size());
 }
 
-// The corrupt PngSuite files fail both ways: the direct decoder refuses
-// those whose signature or header it can read, the others it leaves to the
-// general decoder, which refuses them too.
+// The corrupt PngSuite files fail: the direct decoder refuses those whose
+// signature or header it can read, the others it leaves to the PNG reader,
+// which refuses them too.
 TEST(PictureDecodeDirect, BrokenPngSuiteFilesFailBothWays)
 {
     const auto names = suitefiles();
@@ -144,23 +166,21 @@ TEST(PictureDecodeDirect, BrokenPngSuiteFilesFailBothWays)
         const Direct d = decodedirect(bytes);
         EXPECT_NE(d.outcome, DirectDecode::Decoded);
         EXPECT_TRUE(d.picture.Pixels.empty());
-        EXPECT_FALSE(platformdecodepicturegeneral(bytes).has_value());
         EXPECT_FALSE(platformdecodepicture(bytes).has_value());
     }
 }
 
-// Which way each kind of file goes, and that the result is the general
-// decoder's. Files marked sRGB by gAMA 1/2.2 and the sRGB cHRM (as
-// ImageMagick writes them) are taken as sRGB by the direct decoder; Qt's
-// reader takes them for a pure 2.2 power curve and converts that to the
-// sRGB curve, which moves dark tones by up to 9 levels. They are compared
-// with the general decoder on the file without those two chunks. A PNG
-// with an ICC profile is declined by the direct decoder and converted by
-// the PNG reader through Little CMS, which agrees with Qt's colour engine
-// within one level.
+// Which way each kind of file goes, and that the result is ImageMagick's
+// within one level. Files marked sRGB by gAMA 1/2.2 and the sRGB cHRM (as
+// ImageMagick writes them) are taken as sRGB by the direct decoder. A CMYK
+// JPEG without a profile is declined by the direct decoders and converted
+// plainly, as ImageMagick does, within two levels. A file with an ICC
+// profile is declined and converted through it (ImageMagick shows the
+// stored colours, far from the converted ones; the conversion itself is
+// compared with Little CMS's tools in the readers' tests).
 TEST(PictureDecodeDirect, OwnFixturesTakeTheRightWay)
 {
-    enum Way { Same, Declined, SrgbByGamma, Converted };
+    enum Way { Same, Plain, Converted };
     struct Case {
         const char* file;
         Way way;
@@ -169,41 +189,35 @@ TEST(PictureDecodeDirect, OwnFixturesTakeTheRightWay)
         {"baseline420.jpg", Same},      {"baseline422.jpg", Same},   {"baseline444.jpg", Same},
         {"progressive.jpg", Same},      {"grey.jpg", Same},          {"exif_rotated.jpg", Same},
         {"plain.png", Same},            {"exif_rotated.png", Same},  {"grey16_ramp.png", Same},
-        {"rgba16_random.png", Same},    {"cmyk.jpg", Declined},      {"icc_gamma1.jpg", Declined},
-        {"icc_gamma1.png", Converted},  {"srgb.png", SrgbByGamma},   {"alpha8.png", SrgbByGamma},
-        {"alpha8_interlaced.png", SrgbByGamma}, {"alpha16.png", SrgbByGamma},
+        {"rgba16_random.png", Same},    {"cmyk.jpg", Plain},         {"icc_gamma1.jpg", Converted},
+        {"icc_gamma1.png", Converted},  {"srgb.png", Same},          {"alpha8.png", Same},
+        {"alpha8_interlaced.png", Same}, {"alpha16.png", Same},
     };
-    for (const Case& c : cases) {
+    std::vector<ByteArray> files;
+    for (const Case& c : cases) files.push_back(readTestData(kOwn + c.file));
+    const auto outside = imagemagick(files);
+    if (outside.empty()) GTEST_SKIP() << "no ImageMagick";
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
         SCOPED_TRACE(c.file);
-        const ByteArray bytes = readTestData(kOwn + c.file);
-        ASSERT_FALSE(bytes.empty());
-        const Direct d = decodedirect(bytes);
-        const auto general = platformdecodepicturegeneral(bytes);
-        ASSERT_TRUE(general.has_value());
-        const auto chosen = platformdecodepicture(bytes);
+        ASSERT_FALSE(files[i].empty());
+        ASSERT_TRUE(outside[i].has_value());
+        const Direct d = decodedirect(files[i]);
+        const auto chosen = platformdecodepicture(files[i]);
         ASSERT_TRUE(chosen.has_value());
         switch (c.way) {
         case Same:
             ASSERT_EQ(d.outcome, DirectDecode::Decoded);
-            expectsame(d.picture, general);
+            EXPECT_LE(largestdifference(d.picture, *outside[i]), 1);
             EXPECT_EQ(chosen->Pixels, d.picture.Pixels);
             break;
-        case Declined:
-            // Decoded by the JPEG reader's profile path through Little
-            // CMS, which agrees with Qt's colour engine within one level.
+        case Plain:
             EXPECT_EQ(d.outcome, DirectDecode::Declined);
-            EXPECT_LE(largestdifference(*chosen, *general), 1);
-            break;
-        case SrgbByGamma:
-            ASSERT_EQ(d.outcome, DirectDecode::Decoded);
-            expectsame(d.picture, platformdecodepicturegeneral(withoutchunks(bytes, {"gAMA", "cHRM"})));
-            EXPECT_LE(largestdifference(d.picture, *general), 9);
-            EXPECT_EQ(chosen->Pixels, d.picture.Pixels);
+            EXPECT_LE(largestdifference(*chosen, *outside[i]), 2);
             break;
         case Converted:
             EXPECT_EQ(d.outcome, DirectDecode::Declined);
-            EXPECT_LE(largestdifference(*chosen, *general), 1);
-            EXPECT_GT(largestdifference(*chosen, decodedirect(withoutchunks(bytes, {"iCCP"})).picture), 40);
+            EXPECT_GT(largestdifference(*chosen, *outside[i]), 40);
             break;
         }
     }
@@ -259,12 +273,12 @@ TEST(PictureDecodeDirect, ColourChunksDecideTheWay)
     }
 }
 
-// Every prefix of a file (a download cut short) gives the same outcome
-// both ways, and the same pixels where a picture comes out. A PNG cut
-// after its last IDAT chunk has all its pixels: the direct decoder gives
-// them, where Qt's reader gives them or not depending on where in the
-// chunks after the pixels (text, IEND) the cut lies.
-TEST(PictureDecodeDirect, TruncatedFilesAgreeWithTheGeneralDecoder)
+// Every prefix of a file (a download cut short) is decided without
+// reading past its end: a PNG cut before the end of its last IDAT chunk
+// fails, one cut after it has all its pixels; a sequential JPEG cut in its
+// second half gives the part that is there at the whole size, the rest
+// grey.
+TEST(PictureDecodeDirect, TruncatedFilesGiveWhatIsThere)
 {
     for (const char* file : {"plain.png", "alpha8_interlaced.png", "rgba16_random.png", "baseline420.jpg",
                              "progressive.jpg", "grey.jpg"}) {
@@ -280,23 +294,28 @@ TEST(PictureDecodeDirect, TruncatedFilesAgreeWithTheGeneralDecoder)
             }
         }
         // From the end of the PNG signature on: shorter pieces are no PNG
-        // or JPEG file at all and go to the general decoder.
+        // or JPEG file at all.
         for (size_t n = 8; n < full.size(); n += 3) {
             SCOPED_TRACE(std::string(file) + " cut at " + std::to_string(n));
             const ByteArray cut(full.begin(), full.begin() + static_cast<long>(n));
             const Direct d = decodedirect(cut);
             ASSERT_NE(d.outcome, DirectDecode::Declined);
-            if (n >= pixelsend) {
+            if (png && n >= pixelsend) {
                 ASSERT_EQ(d.outcome, DirectDecode::Decoded);
                 EXPECT_EQ(d.picture.Pixels, whole.picture.Pixels);
-                continue;
-            }
-            const auto general = platformdecodepicturegeneral(cut);
-            ASSERT_EQ(d.outcome == DirectDecode::Decoded, general.has_value());
-            if (general) {
-                expectsame(d.picture, general);
-            } else {
-                EXPECT_TRUE(d.picture.Pixels.empty());
+            } else if (png || n < full.size() / 2) {
+                if (png) {
+                    EXPECT_EQ(d.outcome, DirectDecode::Failed);
+                }
+                if (d.outcome != DirectDecode::Decoded) {
+                    EXPECT_TRUE(d.picture.Pixels.empty());
+                }
+            } else if (d.outcome == DirectDecode::Decoded || std::string(file) != "progressive.jpg") {
+                // A progressive file may end inside a scan libjpeg cannot
+                // finish; a sequential one always gives its rows.
+                ASSERT_EQ(d.outcome, DirectDecode::Decoded);
+                EXPECT_EQ(d.picture.Width, whole.picture.Width);
+                EXPECT_EQ(d.picture.Pixels.size(), whole.picture.Pixels.size());
             }
         }
     }

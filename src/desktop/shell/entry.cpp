@@ -7,12 +7,9 @@
 // shared libraries (Qt's widgets, network, D-Bus, ICU, fonts, GL) before
 // main runs, which costs tens of milliseconds of every start. A converter
 // run over thousands of files pays that each time for nothing, since the
-// converter, the batch mode and the core do without Qt. Qt's picture
-// reader, which reads the formats of its plug-ins (GIF, WebP and others)
-// for the picture import, is loaded from the module rasterbench-qtcodecs
-// on the first picture that the import's own readers leave alone.
+// converter, the batch mode and the core (with its picture readers) do
+// without Qt.
 
-#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -27,7 +24,6 @@
 #include "app/batch.h"
 #include "app/cli.h"
 #include "app/rasterbench.h"
-#include "codecs/picture_decode.h"
 #include "desktop/shell/display.h"
 
 namespace {
@@ -53,36 +49,11 @@ std::string Companion(const std::string& name)
     return "";
 }
 
-// The decoder of the module, or null when it cannot be loaded (a build
-// without Qt's reader reads the formats of the direct readers only).
-using ModuleDecoder = bool (*)(const uint8_t* data, size_t size, PlatformPicture* picture);
-
-ModuleDecoder LoadModuleDecoder()
-{
-    const std::string path = Companion("rasterbench-qtcodecs.so");
-    if (path.empty()) return nullptr;
-    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (module == nullptr) return nullptr;
-    return reinterpret_cast<ModuleDecoder>(dlsym(module, "kp_qtcodec_decode"));
-}
-
-// The general decoder of this executable: Qt's reader, loaded on first use
-// (once per process; the static's initialisation is thread-safe).
-std::optional<PlatformPicture> DecodeThroughModule(const ByteArray& bytes)
-{
-    static const ModuleDecoder decode = LoadModuleDecoder();
-    if (decode == nullptr) return std::nullopt;
-    PlatformPicture picture;
-    if (!decode(bytes.data(), bytes.size(), &picture)) return std::nullopt;
-    return picture;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
     if (RasterbenchAnswerInformationOption(argc, argv)) return 0;
-    platformsetgeneraldecoder(DecodeThroughModule);
     if (argc > 1 && IsCliCommand(argv[1])) return RasterbenchCliMain(argc, argv);
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--headless") == 0) return RasterbenchBatchMain(argc, argv);
