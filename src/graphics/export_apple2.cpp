@@ -87,14 +87,16 @@ struct Fitted {
     std::vector<bool> Covered;
 };
 
-Fitted fit(const g_Graphic& graphic)
+// The graphic fitted into `width` columns (140 colour pixels or 560 dots)
+// of 192 rows; the placement is the same for both widths.
+Fitted fit(const g_Graphic& graphic, int64_t width = kWidth)
 {
     Fitted fitted;
-    fitted.Covered.assign(static_cast<size_t>(kWidth * kHeight), false);
+    fitted.Covered.assign(static_cast<size_t>(width * kHeight), false);
     g_LinearPicture& out = fitted.Picture;
-    out.Width = kWidth;
+    out.Width = width;
     out.Height = kHeight;
-    out.Pixels.assign(static_cast<size_t>(kWidth * kHeight * 3), 0.0f);
+    out.Pixels.assign(static_cast<size_t>(width * kHeight * 3), 0.0f);
     const g_LinearPicture source = g_LinearFromGraphic(graphic);
     if (source.Pixels.empty()) return fitted;
     // A scale of 0 stands for 16.
@@ -108,23 +110,22 @@ Fitted fit(const g_Graphic& graphic)
     // the screen's own size lands exactly on its pixels.
     const double originX = std::round((kShownWidth - shownWidth * f) / 8.0) * 4.0;
     const double originY = std::round((kShownHeight - shownHeight * f) / 4.0) * 2.0;
-    const auto columns = shares(kWidth, 4.0, originX, sw * f, source.Width);
+    const auto columns = shares(width, kShownWidth / static_cast<double>(width), originX, sw * f, source.Width);
     const auto rows = shares(kHeight, 2.0, originY, sh * f, source.Height);
     // Rows first: each source row that some Apple II row covers is brought
-    // to 140 pixels, then the rows are mixed.
-    std::vector<float> narrow(static_cast<size_t>(kWidth * 3));
+    // to the width, then the rows are mixed.
     for (int64_t j = 0; j < kHeight; ++j) {
-        float* target = out.Pixels.data() + static_cast<size_t>(j * kWidth * 3);
+        float* target = out.Pixels.data() + static_cast<size_t>(j * width * 3);
         for (const Share& r : rows[static_cast<size_t>(j)]) {
             const float* line = source.Pixels.data() + static_cast<size_t>(r.Source * source.Width * 3);
-            for (int64_t i = 0; i < kWidth; ++i) {
+            for (int64_t i = 0; i < width; ++i) {
                 double sum[3] = {0, 0, 0};
                 for (const Share& c : columns[static_cast<size_t>(i)]) {
                     const float* p = line + c.Source * 3;
                     for (int k = 0; k < 3; ++k) sum[k] += c.Weight * p[k];
                 }
                 for (int k = 0; k < 3; ++k) target[i * 3 + k] += static_cast<float>(sum[k] * r.Weight);
-                if (!columns[static_cast<size_t>(i)].empty()) fitted.Covered[static_cast<size_t>(j * kWidth + i)] = true;
+                if (!columns[static_cast<size_t>(i)].empty()) fitted.Covered[static_cast<size_t>(j * width + i)] = true;
             }
         }
     }
@@ -146,6 +147,8 @@ g_Graphic screenColors(const Fitted& fitted, ByteArray indices)
 }  // namespace
 
 g_LinearPicture g_Apple2Fit(const g_Graphic& graphic) { return fit(graphic).Picture; }
+
+g_LinearPicture g_Apple2FitDots(const g_Graphic& graphic) { return fit(graphic, 4 * kWidth).Picture; }
 
 ByteArray g_Apple2DoubleHiresBytes(const g_Graphic& color)
 {

@@ -12,6 +12,11 @@
 // graphic without pixels gives an all-black picture.
 g_LinearPicture g_Apple2Fit(const g_Graphic& graphic);
 
+// The same fit into the 560 x 192 dots of the screen (each shown at 1 x 2),
+// for the writers that choose every dot; the picture lands where
+// g_Apple2Fit puts it.
+g_LinearPicture g_Apple2FitDots(const g_Graphic& graphic);
+
 // The 16384 bytes of a double hi-res screen showing a 140 x 192 graphic of
 // 16 colours (indices taken mod 16): the auxiliary bank first, the screen
 // holes zero, and bit 7 of the shown bytes set in the checkerboard that
