@@ -128,6 +128,10 @@ std::map<std::string, Menu> BuildMenus()
     transform["Bildausschnitt freistellen"] = [] { CropGraphics(); };
     transform["Double-HGR Bänke tauschen"] = [] { SwapApple2Banks(); };
 
+    Menu& monitor = menus["Monitor"];
+    monitor["RGB-Monitor"] = [] { ChooseApple2Display(false); };
+    monitor["Composite-Monitor (NTSC)"] = [] { ChooseApple2Display(true); };
+
     Menu& compress = menus["Komprimieren"];
     compress["Alle entfernen"] = [] { RemoveAllCompressions(); };
     compress["Grafik Packen"] = graphics(g_Pack, "Grafik Bits Packen");

@@ -148,16 +148,27 @@ void AskAndSaveApple2(bool doubleHires)
 
 // Writes the colour graphic as an Apple II screen: fitted into the screen
 // as it is shown, reduced to the screen's colours with Floyd-Steinberg
-// dithering, and described as the graphic the machine will show.
+// dithering (for the RGB monitor) or dot by dot for the composite monitor,
+// and described as the graphic the machine will show.
 void SaveApple2To(const std::string& path, bool doubleHires)
 {
     RasterbenchState& s = RasterbenchData();
     if (!Present(s.colorGraphic)) return;
     ClearText();
     const std::string name = filenamefrompath(path);
-    const g_Graphic shown = doubleHires ? g_Apple2DoubleHiresColors(s.colorGraphic, g_Dither::FloydSteinberg)
-                                        : g_Apple2HiresColors(s.colorGraphic, g_Dither::FloydSteinberg);
-    const ByteArray bytes = doubleHires ? g_Apple2DoubleHiresBytes(shown) : g_Apple2HiresBytes(shown);
+    g_Graphic shown;
+    ByteArray bytes;
+    if (s.apple2Composite) {
+        // Every dot chosen for the composite monitor; the graphic described
+        // is the screen's 16-colour reading.
+        bytes = doubleHires ? g_Apple2DoubleHiresCompositeBytes(s.colorGraphic)
+                            : g_Apple2HiresCompositeBytes(s.colorGraphic);
+        shown = g_ConvertApple2Data(bytes).Color;
+    } else {
+        shown = doubleHires ? g_Apple2DoubleHiresColors(s.colorGraphic, g_Dither::FloydSteinberg)
+                            : g_Apple2HiresColors(s.colorGraphic, g_Dither::FloydSteinberg);
+        bytes = doubleHires ? g_Apple2DoubleHiresBytes(shown) : g_Apple2HiresBytes(shown);
+    }
     if (!ReportSave(WriteFile(path, bytes), name, doubleHires ? " (Apple II Double-HGR)" : " (Apple II HGR)")) return;
     PrintGraphicInfo(shown, 0);
     Finish(name);

@@ -174,11 +174,15 @@ void ConvertImage(const std::string& path)
 
 namespace {
 
-// Puts an Apple II picture's two graphics in place and shows them; the aRGB
-// graphic stays as it was.
-void ShowApple2Pictures(const g_Apple2Pictures& pictures, const std::string& operation)
+// Puts an Apple II picture's two graphics in place and shows them. With the
+// composite monitor chosen, the aRGB graphic becomes the screen as that
+// monitor shows it (composite, 560 x 192 shown at 560 x 384); otherwise it
+// stays as it was.
+void ShowApple2Pictures(const g_Apple2Pictures& pictures, const std::string& operation,
+                        const g_Graphic& composite = g_Graphic{})
 {
     RasterbenchState& s = RasterbenchData();
+    if (s.apple2Composite && !composite.Data.empty()) s.argbGraphic = composite;
     g_ClearScreen(kMonochromeWindow, 0, -1);
     t_Color(kMonochromeWindow, 15);
     g_ClearScreen(kColorWindow, 0, -1);
@@ -191,6 +195,15 @@ void ShowApple2Pictures(const g_Apple2Pictures& pictures, const std::string& ope
 // The line that tells which bank of a double hi-res picture is shown first
 // (AUX and MAIN, the names of the two memory banks on the machine) and how
 // that was decided.
+// The composite picture of a screen when that monitor is chosen (else the
+// empty graphic, to spare the work).
+g_Graphic CompositeOf(const ByteArray& screen, bool auxFirst)
+{
+    if (!RasterbenchData().apple2Composite) return g_Graphic{};
+    return screen.size() == 8192 ? g_Apple2CompositeGraphic(g_Apple2HiresDots(screen))
+                                 : g_Apple2CompositeDoubleHires(screen, auxFirst);
+}
+
 std::string BankOrderLine(bool auxFirst, const std::string& how)
 {
     return std::string("Bankfolge: ") + (auxFirst ? "AUX" : "MAIN") + " zuerst (" + how + ").";
@@ -209,7 +222,8 @@ std::string ShowDoubleHires(const ByteArray& screen)
 {
     RasterbenchState& s = RasterbenchData();
     const g_Apple2BankOrder order = g_Apple2DetectBankOrder(screen);
-    ShowApple2Pictures(g_ConvertApple2DoubleHires(screen, order.AuxFirst), "Apple II Bild konvertieren");
+    ShowApple2Pictures(g_ConvertApple2DoubleHires(screen, order.AuxFirst), "Apple II Bild konvertieren",
+                       CompositeOf(screen, order.AuxFirst));
     s.apple2Screen = screen;
     s.apple2AuxFirst = order.AuxFirst;
     return BankOrderLine(order);
@@ -219,7 +233,20 @@ std::string ShowDoubleHires(const ByteArray& screen)
 
 void ShowApple2Picture(const ByteArray& data)
 {
-    ShowApple2Pictures(g_ConvertApple2Data(data), "Apple II Bild konvertieren");
+    const ByteArray screen = g_Apple2Screen(data);
+    const bool auxFirst = screen.size() == 16384 && g_Apple2DetectBankOrder(screen).AuxFirst;
+    ShowApple2Pictures(g_ConvertApple2Data(data), "Apple II Bild konvertieren", CompositeOf(screen, auxFirst));
+}
+
+void ChooseApple2Display(bool composite)
+{
+    RasterbenchState& s = RasterbenchData();
+    ClearText();
+    s.apple2Composite = composite;
+    t_MenuItemCheck("Monitor", "RGB-Monitor", !composite);
+    t_MenuItemCheck("Monitor", "Composite-Monitor (NTSC)", composite);
+    Line(std::string("Apple II Grafiken werden für den ") + (composite ? "Composite-Monitor (NTSC)" : "RGB-Monitor") +
+         " gezeigt und gesichert.");
 }
 
 void ConvertApple2Graphic()
@@ -282,7 +309,8 @@ void SwapApple2Banks()
         return;
     }
     s.apple2AuxFirst = !s.apple2AuxFirst;
-    ShowApple2Pictures(g_ConvertApple2DoubleHires(s.apple2Screen, s.apple2AuxFirst), "Double-HGR Bänke tauschen");
+    ShowApple2Pictures(g_ConvertApple2DoubleHires(s.apple2Screen, s.apple2AuxFirst), "Double-HGR Bänke tauschen",
+                       CompositeOf(s.apple2Screen, s.apple2AuxFirst));
     Line(BankOrderLine(s.apple2AuxFirst, "Bänke getauscht"));
 }
 

@@ -50,6 +50,11 @@ const std::pair<const char*, const char*> kCompressions[] = {
     {"best", "Komprimieren/Optimieren"},
 };
 
+const std::pair<const char*, const char*> kDisplays[] = {
+    {"rgb", "Monitor/RGB-Monitor"},
+    {"composite", "Monitor/Composite-Monitor (NTSC)"},
+};
+
 const std::pair<const char*, const char*> kGlyphs[] = {
     {"96", "Ablage/7 Bit x 96 Font aus Grafik erzeugen"},
     {"128", "Ablage/7 Bit x 128 Font aus Grafik erzeugen"},
@@ -167,6 +172,9 @@ void Write(const std::string& out)
 // or an Apple II picture by its content (also the .S1 half of a split pair).
 void RunSteps(const CliRequest& request, const std::string& in, const std::string& out, CliResult& result)
 {
+    // The monitor is chosen first, so that an Apple II screen opens as it
+    // shows there.
+    if (!request.Display.empty()) Choose(CliDisplayItem(request.Display));
     bool listed = false;
     const CommandOutcome opened = Step([&] { listed = Open(in, request.What == CliRequest::Command::Info); });
     if (listed) {
@@ -215,6 +223,7 @@ const char* const kUsage =
     "usage: rasterbench convert IN OUT [--format F] [--dither fs|atkinson|ordered]\n"
     "                           [--compress none|pack|rle|lzw|best] [--glyphs 96|128|256]\n"
     "       rasterbench info FILE [--analyse] [--benchmark]\n"
+    "       (both take [--display rgb|composite])\n"
     "IN may be DISK::NAME, a file on an Apple II disk image or ShrinkIt archive; OUT may be\n"
     "DISK::NAME.hgr or DISK::NAME.dhr, a screen written onto a disk image (a new one when\n"
     "DISK does not exist: DOS 3.3 for .do and .dsk, ProDOS 140 KB for .po, 800 KB for .2mg).\n";
@@ -250,6 +259,14 @@ std::string CliCompressItem(const std::string& compress)
 {
     for (const auto& [value, item] : kCompressions) {
         if (compress == value) return item;
+    }
+    return "";
+}
+
+std::string CliDisplayItem(const std::string& display)
+{
+    for (const auto& [value, item] : kDisplays) {
+        if (display == value) return item;
     }
     return "";
 }
@@ -316,6 +333,7 @@ bool ParseCliArguments(const std::vector<std::string>& arguments, CliRequest& re
         if (convert && a == "--dither") field = &request.Dither;
         if (convert && a == "--compress") field = &request.Compress;
         if (convert && a == "--glyphs") field = &request.Glyphs;
+        if (a == "--display") field = &request.Display;
         if (field != nullptr) {
             if (!hasValue) {
                 if (i + 1 >= arguments.size()) {
@@ -352,6 +370,10 @@ bool ParseCliArguments(const std::vector<std::string>& arguments, CliRequest& re
         return false;
     }
     request.In = files[0];
+    if (!request.Display.empty() && CliDisplayItem(request.Display).empty()) {
+        error = "--display " + request.Display + ": not one of rgb, composite";
+        return false;
+    }
     if (!convert) return true;
     request.Out = files[1];
     std::string image, name;

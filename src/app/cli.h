@@ -1,8 +1,8 @@
 #pragma once
 // The converter commands of the command line:
 //
-//   rasterbench convert IN OUT [--format F] [--dither D] [--compress C] [--glyphs N]
-//   rasterbench info FILE [--analyse] [--benchmark]
+//   rasterbench convert IN OUT [--format F] [--dither D] [--compress C] [--glyphs N] [--display M]
+//   rasterbench info FILE [--analyse] [--benchmark] [--display M]
 //
 // They run the program's own commands on the headless platform of the
 // batch mode: IN is opened as a dropped file (or as "Bild konvertieren…"
@@ -29,6 +29,7 @@ struct CliRequest {
     std::string Dither;    // "" or fs, atkinson, ordered
     std::string Compress;  // "" or none, pack, rle, lzw, best
     std::string Glyphs;    // "" or 96, 128, 256
+    std::string Display;   // "" or rgb, composite: the monitor Apple II screens are shown and written for
     bool Analyse = false;
     bool Benchmark = false;
 };
@@ -50,6 +51,8 @@ std::string CliFormatItem(const std::string& format, const std::string& dither);
 std::string CliCompressItem(const std::string& compress);
 // The menu item of a --glyphs value ("Ablage/… Font aus Grafik erzeugen").
 std::string CliGlyphsItem(const std::string& glyphs);
+// The menu item of a --display value ("Monitor/…"); empty for none.
+std::string CliDisplayItem(const std::string& display);
 // The save or export command ("Ablage/…") that writes a file with the
 // extension of path; empty for an extension no command writes.
 std::string CliSaveItem(const std::string& path);

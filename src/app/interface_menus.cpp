@@ -83,6 +83,7 @@ bool ReadInterfaceMenus(const std::string& path, InterfaceMenus& menus)
                         item.Title = StringOf(entry, "title");
                         if (item.Title.empty()) continue;
                         item.Tag = IntegerOf(entry, "tag");
+                        item.Checked = TrueOf(entry, "checked");
                         if (StringOf(entry, "role") == "quit") menus.QuitItems.push_back(title + "/" + item.Title);
                     }
                     items.push_back(item);

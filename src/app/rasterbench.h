@@ -69,6 +69,9 @@ void OpenFont(const std::string& path);
 void ConvertApple2Font(const std::string& path);
 void ShowApple2Picture(const ByteArray& data);
 void SwapApple2Banks();
+// Chooses the monitor Apple II screens are shown and written for (the
+// "Monitor" menu, with its check marks): RGB (false) or composite (true).
+void ChooseApple2Display(bool composite);
 void ShowFontSheet(const t_Font& font, const std::string& name, const std::string& operation);
 
 // Apple II disk images (DOS 3.3, ProDOS, .2mg) and ShrinkIt archives.
@@ -161,6 +164,9 @@ struct RasterbenchState {
     // The titles the program gave windows 1, 2 and 3 (index 0, 1, 2), so
     // that an undone step shows its file's name again.
     std::array<std::string, 3> graphicTitles;
+    // The monitor Apple II screens are shown and written for: false RGB,
+    // true composite (NTSC). It stays for the whole session ("Neu" keeps it).
+    bool apple2Composite = false;
 };
 RasterbenchState& RasterbenchData();
 

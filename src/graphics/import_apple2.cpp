@@ -1,9 +1,13 @@
 #include "graphics/import_apple2.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdlib>
 #include <span>
 
+#include "graphics/apple2_composite.h"
+#include "records/palette.h"
 #include "tools/checked.h"
 #include "tools/log.h"
 
@@ -106,6 +110,27 @@ int64_t roughness(const g_Apple2Pictures& p)
     return 2 * colour + dots;
 }
 
+// The unrest of the composite picture of one order: see
+// g_Apple2OrderMeasures.
+int64_t compositeUnrest(const ByteArray& screen, bool auxFirst)
+{
+    const g_Apple2DotScreen dots = g_Apple2DoubleHiresDots(screen, auxFirst);
+    int64_t total = 0;
+    for (int64_t y = 0; y < kRows; ++y) {
+        const uint8_t* line = dots.Dots.data() + y * g_Apple2Dots;
+        // The summed colour of each 7-dot run (one byte's dots).
+        std::array<std::array<int64_t, 3>, 80> runs{};
+        for (int64_t x = 0; x < g_Apple2Dots; ++x) {
+            const uint8_t c = g_Apple2CompositeColor(line, x, dots.Phase);
+            std::array<int64_t, 3>& run = runs[static_cast<size_t>(x / 7)];
+            run[0] += g_PaletteRed[c], run[1] += g_PaletteGreen[c], run[2] += g_PaletteBlue[c];
+        }
+        for (size_t r = 0; r + 1 < runs.size(); ++r)
+            for (size_t k = 0; k < 3; ++k) total += std::llabs(runs[r + 1][k] - runs[r][k]);
+    }
+    return total;
+}
+
 // The order mark of our writer: bit 7 of every shown byte of the first
 // bank is (row + column) mod 2 and of the second bank the opposite, a
 // checkerboard that no picture program writes by chance.
@@ -162,13 +187,41 @@ g_Apple2BankOrder g_Apple2DetectBankOrder(const ByteArray& screen)
 {
     if (screen.size() != 2 * kHiresBytes) return {};
     if (marked(screen)) return {true, g_Apple2OrderMarked};
-    const int64_t mainFirst = roughness(doublehires(screen, false));
-    const int64_t auxFirst = roughness(doublehires(screen, true));
-    // Below 1 % of the smoother reading, or a few dozen changes, the
-    // difference says nothing (a blank screen, a single dot, noise).
-    const int64_t margin = std::max<int64_t>(48, std::min(mainFirst, auxFirst) / 100);
-    if (std::llabs(mainFirst - auxFirst) <= margin) return {};
-    return {auxFirst < mainFirst, g_Apple2OrderContent};
+    const g_Apple2OrderMeasures m = g_Apple2MeasureBankOrder(screen);
+    // Each measure's share of difference, -1..1, positive for aux first.
+    auto share = [](int64_t mainFirst, int64_t auxFirst) {
+        const double sum = static_cast<double>(mainFirst) + static_cast<double>(auxFirst);
+        return sum == 0 ? 0.0 : (static_cast<double>(mainFirst) - static_cast<double>(auxFirst)) / sum;
+    };
+    // The 140 x 192 reading says nothing below 1 % of the smoother reading
+    // or a few dozen changes (a blank screen, a single dot, noise). The
+    // composite picture, whose two orders differ by a third to two thirds
+    // on real pictures, says nothing below a share of 0.1 (drawings in
+    // white lines and even fields of a repeating pattern come out near
+    // alike in both orders there) or below what 48 lit dots can make (each
+    // colours 4 dots of up to 765 units, seen from two run borders).
+    const int64_t margin = std::max<int64_t>(48, std::min(m.CellsMainFirst, m.CellsAuxFirst) / 100);
+    const bool cellsSay = std::llabs(m.CellsMainFirst - m.CellsAuxFirst) > margin;
+    const double composite = share(m.CompositeMainFirst, m.CompositeAuxFirst);
+    const bool compositeSays = std::fabs(composite) > 0.1 &&
+                               std::llabs(m.CompositeMainFirst - m.CompositeAuxFirst) > 48 * 4 * 765 * 2;
+    if (!cellsSay && !compositeSays) return {};
+    // Where both speak, the composite picture counts half: it alone reads
+    // screens dithered dot by dot, but the cells see line drawings better.
+    const double vote = (cellsSay ? share(m.CellsMainFirst, m.CellsAuxFirst) : 0.0) + (compositeSays ? composite / 2 : 0.0);
+    if (vote == 0) return {};
+    return {vote > 0, g_Apple2OrderContent};
+}
+
+g_Apple2OrderMeasures g_Apple2MeasureBankOrder(const ByteArray& screen)
+{
+    g_Apple2OrderMeasures m;
+    if (screen.size() != 2 * kHiresBytes) return m;
+    m.CellsMainFirst = roughness(doublehires(screen, false));
+    m.CellsAuxFirst = roughness(doublehires(screen, true));
+    m.CompositeMainFirst = compositeUnrest(screen, false);
+    m.CompositeAuxFirst = compositeUnrest(screen, true);
+    return m;
 }
 
 g_Apple2Pictures g_ConvertApple2DoubleHires(const ByteArray& screen, bool auxFirst)

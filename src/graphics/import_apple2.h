@@ -31,11 +31,32 @@ constexpr int64_t g_Apple2OrderMarked = 2;   // the file carries our order mark
 // The bank order of a 16384-byte double hi-res screen. A screen written by
 // g_Apple2DoubleHiresBytes carries a mark in bit 7 of its bytes (which the
 // machine ignores) and is read by it. Otherwise both orders are decoded and
-// the one whose picture hangs together better wins: fewer changes between
-// neighbouring colour pixels and between neighbouring dots. When the two
-// differ by less than 1 % (a blank or near-blank screen), the main bank
-// comes first. Any other length gives the default.
+// the one whose picture hangs together better wins, by the two measures of
+// g_Apple2MeasureBankOrder: the 140 x 192 reading (changes between
+// neighbouring colour pixels and dots; it says nothing below a difference
+// of 1 %) and the composite picture (which also reads screens dithered dot
+// by dot right; it says nothing below a share of difference of 0.1, and
+// counts half where both speak). When neither says anything (a blank or
+// near-blank screen), the main bank comes first. Any other length gives
+// the default.
 g_Apple2BankOrder g_Apple2DetectBankOrder(const ByteArray& screen);
+
+// What the detector weighs, for each order of a 16384-byte screen (all 0
+// for another length): the changes of the 140 x 192 reading (twice the
+// colour pixels that differ from their left neighbour plus the dots that
+// do), and the unrest of the composite picture (see apple2_composite.h):
+// how far the summed colour (sRGB, red, green and blue) of each byte's run
+// of 7 dots differs from that of the next run. A screen dithered dot by
+// dot for a composite monitor changes a lot in its 140 x 192 reading in
+// either order; in its composite picture the right order is calm, while
+// the wrong one moves every run by 7 dots, which turns its colours by a
+// quarter of the colour cycle one way or the other, so that neighbouring
+// runs differ in hue.
+struct g_Apple2OrderMeasures {
+    int64_t CellsMainFirst = 0, CellsAuxFirst = 0;
+    int64_t CompositeMainFirst = 0, CompositeAuxFirst = 0;
+};
+g_Apple2OrderMeasures g_Apple2MeasureBankOrder(const ByteArray& screen);
 
 // Converts a hi-res or double hi-res picture file (see g_Apple2Screen) into
 // a monochrome and a 16-colour graphic; a double hi-res picture is read in

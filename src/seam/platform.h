@@ -113,6 +113,7 @@ struct PlatformMenuItem {
     std::string KeyEquivalent;    // UTF-8, empty when none
     uint64_t KeyModifiers = 0;    // key-equivalent modifier mask (command is bit 20)
     bool Separator = false;
+    bool Checked = false;         // the item shows a check mark
     bool HasMenu = false;         // false for an item that belongs to no menu
     std::string MenuTitle;        // title of the menu that holds the item
     bool Enabled = true;          // false: greyed out, the desktop does not let it be chosen
@@ -270,6 +271,9 @@ public:
     // neither a click nor its key equivalent chooses it. False when there is
     // no such menu or item.
     virtual bool setMenuItemEnabled(const std::string& menuTitle, const std::string& itemTitle, bool enabled) = 0;
+    // Shows or takes away the check mark of the item at the position;
+    // false when there is no such menu or position, or it is a separator.
+    virtual bool setMenuItemChecked(const std::string& menuTitle, int64_t position, bool checked) = 0;
 
     // --- Panels (main thread; modal) ------------------------------------------------
     virtual PanelAnswer runOpenPanel(const OpenPanelRequest& request) = 0;

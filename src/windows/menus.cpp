@@ -74,6 +74,24 @@ void t_MenuItemDelete(const std::string& menuTitle, int64_t position)
     if (outcome == 2) kplog("t_MenuItemDelete: Item position out of range");
 }
 
+void t_MenuItemCheck(const std::string& menuTitle, const std::string& itemTitle, bool checked)
+{
+    // 0: done, 1: no menu, 2: no such item.
+    const int outcome = onMainSync([&]() -> int {
+        Platform& p = platform();
+        if (!p.hasMenu(menuTitle)) return 1;
+        const std::vector<PlatformMenuItem> items = p.menuItems(menuTitle);
+        for (size_t i = 0; i < items.size(); ++i) {
+            if (!items[i].Separator && items[i].Title == itemTitle) {
+                return p.setMenuItemChecked(menuTitle, static_cast<int64_t>(i), checked) ? 0 : 2;
+            }
+        }
+        return 2;
+    });
+    if (outcome == 1) kplog("t_MenuItemCheck: Menu not found.");
+    if (outcome == 2) kplog("t_MenuItemCheck: Item not found.");
+}
+
 std::string t_MenuItemTitle(const std::string& menuTitle, int64_t position)
 {
     int outcome = 0;

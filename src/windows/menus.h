@@ -41,6 +41,10 @@ int64_t t_MenuActionIndex(int64_t tag);
 // "t_MenuItemIndex: Menu not found.") when there is no such menu.
 int64_t t_MenuItemIndex(const std::string& menuTitle, const std::string& itemTitle);
 void t_MenuItemDelete(const std::string& menuTitle, int64_t position);
+// Shows (checked true) or takes away the check mark of the item with this
+// title; "t_MenuItemCheck: Menu not found." or "t_MenuItemCheck: Item not
+// found." when there is none.
+void t_MenuItemCheck(const std::string& menuTitle, const std::string& itemTitle, bool checked);
 std::string t_MenuItemTitle(const std::string& menuTitle, int64_t position);
 // Enables the item with this title, or greys it out (enabled false) so that
 // the desktop does not let it be chosen. False, without a log line, when

@@ -731,6 +731,7 @@ PlatformMenuItem QtPlatform::menuItemOf(const QAction* action)
     if (action == nullptr) return item;
     item.Separator = action->isSeparator();
     if (!item.Separator) item.Title = ss(action->text());
+    item.Checked = action->isChecked();
     item.Tag = action->property(kQtTagProperty).toLongLong();
     item.KeyEquivalent = ss(action->property(kQtKeyProperty).toString());
     item.KeyModifiers = action->property(kQtModsProperty).toULongLong();
@@ -784,6 +785,19 @@ bool QtPlatform::setMenuItemEnabled(const std::string& menuTitle, const std::str
         return true;
     }
     return false;
+}
+
+bool QtPlatform::setMenuItemChecked(const std::string& menuTitle, int64_t position, bool checked)
+{
+    QMenu* menu = findMenu(menuTitle);
+    if (menu == nullptr) return false;
+    const QList<QAction*> actions = menu->actions();
+    if (position < 0 || position >= actions.size()) return false;
+    QAction* a = actions[static_cast<qsizetype>(position)];
+    if (a->isSeparator()) return false;
+    a->setCheckable(true);
+    a->setChecked(checked);
+    return true;
 }
 
 // --- Panels -----------------------------------------------------------------------------------------

@@ -161,6 +161,7 @@ public:
     std::vector<PlatformMenuItem> menuItems(const std::string& menuTitle) override;
     bool removeMenuItem(const std::string& menuTitle, int64_t position) override;
     bool setMenuItemEnabled(const std::string& menuTitle, const std::string& itemTitle, bool enabled) override;
+    bool setMenuItemChecked(const std::string& menuTitle, int64_t position, bool checked) override;
 
     PanelAnswer runOpenPanel(const OpenPanelRequest& request) override;
     PanelAnswer runSavePanel(const SavePanelRequest& request) override;

@@ -696,6 +696,12 @@ void Shell::buildMenus(const QJsonObject& root, QtInterface& ui)
             }
             auto* action = new QAction(io.value("title").toString(), menu);
             action->setProperty("kpMenu", title);
+            // An item with a "checked" key shows a check mark the program
+            // sets and takes away.
+            if (io.contains("checked")) {
+                action->setCheckable(true);
+                action->setChecked(io.value("checked").toBool());
+            }
             const QKeySequence sequence = QKeySequence::fromString(io.value("key").toString(), QKeySequence::PortableText);
             if (!sequence.isEmpty()) {
                 action->setShortcut(sequence);

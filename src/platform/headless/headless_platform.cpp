@@ -632,6 +632,18 @@ bool HeadlessPlatform::setMenuItemEnabled(const std::string& menuTitle, const st
     return false;
 }
 
+bool HeadlessPlatform::setMenuItemChecked(const std::string& menuTitle, int64_t position, bool checked)
+{
+    checkMain();
+    std::lock_guard<std::mutex> lock(m_);
+    auto* menu = findMenu(menuTitle);
+    if (!menu || position < 0 || position >= static_cast<int64_t>(menu->size())) return false;
+    PlatformMenuItem& item = (*menu)[static_cast<size_t>(position)];
+    if (item.Separator) return false;
+    item.Checked = checked;
+    return true;
+}
+
 // --- Panels ----------------------------------------------------------------------------------
 
 PanelAnswer HeadlessPlatform::runOpenPanel(const OpenPanelRequest& request)

@@ -136,6 +136,7 @@ public:
     bool removeMenuItem(const std::string& menuTitle, int64_t position) override;
     // Records the state in the item, where menuItems shows it.
     bool setMenuItemEnabled(const std::string& menuTitle, const std::string& itemTitle, bool enabled) override;
+    bool setMenuItemChecked(const std::string& menuTitle, int64_t position, bool checked) override;
 
     PanelAnswer runOpenPanel(const OpenPanelRequest& request) override;
     PanelAnswer runSavePanel(const SavePanelRequest& request) override;
