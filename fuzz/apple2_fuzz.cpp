@@ -2,10 +2,12 @@
 // they are (almost always refused); the first byte also chooses a picture
 // size to which the rest is cut or padded, so the converters themselves
 // see every kind of content, and the 96- and 128-character font generators
-// run on the monochrome result.
+// run on the monochrome result. The composite picture of each screen is
+// made too, and must be 560 x 192 aRGB pixels whenever the screen is read.
 #include <cstdint>
 #include <cstdlib>
 
+#include "graphics/apple2_composite.h"
 #include "graphics/font_from_graphic.h"
 #include "graphics/import_apple2.h"
 #include "tools/log.h"
@@ -16,6 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const ByteArray raw(data, data + size);
     g_ConvertApple2Data(raw);
     g_ConvertApple2Font(raw);
+    g_Apple2CompositeFromFile(raw);
     if (size == 0) return 0;
     const size_t target = (data[0] & 1) != 0 ? 16384 : 8192;
     ByteArray picture(data + 1, data + size);
@@ -27,6 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (v > 1) std::abort();
     for (uint8_t v : p.Color.Data)
         if (v > 15) std::abort();
+    const g_Graphic composite = g_Apple2CompositeFromFile(picture);
+    if (composite.Width != 560 || composite.Data.size() != 560u * 192u * 4u) std::abort();
     if ((data[0] & 2) != 0) {
         const t_Font f = g_Generate96CharFont(p.Monochrome);
         if (static_cast<int64_t>(f.Data.size()) != f.Size) std::abort();

@@ -5,7 +5,10 @@
 #include <filesystem>
 
 #include "app_fixture.h"
+#include "graphics/apple2_composite.h"
+#include "graphics/export_apple2_composite.h"
 #include "graphics/import_apple2.h"
+#include "seam/platform.h"
 #include "tools/files.h"
 
 using namespace apptest;
@@ -228,4 +231,70 @@ TEST_F(AppApple2, DitheredItemsBehaveLikeThePlainOnes)
             EXPECT_EQ(g->Data.size(), 8u) << c.item;
         }
     }
+}
+
+namespace {
+
+// The check marks of the "Monitor" menu, in item order.
+std::vector<bool> MonitorChecks()
+{
+    const std::vector<PlatformMenuItem> items = onMainSync([] { return platform().menuItems("Monitor"); });
+    std::vector<bool> checks;
+    for (const PlatformMenuItem& item : items) checks.push_back(item.Checked);
+    return checks;
+}
+
+// Chooses the RGB monitor again when a test ends, however it ends: the
+// choice lasts the session, which the tests share.
+struct BackToRgb {
+    ~BackToRgb() { Batch({Menu("Monitor/RGB-Monitor")}); }
+};
+
+}  // namespace
+
+TEST_F(AppApple2, MonitorChoiceShowsAndWritesScreensForIt)
+{
+    BackToRgb rgbAfterwards;
+    EXPECT_EQ(MonitorChecks(), (std::vector<bool>{true, false}));
+    EXPECT_EQ(Batch({Menu("Monitor/Composite-Monitor (NTSC)")}),
+              "Apple II Grafiken werden für den Composite-Monitor (NTSC) gezeigt und gesichert.\n");
+    EXPECT_EQ(MonitorChecks(), (std::vector<bool>{false, true}));
+    // An opened screen keeps its 16-colour and monochrome readings; the aRGB
+    // graphic is the composite picture, and follows a bank swap. "Neu"
+    // keeps the choice.
+    Fresh();
+    const ByteArray monarch = readTestData("external/apple2/MONARCH");
+    EXPECT_EQ(LastLine(Convert(testDataPath("external/apple2/MONARCH"))), "Bankfolge: AUX zuerst (am Bildinhalt erkannt).");
+    EXPECT_EQ(State().colorGraphic.Data, g_ConvertApple2DoubleHires(monarch, true).Color.Data);
+    EXPECT_EQ(State().argbGraphic.Width, 560);
+    EXPECT_EQ(State().argbGraphic.Data, g_Apple2CompositeDoubleHires(monarch, true).Data);
+    Batch({Menu("Transformieren/Double-HGR Bänke tauschen")});
+    EXPECT_EQ(State().argbGraphic.Data, g_Apple2CompositeDoubleHires(monarch, false).Data);
+    Convert(testDataPath("external/apple2/WORLD.MAP.PIC"));
+    EXPECT_EQ(State().argbGraphic.Data,
+              g_Apple2CompositeFromFile(readTestData("external/apple2/WORLD.MAP.PIC")).Data);
+    // The writers choose every dot for the composite monitor: what they
+    // write is what the composite writer makes of the colour graphic, and
+    // the double hi-res screen carries our order mark.
+    for (const char* item : {"Ablage/Apple II HGR sichern unter…", "Ablage/Apple II Double-HGR sichern unter…"}) {
+        SCOPED_TRACE(item);
+        Fresh();
+        Batch({Open(WritePicture(folder, "bild.png", false))});
+        const g_Graphic colour = State().colorGraphic;
+        const bool doubleHires = std::string(item).find("Double") != std::string::npos;
+        const std::string path = folder + (doubleHires ? "/bild.dhr" : "/bild.hgr");
+        EXPECT_EQ(Lines(Batch({Answer(path), Menu(item)})).size(), 3u);
+        const ByteArray written = getbinaryfromfile(path);
+        EXPECT_EQ(written, doubleHires ? g_Apple2DoubleHiresCompositeBytes(colour) : g_Apple2HiresCompositeBytes(colour));
+        if (doubleHires) {
+            EXPECT_EQ(LastLine(Convert(path)), "Bankfolge: AUX zuerst (Markierung der Datei).");
+        }
+    }
+    // Back to RGB: the mark moves back, and the aRGB graphic of an opened
+    // screen stays what it was.
+    EXPECT_EQ(Batch({Menu("Monitor/RGB-Monitor")}), "Apple II Grafiken werden für den RGB-Monitor gezeigt und gesichert.\n");
+    EXPECT_EQ(MonitorChecks(), (std::vector<bool>{true, false}));
+    const g_Graphic before = State().argbGraphic;
+    Convert(testDataPath("external/apple2/MONARCH"));
+    EXPECT_EQ(State().argbGraphic.Data, before.Data);
 }

@@ -151,6 +151,13 @@ TEST_F(Cli, ConvertWritesTheBytesOfTheBatchModeForEveryKindAndChoice)
         {"colossal.fnt", "a.psf", {}, {}, kFontExport},
         {"colossal.fnt", "a.gr", {}, {}, kGr},
         {"colossal.fnt", "b.font", {"--glyphs", "96"}, {"Ablage/7 Bit x 96 Font aus Grafik erzeugen"}, kFontSave},
+        // Apple II screens for the chosen monitor; the choice lasts the
+        // session, so the RGB monitor comes last and is chosen again.
+        {"rgb.png", "a.dhr", {"--display", "composite"}, {"Monitor/Composite-Monitor (NTSC)"},
+         "Ablage/Apple II Double-HGR sichern unter…"},
+        {"rgb.png", "a.hgr", {"--display=composite"}, {"Monitor/Composite-Monitor (NTSC)"},
+         "Ablage/Apple II HGR sichern unter…"},
+        {"rgb.png", "a.dhr", {"--display", "rgb"}, {"Monitor/RGB-Monitor"}, "Ablage/Apple II Double-HGR sichern unter…"},
     };
     for (const Case& c : cases) {
         const std::string label = std::string(c.in) + " -> " + c.out + " " +
@@ -344,6 +351,8 @@ TEST(CliArguments, UsageErrorsAreRefusedWithTheirReason)
         {{"convert", "a.png", "b.gr", "--analyse"}, "unknown option \"--analyse\" of convert"},
         {{"info", "a.png", "--format", "16"}, "unknown option \"--format\" of info"},
         {{"info", "a.png", "--analyse=yes"}, "unknown option \"--analyse=yes\" of info"},
+        {{"info", "a.dhr", "--display", "pal"}, "--display pal: not one of rgb, composite"},
+        {{"convert", "a.png", "b.dhr", "--display"}, "--display needs a value"},
     };
     for (const auto& c : cases) {
         CliRequest request;
