@@ -72,7 +72,7 @@ PY
 echo
 echo "== Bank order"
 files=("$@")
-[ ${#files[@]} -eq 0 ] && files=(../shared/testdata/apple2/MONARCH ../shared/testdata/apple2/TEST.DHR)
+[ ${#files[@]} -eq 0 ] && files=(../shared/testdata/apple2/MONARCH ../shared/testdata/apple2/TEST.DHR ../shared/testdata/apple2/disks/*.sdk ../shared/testdata/apple2/disks/*.po ../shared/testdata/apple2/disks/*.2mg)
 "$build/kp_apple2_order" "${files[@]}"
 for p in sample rose wizard plasma; do
   "$build/rasterbench" convert "$work/$p.ppm" "$work/$p.dhr" --display composite
