@@ -11,7 +11,7 @@
 
 namespace {
 
-g_Graphic graphic(int64_t format, int64_t width, int64_t height, ByteArray data)
+g_Graphic pictureGraphic(int64_t format, int64_t width, int64_t height, ByteArray data)
 {
     g_Graphic g = g_EmptyGraphic();
     g.Format = format;
@@ -93,12 +93,12 @@ TEST(PlatformImage, ExportIsOpaqueForEveryBaseFormat)
         std::vector<uint32_t> pixels;
     };
     const std::vector<Case> cases = {
-        {"monochrome", graphic(0, 2, 1, {1, 2}), {0xFFFFFFFFu, 0xFF000000u}},
-        {"16 colours", graphic(1, 3, 1, {1, 6, 0x1F}), {0xFFFF0000u, 0xFF0000FFu, 0xFFFFFFFFu}},
-        {"grey", graphic(2, 1, 1, {0x40}), {0xFF404040u}},
-        {"rgb", graphic(3, 1, 1, {1, 2, 3}), {0xFF010203u}},
-        {"agrey", graphic(4, 1, 1, {0, 0x80}), {0xFF808080u}},
-        {"argb", graphic(5, 2, 1, {0, 10, 20, 30, 128, 1, 2, 3}), {0xFF0A141Eu, 0xFF010203u}},
+        {"monochrome", pictureGraphic(0, 2, 1, {1, 2}), {0xFFFFFFFFu, 0xFF000000u}},
+        {"16 colours", pictureGraphic(1, 3, 1, {1, 6, 0x1F}), {0xFFFF0000u, 0xFF0000FFu, 0xFFFFFFFFu}},
+        {"grey", pictureGraphic(2, 1, 1, {0x40}), {0xFF404040u}},
+        {"rgb", pictureGraphic(3, 1, 1, {1, 2, 3}), {0xFF010203u}},
+        {"agrey", pictureGraphic(4, 1, 1, {0, 0x80}), {0xFF808080u}},
+        {"argb", pictureGraphic(5, 2, 1, {0, 10, 20, 30, 128, 1, 2, 3}), {0xFF0A141Eu, 0xFF010203u}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -117,14 +117,14 @@ TEST(PlatformImage, ExportFailures)
     LogCapture log;
     EXPECT_FALSE(g_GraphicToNSImage(g_EmptyGraphic()).has_value());
     EXPECT_TRUE(log.lines().empty());
-    EXPECT_FALSE(g_GraphicToNSImage(graphic(6, 2, 1, {1, 2})).has_value());
+    EXPECT_FALSE(g_GraphicToNSImage(pictureGraphic(6, 2, 1, {1, 2})).has_value());
     EXPECT_EQ(log.lines(), (std::vector<std::string>{"g_GraphicToNSImage: Illegal bit depth.",
                                                      "g_GraphicToNSImage: Image could not be created."}));
     log.clear();
-    EXPECT_FALSE(g_GraphicToNSImage(graphic(3, 2, 2, {1, 2, 3})).has_value());
+    EXPECT_FALSE(g_GraphicToNSImage(pictureGraphic(3, 2, 2, {1, 2, 3})).has_value());
     EXPECT_EQ(log.lines(), std::vector<std::string>{"g_GraphicToNSImage: Data could not be collected."});
     log.clear();
-    EXPECT_FALSE(g_GraphicToNSImage(graphic(2, 0, 5, {1, 2, 3})).has_value());
+    EXPECT_FALSE(g_GraphicToNSImage(pictureGraphic(2, 0, 5, {1, 2, 3})).has_value());
     EXPECT_EQ(log.lines(), std::vector<std::string>{"g_GraphicToNSImage: Image could not be created."});
 }
 
@@ -177,7 +177,7 @@ TEST(PictureDecode, PngAndTiffRoundTrip)
 
 TEST(PictureDecode, GraphicThroughThePasteboardFormAndBack)
 {
-    const g_Graphic rgb = graphic(3, 2, 1, {200, 100, 50, 0, 1, 2});
+    const g_Graphic rgb = pictureGraphic(3, 2, 1, {200, 100, 50, 0, 1, 2});
     const auto picture = g_GraphicToNSImage(rgb);
     ASSERT_TRUE(picture.has_value());
     const g_Graphic back = g_NSImageToGraphic(platformdecodepicture(platformencodetiff(*picture)));
