@@ -48,6 +48,7 @@ int64_t SystemClockMs()
 std::atomic<int64_t (*)()> RasterbenchClock{&SystemClockMs};
 
 std::atomic<bool> RasterbenchProgressToTerminal{false};
+std::atomic<bool> RasterbenchShowsNothing{false};
 std::atomic<int> RasterbenchIdleSleepMs{10};
 int64_t RasterbenchNowMs() { return RasterbenchClock.load()(); }
 int64_t RasterbenchIdlePasses() { return idlePasses.load(); }
@@ -333,8 +334,10 @@ void StartUp()
     t_param_programTitle = "Rasterbench";
     t_param_programNotice = kRasterbenchNotice;
     t_WindowTitle(kTextWindow, t_param_programName + " " + t_param_programNotice);
-    t_Banner(kTextWindow);
-    LogMemoryOverview();
+    if (!RasterbenchShowsNothing.load()) {
+        t_Banner(kTextWindow);
+        LogMemoryOverview();
+    }
     for (uint8_t w : {kColorWindow, kMonochromeWindow, kARGBWindow}) InitGraphicWindow(w, 640, 400);
     SetGraphicTitle(kColorWindow, "16 Farben Farbgrafik");
     SetGraphicTitle(kMonochromeWindow, "Monochromgrafik");

@@ -40,6 +40,8 @@ namespace {
 // ask, whatever kind of panel asks. An empty answer, or none left, cancels.
 class BatchPlatform : public HeadlessPlatform {
 public:
+    explicit BatchPlatform(MainWork mainWork) : HeadlessPlatform(mainWork) {}
+
     void queueAnswer(const std::string& answer)
     {
         std::lock_guard<std::mutex> lock(answersMutex_);
@@ -339,15 +341,17 @@ std::string DecodeBatchKeys(const std::string& text)
     return out;
 }
 
-void LaunchBatchProgram()
+void LaunchBatchProgram(bool showsNothing)
 {
-    std::call_once(startOnce, [] {
+    std::call_once(startOnce, [showsNothing] {
         // The platform lives until the process ends: the program thread and
         // the runtime's processes use it to the last moment.
         // The runner waits for two idle passes of the program's loop after
         // every step; short idle sleeps keep that wait short.
         RasterbenchIdleSleepMs = 1;
-        batchPlatform = new BatchPlatform();
+        RasterbenchShowsNothing = showsNothing;
+        batchPlatform = new BatchPlatform(showsNothing ? HeadlessPlatform::MainWork::Inline
+                                                       : HeadlessPlatform::MainWork::OwnThread);
         std::error_code ec;
         const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
         if (!ec && !exe.empty()) batchPlatform->setApplicationPath(exe.string());

@@ -51,8 +51,12 @@ std::string DecodeBatchKeys(const std::string& text);
 void StartBatchProgram();
 // Installs the headless platform and starts the program once per process,
 // without waiting for it: procedures posted with RasterbenchPostCall run as
-// soon as its start-up is done. StartBatchProgram begins with it.
-void LaunchBatchProgram();
+// soon as its start-up is done. StartBatchProgram begins with it. A
+// process that shows nothing (the command line's convert and info) asks
+// for the platform that runs the main thread's work on the thread that
+// hands it over and for the start-up without banner
+// (RasterbenchShowsNothing); the first call decides.
+void LaunchBatchProgram(bool showsNothing = false);
 // A path as the batch mode hands it to the program: absolute (against the
 // working folder), not resolved further.
 std::string BatchAbsolutePath(const std::string& path);

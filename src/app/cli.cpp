@@ -475,6 +475,9 @@ int RasterbenchCliMain(int argc, char** argv)
     static LogCapture* quiet = new LogCapture();
     (void)quiet;
     RasterbenchProgressToTerminal = isatty(STDERR_FILENO) == 1;
+    // Nothing is shown, so no thread of its own waits for the work of the
+    // windows; the program and its files are those of the batch mode.
+    LaunchBatchProgram(true);
     const CliResult result = RunCliRequest(request);
     if (result.Status != 0) {
         size_t begin = 0;

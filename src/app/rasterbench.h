@@ -210,6 +210,14 @@ int64_t RasterbenchNowMs();
 // the batch mode when standard error is a terminal.
 extern std::atomic<bool> RasterbenchProgressToTerminal;
 
+// True for a process that shows nothing (the command line's convert and
+// info): the start-up leaves out what only a person looking at the windows
+// or reading the log would see, the banner in window 0 (every command that
+// opens a file clears the window first) and the memory overview in the
+// log. Set before the program starts; false on the desktop and in the
+// batch mode, whose windows and screen files show the banner.
+extern std::atomic<bool> RasterbenchShowsNothing;
+
 // How long the event loop sleeps when both of its queues are empty, in
 // milliseconds: 10 on the desktop; the batch mode, which waits for idle
 // passes after every step, sets 1 before the program starts.

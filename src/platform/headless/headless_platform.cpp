@@ -33,7 +33,15 @@ PlatformMenuItem separator(const std::string& menu)
 
 }  // namespace
 
-HeadlessPlatform::HeadlessPlatform()
+namespace {
+
+// The platform whose inline main work this thread is running; null
+// outside such work.
+thread_local const HeadlessPlatform* inlineMainOf = nullptr;
+
+}  // namespace
+
+HeadlessPlatform::HeadlessPlatform(MainWork mainWork) : inline_(mainWork == MainWork::Inline)
 {
 #ifdef KP_SOURCE_RESOURCES
     resourcesPath_ = std::string(KP_SOURCE_RESOURCES) + "/";
@@ -85,6 +93,7 @@ HeadlessPlatform::HeadlessPlatform()
          {item("Fenster", "Vollbildmodus", 0), item("Fenster", "Hauptfenster", 205),
           item("Fenster", "Drucker", 209)}},
     };
+    if (inline_) return;
     main_ = std::thread([this] { mainLoop(); });
     // The id is stored by the thread itself before it runs any work; wait
     // for it so isMainThread answers correctly from the first call.
@@ -139,11 +148,23 @@ void HeadlessPlatform::mainLoop()
     }
 }
 
-bool HeadlessPlatform::isMainThread() const { return std::this_thread::get_id() == mainId_; }
+bool HeadlessPlatform::isMainThread() const
+{
+    return inline_ ? inlineMainOf == this : std::this_thread::get_id() == mainId_;
+}
 
 void HeadlessPlatform::runOnMainSync(const std::function<void()>& work)
 {
     if (isMainThread()) {
+        work();
+        return;
+    }
+    if (inline_) {
+        std::lock_guard<std::mutex> lock(inlineMain_);
+        struct Mark {
+            explicit Mark(const HeadlessPlatform* p) { inlineMainOf = p; }
+            ~Mark() { inlineMainOf = nullptr; }
+        } mark(this);
         work();
         return;
     }
@@ -169,6 +190,11 @@ void HeadlessPlatform::runOnMainSync(const std::function<void()>& work)
 
 void HeadlessPlatform::runOnMainAsync(std::function<void()> work)
 {
+    // Inline, the caller does not wait for a main thread either way.
+    if (inline_) {
+        runOnMainSync(work);
+        return;
+    }
     {
         std::lock_guard<std::mutex> lock(qm_);
         queue_.push_back(std::move(work));

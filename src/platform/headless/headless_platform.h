@@ -68,7 +68,17 @@ public:
         PlatformRect RulerFrame;
     };
 
-    HeadlessPlatform();
+    // Where the work for the main thread runs. OwnThread: on a main thread
+    // of the platform's own, as on a desktop; tests and the batch mode see
+    // the hand-overs a desktop makes. Inline: on the thread that hands it
+    // over, one work at a time (a lock keeps them apart, and a work that
+    // hands over again runs at once), for a program that shows nothing: a
+    // start and one command make hundreds of hand-overs, and each costs
+    // two thread switches on a main thread of its own, a wait in the
+    // processor queue each on a busy machine.
+    enum class MainWork { OwnThread, Inline };
+
+    explicit HeadlessPlatform(MainWork mainWork = MainWork::OwnThread);
     ~HeadlessPlatform() override;
     HeadlessPlatform(const HeadlessPlatform&) = delete;
     HeadlessPlatform& operator=(const HeadlessPlatform&) = delete;
@@ -231,6 +241,9 @@ private:
     int64_t busy_ = 0;
     std::thread main_;
     std::thread::id mainId_;
+    // Inline main work: the lock that keeps the works apart.
+    bool inline_ = false;
+    std::mutex inlineMain_;
 
     // Background tasks still running, shared with their threads.
     struct BackgroundCount {
