@@ -10,7 +10,7 @@
 #include "events/queues.h"
 #include "records/palette.h"
 #include "text/cells.h"
-#include "text/screen.h"
+#include "text/key_wait.h"
 #include "text/text_record.h"
 #include "tools/log.h"
 #include "tools/utf8.h"

@@ -18,11 +18,6 @@
 
 namespace {
 
-std::atomic<int64_t> keyWaitSteps{0};
-std::atomic<int> keyWaitNow{static_cast<int>(t_KeyWait::None)};
-// Nesting depth of line-input key loops on this thread (the program thread).
-thread_local int lineInputDepth = 0;
-
 // True when the bytes are well-formed UTF-8 (the decoder marks every byte
 // that starts no well-formed sequence as a one-byte U+FFFD).
 bool validUtf8(const std::string& s)
@@ -119,19 +114,6 @@ std::string t_GetScreen(uint8_t window, const std::string& separator)
     return validUtf8(result) ? result : texttostring(joined);
 }
 
-int64_t t_KeyWaitSteps() { return keyWaitSteps.load(std::memory_order_relaxed); }
-
-t_KeyWait t_KeyWaitNow() { return static_cast<t_KeyWait>(keyWaitNow.load(std::memory_order_acquire)); }
-
-namespace textcells {
-
-KeyWaitScope::KeyWaitScope(t_KeyWait kind) { keyWaitNow.store(static_cast<int>(kind), std::memory_order_release); }
-KeyWaitScope::~KeyWaitScope() { keyWaitNow.store(static_cast<int>(t_KeyWait::None), std::memory_order_release); }
-void countKeyWaitStep() { keyWaitSteps.fetch_add(1, std::memory_order_relaxed); }
-LineInputScope::LineInputScope() { ++lineInputDepth; }
-LineInputScope::~LineInputScope() { --lineInputDepth; }
-
-}  // namespace textcells
 
 std::string t_WaitKey(uint8_t window)
 {
@@ -140,7 +122,7 @@ std::string t_WaitKey(uint8_t window)
         if (!t_EventsPending.load(std::memory_order_acquire)) {
             t_CursorOn(window);
             {
-                const textcells::KeyWaitScope waiting(lineInputDepth > 0 ? t_KeyWait::LineInput : t_KeyWait::Key);
+                const textcells::KeyWaitScope waiting(textcells::inLineInput() ? t_KeyWait::LineInput : t_KeyWait::Key);
                 while (!t_EventsPending.load(std::memory_order_acquire)) {
                     std::this_thread::sleep_for(std::chrono::milliseconds(10));
                     textcells::countKeyWaitStep();
