@@ -14,7 +14,7 @@ PACKAGES=(
   xvfb xauth openbox xdotool x11-utils
   qt6-translations-l10n
   libsndfile1-dev libasound2-dev
-  ncompress hyperfine imagemagick xfonts-utils netpbm libheif-examples libjxl-tools
+  ncompress hyperfine imagemagick parallel xfonts-utils netpbm libheif-examples libjxl-tools
 )
 
 missing=()

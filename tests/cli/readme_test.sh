@@ -45,6 +45,9 @@ for block in "$work"/block*.sh; do
   fi
 done
 [ "$blocks" -ge 4 ] || { echo "FAIL: only $blocks examples found in the README's Command line section"; exit 1; }
+# The conversion across machines runs here alone: its file of machines
+# names this machine (":") only.
+grep -lq -- '--sshloginfile' "$work"/block*.sh || { echo "FAIL: no example of GNU parallel's --sshloginfile"; failures=$((failures + 1)); }
 for png in pictures/*.png pictures/more/*.png; do
   [ -s "${png%.png}.gr" ] || { echo "FAIL: the folder example left $png without its .gr"; failures=$((failures + 1)); }
 done
