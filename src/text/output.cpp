@@ -190,21 +190,6 @@ t_DisplayModeResult t_ApplyDisplayMode(uint8_t window, uint32_t c)
     return r;
 }
 
-void t_Inverse(uint8_t window)
-{
-    if (t_CheckWindow("t_Inverse", window)) rec(window).TextInverse = true;
-}
-
-void t_Normal(uint8_t window)
-{
-    if (t_CheckWindow("t_Normal", window)) rec(window).TextInverse = false;
-}
-
-void t_Reverse(uint8_t window)
-{
-    if (t_CheckWindow("t_Reverse", window)) rec(window).TextInverse = !rec(window).TextInverse;
-}
-
 void t_Color(uint8_t window, int64_t colour)
 {
     if (!t_CheckWindow("t_Color", window)) return;

@@ -12,6 +12,24 @@ namespace {
 
 }  // namespace
 
+// Inverse, normal and reversed video live beside the control codes that
+// switch them (14, 15 and 17), so that the output calls the controls and
+// never the other way round.
+void t_Inverse(uint8_t window)
+{
+    if (t_CheckWindow("t_Inverse", window)) t_WindowRecord(window).TextInverse = true;
+}
+
+void t_Normal(uint8_t window)
+{
+    if (t_CheckWindow("t_Normal", window)) t_WindowRecord(window).TextInverse = false;
+}
+
+void t_Reverse(uint8_t window)
+{
+    if (t_CheckWindow("t_Reverse", window)) t_WindowRecord(window).TextInverse = !t_WindowRecord(window).TextInverse;
+}
+
 void t_PrintControl(uint8_t window, uint32_t code)
 {
     if (window >= t_WindowCount) {
