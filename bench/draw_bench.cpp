@@ -14,6 +14,7 @@
 #include "seam/platform.h"
 #include "records/font.h"
 #include "tools/log.h"
+#include "windows/lifecycle.h"
 #include "windows/memory.h"
 #include "windows/window.h"
 #include "windows/window_init.h"

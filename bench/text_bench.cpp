@@ -15,6 +15,7 @@
 #include "records/font.h"
 #include "text/output.h"
 #include "tools/log.h"
+#include "windows/lifecycle.h"
 #include "windows/memory.h"
 #include "windows/window.h"
 #include "windows/window_init.h"

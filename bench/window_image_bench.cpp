@@ -8,6 +8,7 @@
 
 #include "platform/headless/headless_platform.h"
 #include "tools/log.h"
+#include "windows/lifecycle.h"
 #include "windows/memory.h"
 #include "windows/window.h"
 #include "windows/window_geometry.h"

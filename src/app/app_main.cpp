@@ -11,6 +11,7 @@
 #include "app/app_runtime.h"
 #include "graphics/view_source.h"
 #include "windows/window_view.h"
+#include "windows/lifecycle.h"
 
 const char* const kRasterbenchNotice = "(c) 2026 Konverter für Grafiken und Fonts";
 

@@ -3,6 +3,7 @@
 #include "records/font.h"
 #include "text/font_file.h"
 #include "tools/log.h"
+#include "windows/lifecycle.h"
 #include "windows/memory.h"
 #include "windows/window_init.h"
 

@@ -31,23 +31,12 @@ inline constexpr uint32_t t_BlockMask = 0xFFFFF400u;
 // above it. 0xFFFFFF after t_InitMemory; changed only by t_InitWindow.
 extern std::atomic<int64_t> t_param_highmemory;
 
-// Builds the memory and the window table once, trims the platform's menus
-// and so opens the menu-action table (windows/menus.h) for look-ups. Later
-// calls return at once (even while the first is still running); use
-// t_MemoryReady to wait.
-void t_InitMemory();
-// Calls t_InitMemory if nobody has started it yet; otherwise waits (10 ms
-// steps) until it has finished.
-void t_MemoryReady();
-// True once t_InitMemory has finished (acquire ordering): only then may the
+// The start, the wait for it and the reset are the lifecycle unit's
+// (windows/lifecycle.h). True once t_InitMemory has finished (acquire ordering): only then may the
 // memory and the window table be touched.
 bool t_IsReady();
 // True once t_InitMemory has begun.
 bool t_MemoryStarted();
-
-// The memory map as text, one line per block, highest addresses first,
-// lines separated by a carriage return; each line starts with prefix.
-std::string t_MemoryOverview(const std::string& prefix);
 
 // The base of the emulated memory (t_MemorySize bytes); null before
 // t_InitMemory has created it.
@@ -69,10 +58,13 @@ void t_MemoryRead(int64_t address, uint8_t* destination, size_t count);
 void t_MemoryWrite(int64_t address, const uint8_t* source, size_t count);
 void t_MemoryFill(int64_t address, uint8_t value, size_t count);
 
-// Brings the memory and the window parameters back to the state before
-// t_InitMemory: the update process asked to stop and waited for, the
-// menu-action table's records as the program starts with them, the memory
-// refilled with 255 by the next t_MemoryReady. For tests that run one after another in one process (the
-// test support's runtime reset builds on it); never call it while a
-// program runs.
-void t_ResetWindowMemory();
+// The steps of the lifecycle unit (windows/lifecycle.h), which alone
+// calls them. Marks the memory as started; false when it was started
+// before.
+bool t_MarkMemoryStarted();
+// Creates the memory on first use and fills every byte with 255.
+void t_FillMemory();
+// Sets or clears readiness (release ordering).
+void t_SetMemoryReady(bool ready);
+// Clears the started mark (release ordering).
+void t_ClearMemoryStarted();

@@ -10,6 +10,7 @@
 #include "tools/log.h"
 #include "tools/numbers.h"
 #include "tools/threads.h"
+#include "windows/lifecycle.h"
 #include "windows/memory.h"
 #include "windows/runtime.h"
 #include "windows/window.h"

@@ -12,6 +12,7 @@
 #include "records/font.h"
 #include "support/runtime_fixture.h"
 #include "tools/log.h"
+#include "windows/lifecycle.h"
 #include "windows/memory.h"
 #include "windows/window.h"
 #include "windows/window_update.h"

@@ -19,6 +19,7 @@
 #include "records/font.h"
 #include "text/output.h"
 #include "tools/log.h"
+#include "windows/lifecycle.h"
 #include "windows/memory.h"
 #include "windows/menus.h"
 #include "windows/window.h"

@@ -15,6 +15,7 @@
 #include "seam/platform.h"
 #include "support/testing.h"
 #include "tools/log.h"
+#include "windows/lifecycle.h"
 #include "windows/memory.h"
 
 namespace {

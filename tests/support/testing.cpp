@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "events/queues.h"
+#include "windows/lifecycle.h"
 #include "windows/memory.h"
 
 void t_ResetRuntimeForTesting()

@@ -5,6 +5,7 @@
 
 #include "text/cells.h"
 #include "text_fixture.h"
+#include "windows/lifecycle.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "text/output.h"
 #include "text/screen.h"
 #include "text_fixture.h"
+#include "windows/lifecycle.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 // The emulated memory, the window table, readiness, the window check, the
 // number look-ups, the overview and the menus trimmed at start.
 
+#include "windows/lifecycle.h"
 #include "windows/runtime_fixture.h"
 
 #include "windows/menus.h"

@@ -11,6 +11,7 @@
 #include "records/font.h"
 #include "support/runtime_fixture.h"
 #include "tools/log.h"
+#include "windows/lifecycle.h"
 #include "windows/memory.h"
 #include "windows/runtime.h"
 #include "windows/window.h"

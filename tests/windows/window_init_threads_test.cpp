@@ -1,6 +1,7 @@
 // Setting up windows: block placement, re-set-up with moving blocks, the
 // corrections and refusals, clearing and connecting to the platform.
 
+#include "windows/lifecycle.h"
 #include "windows/runtime_fixture.h"
 
 #include "windows/window_geometry.h"
