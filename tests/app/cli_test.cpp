@@ -281,9 +281,8 @@ TEST_F(Cli, LongUtf8AndSpacedNamesOfEveryKindAreWrittenWithStatusZero)
 // other line the window still shows.
 TEST_F(Cli, AFileNoCommandReadsGivesOneLineWithoutTheBanner)
 {
-    ByteArray macpaint(720, 0);
-    macpaint[3] = 2;  // a MacPaint header's version, then patterns and a packed picture
-    ASSERT_EQ(setbinarytofile(folder + "/Bild mit Länge.mac", macpaint), 0);
+    // A letter, no picture of any kind and no Apple II screen by its size.
+    ASSERT_EQ(setbinarytofile(folder + "/Bild mit Länge.mac", bytesOf("Rechnung Nr. 4711, kein Bild.\n")), 0);
     for (const char* command : {"convert", "info"}) {
         std::vector<std::string> arguments = {command, folder + "/Bild mit Länge.mac"};
         if (std::string(command) == "convert") arguments.push_back(folder + "/o.png");

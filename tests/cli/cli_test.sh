@@ -75,7 +75,7 @@ for stem in a-very-long-output-file-name-here "Übergrößen-Ölgemälde für Ä
 done
 # A file that no command reads gets exactly one line on standard error: no
 # banner, no other line of the window.
-head -c 720 /dev/zero > "Bild mit Länge.mac"
+printf 'Rechnung Nr. 4711, kein Bild.\n' > "Bild mit Länge.mac"
 for command in "convert Bild\ mit\ Länge.mac m.png" "info Bild\ mit\ Länge.mac"; do
   eval check 1 e "\"rasterbench: Bild mit Länge.mac: Bild mit Länge.mac kann nicht geöffnet werden: kein Befehl liest diesen Dateityp.\"" "$command"
   [ "$(wc -l < err.txt)" = 1 ] || fail "$command: standard error holds $(wc -l < err.txt) lines, not one"
