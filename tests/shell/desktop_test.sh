@@ -219,9 +219,10 @@ for size in ${DESKTOP_TEST_SIZES:-1366x768 1920x1080 2560x1440 3840x2160@2}; do
   done
   [ -z "$items" ] || [ "$(geometry "$pid")" != "$before" ] || fail "the window-size commands changed no window"
   if [ "$size" = 1920x1080 ]; then
-    # "Fenster anordnen", the first item of the eighth menu, lays the
-    # windows out afresh after the size commands moved them.
-    choose_item "$pid" 7 1
+    # "Fenster anordnen", the first item of the ninth menu (after
+    # "Ansicht" and "Monitor"), lays the windows out afresh after the size
+    # commands moved them.
+    choose_item "$pid" 8 1
     check_arrangement "$pid" "after Fenster anordnen"
   fi
 
