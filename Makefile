@@ -16,6 +16,12 @@ export CCACHE_NOHASHDIR := 1
 # The sanitizer builds hold only what their tests run: no desktop, no
 # benchmarks.
 SAN_FLAGS = -DKP_WITH_DESKTOP=OFF -DKP_WITH_BENCH=OFF
+# CI's builds (CI=true) treat every compiler warning as an error.
+ifeq ($(CI),true)
+OPT_FLAGS += -DKP_WERROR=ON
+else
+OPT_FLAGS += -DKP_WERROR=OFF
+endif
 
 .PHONY: run test deps build build-asan build-tsan test-release test-asan test-tsan bench fuzz clean
 

@@ -6,7 +6,7 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format clang-tidy ccache
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-image-formats-plugins qt6-multimedia-dev libqt6svg6
   libpng-dev libjpeg62-turbo-dev libtiff-dev liblcms2-dev libgif-dev libwebp-dev libheif-dev libjxl-dev libutf8proc-dev nlohmann-json3-dev zlib1g-dev
