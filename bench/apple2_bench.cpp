@@ -34,7 +34,8 @@ g_Graphic photo()
 void Apple2DhrRgb(benchmark::State& state)
 {
     const g_Graphic g = photo();
-    for (auto _ : state) benchmark::DoNotOptimize(g_Apple2DoubleHiresBytes(g_Apple2DoubleHiresColors(g, g_Dither::FloydSteinberg)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(g_Apple2DoubleHiresBytes(g_Apple2DoubleHiresColors(g, g_Dither::FloydSteinberg)));
 }
 
 void Apple2DhrComposite(benchmark::State& state)

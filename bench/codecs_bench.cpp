@@ -47,12 +47,16 @@ const ByteArray& picture(const std::string& name)
     if (name == "natural_rgb" || name == "cartoon_rgb") {
         // RGB pixels (3 bytes) for the 24-bit codec: the aRGB picture without alpha.
         const ByteArray& argb = picture(name == "natural_rgb" ? "natural_argb" : "cartoon_argb");
-        for (size_t i = 0; i < argb.size(); i += 4) data.insert(data.end(), argb.begin() + long(i) + 1, argb.begin() + long(i) + 4);
+        for (size_t i = 0; i < argb.size(); i += 4)
+            data.insert(data.end(), argb.begin() + long(i) + 1, argb.begin() + long(i) + 4);
     }
     return cache.emplace(name, std::move(data)).first->second;
 }
 
-void setBytes(benchmark::State& state, size_t bytes) { state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes)); }
+void setBytes(benchmark::State& state, size_t bytes)
+{
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
+}
 
 void memcpyBench(benchmark::State& state, const std::string& input)
 {
@@ -106,9 +110,9 @@ int registerAll()
     auto add = [](const std::string& name, std::function<void(benchmark::State&)> fn) {
         benchmark::RegisterBenchmark(name.c_str(), [fn](benchmark::State& s) { fn(s); })->Unit(benchmark::kMillisecond);
     };
-    for (const char* input : {"natural_argb", "cartoon_argb", "natural_rgb", "cartoon_rgb", "natural_grey",
-                              "cartoon_grey", "natural_mono", "cartoon_mono", "natural_agrey", "cartoon_agrey",
-                              "natural_nibbles", "big_argb"}) {
+    for (const char* input :
+         {"natural_argb", "cartoon_argb", "natural_rgb", "cartoon_rgb", "natural_grey", "cartoon_grey", "natural_mono",
+          "cartoon_mono", "natural_agrey", "cartoon_agrey", "natural_nibbles", "big_argb"}) {
         const std::string in = input;
         add("Memcpy/" + in, [in](benchmark::State& s) { memcpyBench(s, in); });
     }
@@ -126,7 +130,8 @@ int registerAll()
         // passes 4-byte pixels through whenever their byte count is not a
         // multiple of 3, so it gets RGB pictures.
         const bool rgb = std::string(r.name) == "Rle24";
-        for (const char* input : {rgb ? "natural_rgb" : "natural_argb", rgb ? "cartoon_rgb" : "cartoon_argb", "big_argb"}) {
+        for (const char* input :
+             {rgb ? "natural_rgb" : "natural_argb", rgb ? "cartoon_rgb" : "cartoon_argb", "big_argb"}) {
             const std::string in = input;
             add(std::string(r.name) + "Encode/" + in, [in, r](benchmark::State& s) { encodeBench(s, in, r.encode); });
             add(std::string(r.name) + "Decode/" + in,

@@ -26,7 +26,7 @@ void setUpWindows()
 {
     static bool done = [] {
         static HeadlessPlatform hp;
-        installPlatform(&hp);
+        installplatform(&hp);
         LogCapture quiet;
         t_MemoryReady();
         t_InitWindow(0, 32, false, 640, 400, 0, 0, t_EmptyFont(), true);

@@ -84,11 +84,26 @@ const g_Graphic& picture()
 const g_Graphic& pictureIn(int64_t base)
 {
     static const g_Graphic converted[6] = {
-        [] { LogCapture q; return g_Convert(picture(), g_DestinationMonochromeThreshold); }(),
-        [] { LogCapture q; return g_Convert(picture(), g_Destination16Color); }(),
-        [] { LogCapture q; return g_Convert(picture(), g_DestinationGrey); }(),
-        [] { LogCapture q; return g_Convert(picture(), g_DestinationRGBColor); }(),
-        [] { LogCapture q; return g_Convert(picture(), g_DestinationAGrey); }(),
+        [] {
+            LogCapture q;
+            return g_Convert(picture(), g_DestinationMonochromeThreshold);
+        }(),
+        [] {
+            LogCapture q;
+            return g_Convert(picture(), g_Destination16Color);
+        }(),
+        [] {
+            LogCapture q;
+            return g_Convert(picture(), g_DestinationGrey);
+        }(),
+        [] {
+            LogCapture q;
+            return g_Convert(picture(), g_DestinationRGBColor);
+        }(),
+        [] {
+            LogCapture q;
+            return g_Convert(picture(), g_DestinationAGrey);
+        }(),
         picture(),
     };
     return converted[base];
@@ -97,8 +112,12 @@ const g_Graphic& pictureIn(int64_t base)
 // The destination code that gives base format `base`.
 int64_t destinationFor(int64_t base)
 {
-    static const int64_t table[] = {g_DestinationMonochromeThreshold, g_Destination16Color, g_DestinationGrey,
-                                    g_DestinationRGBColor, g_DestinationAGrey, g_DestinationARGBColor};
+    static const int64_t table[] = {g_DestinationMonochromeThreshold,
+                                    g_Destination16Color,
+                                    g_DestinationGrey,
+                                    g_DestinationRGBColor,
+                                    g_DestinationAGrey,
+                                    g_DestinationARGBColor};
     return table[base];
 }
 
@@ -131,10 +150,7 @@ void BM_RemoveCompressions135(benchmark::State& state)
 }
 BENCHMARK(BM_RemoveCompressions135)->Unit(benchmark::kMillisecond);
 
-void BM_CopyARGBPicture(benchmark::State& state)
-{
-    copyBytes(state, picture().Data);
-}
+void BM_CopyARGBPicture(benchmark::State& state) { copyBytes(state, picture().Data); }
 BENCHMARK(BM_CopyARGBPicture)->Unit(benchmark::kMillisecond);
 
 // Arguments: source base format, destination base format.
@@ -156,10 +172,7 @@ BENCHMARK(BM_Convert)
     ->Unit(benchmark::kMillisecond);
 
 // The peer of BM_Convert: a copy of the source's bytes.
-void BM_CopySource(benchmark::State& state)
-{
-    copyBytes(state, pictureIn(state.range(0)).Data);
-}
+void BM_CopySource(benchmark::State& state) { copyBytes(state, pictureIn(state.range(0)).Data); }
 BENCHMARK(BM_CopySource)->DenseRange(0, 5)->ArgName("from")->Unit(benchmark::kMillisecond);
 
 void BM_FlipHorizontal(benchmark::State& state)

@@ -74,10 +74,10 @@ void BM_UndoAndRedo(benchmark::State& state)
 {
     StepHistory history(int64_t(1) << 30);
     RasterbenchState present = HistoryPictureState();
-    history.Record("Invertieren", HistoryPictureState());
+    history.record("Invertieren", HistoryPictureState());
     for (auto _ : state) {
-        history.Undo(present);
-        history.Redo(present);
+        history.undo(present);
+        history.redo(present);
     }
     benchmark::DoNotOptimize(present.argbGraphic.Data.data());
 }

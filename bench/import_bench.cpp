@@ -48,7 +48,9 @@ ByteArray monoBmp(int64_t w, int64_t h)
     const uint32_t off = 14 + 40 + 8;
     const uint32_t size = off + static_cast<uint32_t>(s * h);
     ByteArray b(size, 0);
-    auto put32 = [&](size_t at, uint32_t v) { for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i)); };
+    auto put32 = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+    };
     b[0] = 'B';
     b[1] = 'M';
     put32(2, size);

@@ -61,7 +61,10 @@ const ByteArray& picture(Kind kind, int side)
     return cache.emplace(key, std::move(data)).first->second;
 }
 
-void setBytes(benchmark::State& state, size_t bytes) { state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes)); }
+void setBytes(benchmark::State& state, size_t bytes)
+{
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
+}
 
 void memcpyBench(benchmark::State& state, Kind kind, int side)
 {
@@ -134,11 +137,13 @@ int registerAll()
                 ->Unit(benchmark::kMillisecond);
         }
         for (const Pair& c : codecs) {
-            benchmark::RegisterBenchmark(("Scale/" + std::string(c.name) + "Encode" + s).c_str(),
-                                         [c, side](benchmark::State& st) { codecBench(st, c.kind, side, c.encode, nullptr); })
+            benchmark::RegisterBenchmark(
+                ("Scale/" + std::string(c.name) + "Encode" + s).c_str(),
+                [c, side](benchmark::State& st) { codecBench(st, c.kind, side, c.encode, nullptr); })
                 ->Unit(benchmark::kMillisecond);
-            benchmark::RegisterBenchmark(("Scale/" + std::string(c.name) + "Decode" + s).c_str(),
-                                         [c, side](benchmark::State& st) { codecBench(st, c.kind, side, c.encode, c.decode); })
+            benchmark::RegisterBenchmark(
+                ("Scale/" + std::string(c.name) + "Decode" + s).c_str(),
+                [c, side](benchmark::State& st) { codecBench(st, c.kind, side, c.encode, c.decode); })
                 ->Unit(benchmark::kMillisecond);
         }
     }

@@ -54,7 +54,7 @@ uint8_t textWindow()
     static HeadlessPlatform* hp = nullptr;
     if (hp == nullptr) {
         hp = new HeadlessPlatform;  // lives until the process ends
-        installPlatform(hp);
+        installplatform(hp);
         LogCapture quiet;
         t_MemoryReady();
         t_InitWindow(0, Depth, false, Columns * CellW, Lines * CellH, 0, 0, benchFont(), true);

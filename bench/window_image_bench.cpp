@@ -26,7 +26,7 @@ HeadlessPlatform& benchPlatform()
 {
     static HeadlessPlatform* hp = [] {
         auto* p = new HeadlessPlatform();
-        installPlatform(p);
+        installplatform(p);
         LogCapture quiet;
         t_MemoryReady();
         return p;

@@ -34,8 +34,14 @@ struct Kind {
 };
 
 const Kind kKinds[] = {
-    {".gr", ""},    {".font", ""}, {".bmp", ""}, {".png", ""},
-    {".jpg", ""},   {".gif", ""},  {".tif", ""}, {".fnt", ""},
+    {".gr", ""},
+    {".font", ""},
+    {".bmp", ""},
+    {".png", ""},
+    {".jpg", ""},
+    {".gif", ""},
+    {".tif", ""},
+    {".fnt", ""},
     {".hr", "Ablage/Apple II Grafik konvertieren…"},
     {".psd", "Ablage/Bild konvertieren…"},
     {".bmp", "Ablage/Bitmap 1 und 4 Bit konvertieren…"},

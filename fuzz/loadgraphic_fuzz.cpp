@@ -22,8 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // through, to check that they are refused.
     constexpr int64_t kMaxPixels = int64_t{1} << 18;
     constexpr int64_t kRefusedPixels = int64_t{1} << 30;
-    if ((graphic.Size > kMaxPixels && graphic.Size <= kRefusedPixels) ||
-        graphic.Width * graphic.Height > kMaxPixels) {
+    if ((graphic.Size > kMaxPixels && graphic.Size <= kRefusedPixels) || graphic.Width * graphic.Height > kMaxPixels) {
         return 0;
     }
     const g_Graphic base = g_RemoveCompressions(graphic);

@@ -1,5 +1,5 @@
-// The reader of BMP files of every depth, bit fields and run-length coding (the picture import's reader), on arbitrary bytes: a picture comes out consistent
-// and within the size limit, or nothing.
+// The reader of BMP files of every depth, bit fields and run-length coding (the picture import's reader), on arbitrary
+// bytes: a picture comes out consistent and within the size limit, or nothing.
 #include <cstdint>
 #include <cstdlib>
 

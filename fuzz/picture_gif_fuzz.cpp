@@ -1,5 +1,5 @@
-// The reader of GIF files (87a and 89a, interlaced, transparent, animated), on arbitrary bytes: a picture comes out consistent and
-// within the size limit, or nothing.
+// The reader of GIF files (87a and 89a, interlaced, transparent, animated), on arbitrary bytes: a picture comes out
+// consistent and within the size limit, or nothing.
 #include <cstdint>
 #include <cstdlib>
 

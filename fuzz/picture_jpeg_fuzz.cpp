@@ -1,5 +1,5 @@
-// The reader of JPEG files of every colour space with or without an ICC profile, on arbitrary bytes: a picture comes out consistent and
-// within the size limit, or nothing.
+// The reader of JPEG files of every colour space with or without an ICC profile, on arbitrary bytes: a picture comes
+// out consistent and within the size limit, or nothing.
 #include <cstdint>
 #include <cstdlib>
 

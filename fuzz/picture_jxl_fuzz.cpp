@@ -1,5 +1,5 @@
-// The reader of JPEG XL files (code stream and container) through libjxl, on arbitrary bytes: a picture comes out consistent and
-// within the size limit, or nothing.
+// The reader of JPEG XL files (code stream and container) through libjxl, on arbitrary bytes: a picture comes out
+// consistent and within the size limit, or nothing.
 #include <cstdint>
 #include <cstdlib>
 

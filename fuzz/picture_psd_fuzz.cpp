@@ -1,5 +1,5 @@
-// The reader of the composite picture of PSD files in every mode, depth and compression, on arbitrary bytes: a picture comes out consistent
-// and within the size limit, or nothing.
+// The reader of the composite picture of PSD files in every mode, depth and compression, on arbitrary bytes: a picture
+// comes out consistent and within the size limit, or nothing.
 #include <cstdint>
 #include <cstdlib>
 

@@ -1,5 +1,5 @@
-// The reader of Targa files of every kind (no signature: the header's fields are sniffed), on arbitrary bytes: a picture comes out
-// consistent and within the size limit, or nothing.
+// The reader of Targa files of every kind (no signature: the header's fields are sniffed), on arbitrary bytes: a
+// picture comes out consistent and within the size limit, or nothing.
 #include <cstdint>
 #include <cstdlib>
 

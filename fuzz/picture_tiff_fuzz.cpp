@@ -1,5 +1,5 @@
-// The reader of TIFF files through libtiff and our sample unpacking, colour conversion and alpha handling, on arbitrary bytes: a picture comes out consistent
-// and within the size limit, or nothing.
+// The reader of TIFF files through libtiff and our sample unpacking, colour conversion and alpha handling, on arbitrary
+// bytes: a picture comes out consistent and within the size limit, or nothing.
 #include <cstdint>
 #include <cstdlib>
 

@@ -28,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Whole rows pack back to the same number of bytes.
     const int64_t monoRow = width / 8 + (width % 8 != 0);
     const int64_t nibbleRow = width / 2 + (width % 2 != 0);
-    if (int64_t(packed.size()) % monoRow == 0 && binarybooltopackedbool(mono, width).size() != packed.size()) std::abort();
+    if (int64_t(packed.size()) % monoRow == 0 && binarybooltopackedbool(mono, width).size() != packed.size())
+        std::abort();
     if (int64_t(packed.size()) % nibbleRow == 0 && binarynibbletopackednibble(nibbles, width).size() != packed.size()) {
         std::abort();
     }

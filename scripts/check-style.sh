@@ -9,8 +9,8 @@
 #
 # Usage: check-style.sh SOURCE_DIR BUILD_DIR [--all]
 set -euo pipefail
-source_dir="$1"
-build_dir="$2"
+source_dir="$(cd "$1" && pwd)"
+build_dir="$(cd "$2" && pwd)"
 all="${3:-}"
 cd "$source_dir"
 for tool in clang-format clang-tidy; do
@@ -43,8 +43,16 @@ else
     esac
   done
 fi
-if [ ${#sources[@]} -gt 0 ] && [ -f "$build_dir/compile_commands.json" ]; then
-  if ! clang-tidy --quiet -p "$build_dir" "${sources[@]}" > /tmp/style-tidy.$$ 2>&1; then
+# clang-tidy reads each source with its own compile command; a unity build
+# records only its batches, so a configuration without batches (configured
+# only, nothing built, a few seconds) lends its compile commands.
+db="$build_dir/style-db"
+if [ ${#sources[@]} -gt 0 ] && [ ! -f "$db/compile_commands.json" ]; then
+  cmake -S "$source_dir" -B "$db" -G Ninja -DKP_UNITY_BUILD=OFF -DKP_WITH_BENCH=OFF \
+        -DCMAKE_EXPORT_COMPILE_COMMANDS=ON > "$build_dir/style-db.log" 2>&1 || true
+fi
+if [ ${#sources[@]} -gt 0 ] && [ -f "$db/compile_commands.json" ]; then
+  if ! clang-tidy --quiet -p "$db" "${sources[@]}" > /tmp/style-tidy.$$ 2>&1; then
     grep -E 'error:' /tmp/style-tidy.$$ | sed 's/^/style: /' | sort -u
     status=1
   fi

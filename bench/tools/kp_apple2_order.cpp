@@ -111,7 +111,8 @@ int main(int argc, char** argv)
             const std::span<const uint8_t> archive(bytes.data(), bytes.size());
             const NufxListing listing = nufxlist(archive);
             for (size_t r = 0; r < listing.Records.size(); ++r) {
-                if (listing.Records[r].IsDisk) disk(name + "/" + listing.Records[r].Path, nufxextract(archive, r).Bytes);
+                if (listing.Records[r].IsDisk)
+                    disk(name + "/" + listing.Records[r].Path, nufxextract(archive, r).Bytes);
             }
             continue;
         }

@@ -138,7 +138,8 @@ std::vector<double> blur(const std::vector<double>& in, double sigma)
                     for (int i = -radius; i <= radius; ++i) {
                         const int64_t xx = pass == 0 ? std::clamp<int64_t>(x + i, 0, kOutW - 1) : x;
                         const int64_t yy = pass == 1 ? std::clamp<int64_t>(y + i, 0, kOutH - 1) : y;
-                        s += kernel[static_cast<size_t>(i + radius)] * src[static_cast<size_t>((yy * kOutW + xx) * 3 + c)];
+                        s += kernel[static_cast<size_t>(i + radius)] *
+                             src[static_cast<size_t>((yy * kOutW + xx) * 3 + c)];
                     }
                     dst[static_cast<size_t>((y * kOutW + x) * 3 + c)] = s;
                 }
@@ -189,8 +190,8 @@ double ciede2000(const double* p, const double* q)
         if (std::fabs(h1 - h2) > 180) hm += h1 + h2 < 360 ? 360 : -360;
         hm /= 2;
     }
-    const double t = 1 - 0.17 * std::cos(rad(hm - 30)) + 0.24 * std::cos(rad(2 * hm)) + 0.32 * std::cos(rad(3 * hm + 6)) -
-                     0.20 * std::cos(rad(4 * hm - 63));
+    const double t = 1 - 0.17 * std::cos(rad(hm - 30)) + 0.24 * std::cos(rad(2 * hm)) +
+                     0.32 * std::cos(rad(3 * hm + 6)) - 0.20 * std::cos(rad(4 * hm - 63));
     const double sl = 1 + 0.015 * (lm - 50) * (lm - 50) / std::sqrt(20 + (lm - 50) * (lm - 50));
     const double sc = 1 + 0.045 * cpm, sh = 1 + 0.015 * cpm * t;
     const double cpm7 = std::pow(cpm, 7);
@@ -266,7 +267,8 @@ int main(int argc, char** argv)
         const Score a = score(source, rgb), b = score(source, composite);
         std::printf("%-12s %-14s rgb %6.2f  composite %6.2f", name.c_str(), w.Writer, a.DeltaE, b.DeltaE);
         if (w.Hires) {
-            std::printf("   |dL| rgb %5.2f comp %5.2f  dab rgb %5.2f comp %5.2f", a.DeltaL, b.DeltaL, a.DeltaAB, b.DeltaAB);
+            std::printf("   |dL| rgb %5.2f comp %5.2f  dab rgb %5.2f comp %5.2f", a.DeltaL, b.DeltaL, a.DeltaAB,
+                        b.DeltaAB);
         }
         std::printf("\n");
         if (!outDir.empty()) {

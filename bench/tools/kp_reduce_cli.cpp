@@ -81,7 +81,7 @@ int reduce(int argc, char** argv)
     }
     const bool mono = std::strcmp(argv[4], "mono") == 0;
     const std::string method = argv[5];
-    const g_Dither dither = method == "atkinson" ? g_Dither::Atkinson
+    const g_Dither dither = method == "atkinson"  ? g_Dither::Atkinson
                             : method == "ordered" ? g_Dither::Ordered
                                                   : g_Dither::FloydSteinberg;
     g_LinearPicture picture;
@@ -108,7 +108,8 @@ std::vector<double> blur(const std::vector<double>& in, int64_t w, int64_t h)
     const int radius = 5;
     std::vector<double> kernel(2 * radius + 1);
     double sum = 0;
-    for (int i = -radius; i <= radius; ++i) sum += kernel[static_cast<size_t>(i + radius)] = std::exp(-i * i / (2 * 1.5 * 1.5));
+    for (int i = -radius; i <= radius; ++i)
+        sum += kernel[static_cast<size_t>(i + radius)] = std::exp(-i * i / (2 * 1.5 * 1.5));
     for (double& k : kernel) k /= sum;
     std::vector<double> tmp(in.size()), out(in.size());
     for (int64_t y = 0; y < h; ++y)
@@ -168,7 +169,8 @@ double meanDelta(const Ppm& a, const Ppm& b, bool linear)
         }
         lab(ca[0], ca[1], ca[2], p);
         lab(cb[0], cb[1], cb[2], q);
-        total += std::sqrt((p[0] - q[0]) * (p[0] - q[0]) + (p[1] - q[1]) * (p[1] - q[1]) + (p[2] - q[2]) * (p[2] - q[2]));
+        total +=
+            std::sqrt((p[0] - q[0]) * (p[0] - q[0]) + (p[1] - q[1]) * (p[1] - q[1]) + (p[2] - q[2]) * (p[2] - q[2]));
     }
     return total / static_cast<double>(n);
 }

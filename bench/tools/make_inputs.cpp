@@ -23,7 +23,8 @@ int main(int argc, char** argv)
     using namespace benchpictures;
     const std::string dir = argv[1];
     const ByteArray natural = naturalARGB(1280, 1280);
-    const bool ok = write(dir + "/natural_argb.bin", natural) && write(dir + "/cartoon_argb.bin", cartoonARGB(1280, 1280)) &&
-                    write(dir + "/natural_grey.bin", greyOf(natural)) && write(dir + "/big_argb.bin", naturalARGB(4096, 4096));
+    const bool ok =
+        write(dir + "/natural_argb.bin", natural) && write(dir + "/cartoon_argb.bin", cartoonARGB(1280, 1280)) &&
+        write(dir + "/natural_grey.bin", greyOf(natural)) && write(dir + "/big_argb.bin", naturalARGB(4096, 4096));
     return ok ? 0 : 1;
 }

@@ -15,8 +15,8 @@ void Report(const g_Graphic& graphic)
     PrintGraphicInfo(graphic, -1);
     std::array<int64_t, 256> count{};
     for (uint8_t b : graphic.Data) ++count[b];
-    Line("Datengröße = " + Grouped(static_cast<int64_t>(graphic.Data.size())) + " Bytes, Headergröße = " +
-         Grouped(graphic.HeaderSize) + " Bytes.");
+    Line("Datengröße = " + Grouped(static_cast<int64_t>(graphic.Data.size())) +
+         " Bytes, Headergröße = " + Grouped(graphic.HeaderSize) + " Bytes.");
     Cr();
     Line("Datenwerte, die in der Grafik nicht vorkommen:");
     bool anyMissing = false;

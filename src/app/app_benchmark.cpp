@@ -45,8 +45,8 @@ std::string TotalColumn(int64_t total, int64_t blanks, int64_t width)
 }
 
 // What a variant is made of, for the progress text.
-const char* const kVariantWork[8] = {"Basis", "gepackt", "RLE", "gepackt, RLE", "LZW", "gepackt, LZW", "RLE, LZW",
-                                     "gepackt, RLE, LZW"};
+const char* const kVariantWork[8] = {"Basis", "gepackt",      "RLE",      "gepackt, RLE",
+                                     "LZW",   "gepackt, LZW", "RLE, LZW", "gepackt, RLE, LZW"};
 
 // Tells what is being built: in the text window after the progress digits
 // once the work has taken a second, and on standard error in a batch run
@@ -54,7 +54,10 @@ const char* const kVariantWork[8] = {"Basis", "gepackt", "RLE", "gepackt, RLE", 
 // progress line holds ("Komprimiere: " and the digits).
 class Progress {
 public:
-    Progress(std::string what, std::string line) : what_(std::move(what)), line_(std::move(line)), start_(RasterbenchNowMs()) {}
+    Progress(std::string what, std::string line)
+        : what_(std::move(what)), line_(std::move(line)), start_(RasterbenchNowMs())
+    {
+    }
     ~Progress()
     {
         if (terminal_ && shown_) {
@@ -81,7 +84,9 @@ public:
         }
         // The text window shows Latin-1 only, which has no ellipsis (it
         // would show as "?"); the terminal gets the real one.
-        const auto status = [&](const char* dots) { return running.empty() ? std::string() : "  (" + running + " " + dots + ")"; };
+        const auto status = [&](const char* dots) {
+            return running.empty() ? std::string() : "  (" + running + " " + dots + ")";
+        };
         t_Htab(kTextWindow, 1);
         Out(line_ + status("..."));
         t_ClearEndOfLine(kTextWindow);
@@ -115,7 +120,8 @@ std::vector<Variant> BuildVariants(g_Graphic base, const std::string& what)
     std::vector<Variant> v(8);
     // Variant k + 1 is ops[k] of variant from[k] + 1; the first is the base.
     using Op = g_Graphic (*)(const g_Graphic&);
-    const Op ops[8] = {g_RemoveCompressions, g_Pack, g_CompressRLE, g_CompressRLE, g_CompressLZW, g_CompressLZW, g_CompressLZW, g_CompressLZW};
+    const Op ops[8] = {g_RemoveCompressions, g_Pack,        g_CompressRLE, g_CompressRLE,
+                       g_CompressLZW,        g_CompressLZW, g_CompressLZW, g_CompressLZW};
     const int from[8] = {-1, 0, 0, 1, 0, 1, 2, 3};
 
     std::mutex lock;  // guards v[..].graphic, done and users from the workers

@@ -37,7 +37,10 @@ bool HasSuffix(const std::string& name, const std::string& suffix)
     return name.size() > suffix.size() && Upper(name).ends_with(suffix);
 }
 
-std::string Stem(const std::string& name, const std::string& suffix) { return name.substr(0, name.size() - suffix.size()); }
+std::string Stem(const std::string& name, const std::string& suffix)
+{
+    return name.substr(0, name.size() - suffix.size());
+}
 
 // The entry numbers by name, for finding the other half of a pair.
 std::map<std::string, size_t> ByName(const Volume& v)
@@ -58,7 +61,8 @@ std::optional<size_t> MainBankOf(const Volume& v, const std::string& auxName)
     return std::nullopt;
 }
 
-std::optional<size_t> PartnerOf(const Volume& v, const std::string& name, const std::string& from, const std::string& to)
+std::optional<size_t> PartnerOf(const Volume& v, const std::string& name, const std::string& from,
+                                const std::string& to)
 {
     const auto names = ByName(v);
     const auto it = names.find(Upper(Stem(name, from)) + to);
@@ -127,8 +131,8 @@ void PrintListing(const Volume& v, const std::string& path)
         const VolumeEntry& e = v.Entries[i];
         std::string number = std::to_string(i + 1);
         Line(std::string(4 - std::min<size_t>(4, number.size()), ' ') + number + "  " + Padded(e.Name, width) + "  " +
-             Padded(e.TypeName, 5) + Padded(e.HasAux ? Hex4(e.Aux) : "", 7) + Padded(Grouped(static_cast<int64_t>(e.Size)), 9) +
-             UseOf(v, i));
+             Padded(e.TypeName, 5) + Padded(e.HasAux ? Hex4(e.Aux) : "", 7) +
+             Padded(Grouped(static_cast<int64_t>(e.Size)), 9) + UseOf(v, i));
     }
     if (v.Entries.empty()) Line(" Die Diskette enthält keine Dateien.");
 }
@@ -178,12 +182,14 @@ bool OpenEntry(const Volume& v, size_t i, const std::string& path)
     ByteArray bytes = d.Bytes;
     if (use == "Double-HGR mit .S2") {
         const VolumeData second = volumeread(v, *PartnerOf(v, e.Name, ".S1", ".S2"));
-        if (setbinarytofile(Stem(loose, ".S1") + ".S2", second.Bytes) != 0) return Fail("Die Datei kann nicht abgelegt werden.");
+        if (setbinarytofile(Stem(loose, ".S1") + ".S2", second.Bytes) != 0)
+            return Fail("Die Datei kann nicht abgelegt werden.");
     } else if (use == "Double-HGR mit Hauptbank") {
         // The auxiliary bank first, then the main bank: the order files
         // in the wild keep; the bank order is still checked by content.
         const ByteArray aux = g_Apple2Screen(bytes), main = g_Apple2Screen(volumeread(v, *MainBankOf(v, e.Name)).Bytes);
-        if (aux.size() != 8192 || main.size() != 8192) return Fail("Die Bänke von " + e.Name + " sind keine Apple II Grafik.");
+        if (aux.size() != 8192 || main.size() != 8192)
+            return Fail("Die Bänke von " + e.Name + " sind keine Apple II Grafik.");
         bytes = aux;
         bytes.insert(bytes.end(), main.begin(), main.end());
         loose = Stem(loose, ".AUX");
@@ -248,7 +254,8 @@ void OpenDiskImage(const std::string& path)
     PrintListing(*v, path);
     if (v->Entries.empty()) return;
     Cr();
-    const std::string answer = t_InputForm(kTextWindow, "Welche Datei öffnen (Nummer, Escape: keine)? ", "", false, 2, 5);
+    const std::string answer =
+        t_InputForm(kTextWindow, "Welche Datei öffnen (Nummer, Escape: keine)? ", "", false, 2, 5);
     Cr();
     const int64_t number = answer.empty() ? 0 : std::strtoll(answer.c_str(), nullptr, 10);
     if (number < 1 || static_cast<uint64_t>(number) > v->Entries.size()) {
@@ -274,7 +281,8 @@ bool SaveApple2ToDiskImage(const std::string& path, const std::string& name, boo
 {
     RasterbenchState& s = RasterbenchData();
     if (!Present(s.colorGraphic)) return false;
-    const std::string what = std::string(doubleHires ? " (Apple II Double-HGR" : " (Apple II HGR") + " auf " + ImageName(path) + ")";
+    const std::string what =
+        std::string(doubleHires ? " (Apple II Double-HGR" : " (Apple II HGR") + " auf " + ImageName(path) + ")";
     const bool exists = fileexists(path) == 1;
     ByteArray image = exists ? getbinaryfromfile(path) : volumeblank(blank, path, VolumeNameOf(path), Now()).File;
     if (image.empty()) return ReportSave(false, name, what);
@@ -306,11 +314,13 @@ void SaveApple2ToDisk()
     if (kind.empty()) return;
     const std::string path = AskSave(".po", "dsk;do;po;2mg", "Apple II HGR/Double-HGR auf Diskette sichern");
     if (path.empty()) return;
-    VolumeBlank blank = HasSuffix(path, ".2MG") ? VolumeBlank::Prodos800 : HasSuffix(path, ".PO") ? VolumeBlank::Prodos140 : VolumeBlank::Dos140;
+    VolumeBlank blank = HasSuffix(path, ".2MG")  ? VolumeBlank::Prodos800
+                        : HasSuffix(path, ".PO") ? VolumeBlank::Prodos140
+                                                 : VolumeBlank::Dos140;
     if (fileexists(path) != 1) {
         const std::string def = blank == VolumeBlank::Dos140 ? "1" : blank == VolumeBlank::Prodos140 ? "2" : "3";
-        const std::string answer =
-            t_InputForm(kTextWindow, "Neue Diskette: 1 = DOS 3.3 140 KB, 2 = ProDOS 140 KB, 3 = ProDOS 800 KB: ", def, false, 2, 1);
+        const std::string answer = t_InputForm(
+            kTextWindow, "Neue Diskette: 1 = DOS 3.3 140 KB, 2 = ProDOS 140 KB, 3 = ProDOS 800 KB: ", def, false, 2, 1);
         Cr();
         if (answer.empty()) return;
         blank = answer == "1" ? VolumeBlank::Dos140 : answer == "2" ? VolumeBlank::Prodos140 : VolumeBlank::Prodos800;

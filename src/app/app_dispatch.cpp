@@ -69,13 +69,16 @@ std::map<std::string, Menu> BuildMenus()
     file["Font öffnen…"] = withPath("Pictoframe-Font laden", "font", &OpenFont);
     file["Apple II Font konvertieren…"] = withPath("Apple II Font konvertieren", "fnt", &ConvertApple2Font);
     file["7 Bit x 96 Font aus Grafik erzeugen"] = [] {
-        FontFromGraphic("Die Grafik enthält den Font ohne Umrandung in 6 Zeilen zu je 16 Zeichen.", g_Generate96CharFont);
+        FontFromGraphic("Die Grafik enthält den Font ohne Umrandung in 6 Zeilen zu je 16 Zeichen.",
+                        g_Generate96CharFont);
     };
     file["7 Bit x 128 Font aus Grafik erzeugen"] = [] {
-        FontFromGraphic("Die Grafik enthält den Font ohne Umrandung in 4 Zeilen zu je 32 Zeichen.", g_Generate128CharFont);
+        FontFromGraphic("Die Grafik enthält den Font ohne Umrandung in 4 Zeilen zu je 32 Zeichen.",
+                        g_Generate128CharFont);
     };
     file["8 Bit x 256 Font aus Grafik erzeugen"] = [] {
-        FontFromGraphic("Die Grafik enthält den Font ohne Umrandung in 8 Zeilen zu je 32 Zeichen.", g_GraphicTo256CharFont);
+        FontFromGraphic("Die Grafik enthält den Font ohne Umrandung in 8 Zeilen zu je 32 Zeichen.",
+                        g_GraphicTo256CharFont);
     };
     file["Grafik sichern unter…"] = [] { SaveGraphicAs(); };
     file["Monochromgrafik sichern unter…"] = [] { SaveMonochromeGraphicAs(); };
@@ -83,7 +86,8 @@ std::map<std::string, Menu> BuildMenus()
     file["Apple II HGR sichern unter…"] = [] { SaveApple2HiresAs(); };
     file["Apple II Double-HGR sichern unter…"] = [] { SaveApple2DoubleHiresAs(); };
     file["Apple II HGR/Double-HGR auf Diskette sichern…"] = [] { SaveApple2ToDisk(); };
-    file["Apple II Diskette öffnen…"] = withPath("Apple II Diskette öffnen", "dsk;do;po;2mg;2img;shk;sdk;bxy", &OpenDiskImage);
+    file["Apple II Diskette öffnen…"] =
+        withPath("Apple II Diskette öffnen", "dsk;do;po;2mg;2img;shk;sdk;bxy", &OpenDiskImage);
     file["Grafik exportieren…"] = [] { ExportGraphic(); };
     file["Monochromgrafik exportieren…"] = [] { ExportMonochromeGraphic(); };
     file["Font exportieren…"] = [] { ExportFont(); };
@@ -104,9 +108,9 @@ std::map<std::string, Menu> BuildMenus()
     transform["Vertikal spiegeln"] = graphics(g_FlipVertical, "Vertikal spiegeln");
     transform["Invertieren"] = graphics(g_Invert, "Invertieren");
     const std::pair<const char*, int64_t> formats[] = {
-        {"Monochrom (weiß)", 1},   {"Monochrom (schwarz)", 0}, {"Monochrom (Schwellwert)", 2},
-        {"16 Farben", 3},          {"Graustufen", 4},          {"aGraustufen", 6},
-        {"RGB Farben", 5},         {"aRGB Farben", 7},         {"Grün/Grau --> aGraustufen", 8},
+        {"Monochrom (weiß)", 1}, {"Monochrom (schwarz)", 0}, {"Monochrom (Schwellwert)", 2},
+        {"16 Farben", 3},        {"Graustufen", 4},          {"aGraustufen", 6},
+        {"RGB Farben", 5},       {"aRGB Farben", 7},         {"Grün/Grau --> aGraustufen", 8},
     };
     for (const auto& [title, destination] : formats) {
         const int64_t d = destination;
@@ -154,8 +158,9 @@ std::map<std::string, Menu> BuildMenus()
     };
 
     Menu& size = menus["Fenstergröße"];
-    const std::pair<const char*, int64_t> windows[] = {
-        {"Monochrom Fenster ", kMonochromeWindow}, {"16 Farben Fenster ", kColorWindow}, {"aRGB Fenster ", kARGBWindow}};
+    const std::pair<const char*, int64_t> windows[] = {{"Monochrom Fenster ", kMonochromeWindow},
+                                                       {"16 Farben Fenster ", kColorWindow},
+                                                       {"aRGB Fenster ", kARGBWindow}};
     const std::pair<int64_t, int64_t> sizes[] = {{560, 384}, {640, 400}, {1280, 800}, {1280, 1280}};
     for (const auto& [prefix, window] : windows) {
         for (const auto& [width, height] : sizes) {
@@ -284,14 +289,14 @@ void OpenBitmap(const std::string& path)
 FileCommand FileCommandOf(const std::string& path)
 {
     const std::pair<const char*, FileCommand> commands[] = {
-        {".gr", &OpenGraphic},     {".bmp", &OpenBitmap},    {".png", &ConvertImage},
-        {".gif", &ConvertImage},   {".tif", &ConvertImage},  {".tiff", &ConvertImage},
-        {".jpg", &ConvertImage},   {".jpeg", &ConvertImage}, {".psd", &ConvertImage},
-        {".pam", &ConvertImage},
-        {".fnt", &ConvertApple2Font}, {".font", &OpenFont}, {".hgr", &ConvertApple2File},
-        {".dhr", &ConvertApple2File}, {".dsk", &OpenDiskImage}, {".do", &OpenDiskImage},
-        {".po", &OpenDiskImage},      {".2mg", &OpenDiskImage}, {".2img", &OpenDiskImage},
-        {".shk", &OpenDiskImage},     {".sdk", &OpenDiskImage}, {".bxy", &OpenDiskImage},
+        {".gr", &OpenGraphic},        {".bmp", &OpenBitmap},        {".png", &ConvertImage},
+        {".gif", &ConvertImage},      {".tif", &ConvertImage},      {".tiff", &ConvertImage},
+        {".jpg", &ConvertImage},      {".jpeg", &ConvertImage},     {".psd", &ConvertImage},
+        {".pam", &ConvertImage},      {".fnt", &ConvertApple2Font}, {".font", &OpenFont},
+        {".hgr", &ConvertApple2File}, {".dhr", &ConvertApple2File}, {".dsk", &OpenDiskImage},
+        {".do", &OpenDiskImage},      {".po", &OpenDiskImage},      {".2mg", &OpenDiskImage},
+        {".2img", &OpenDiskImage},    {".shk", &OpenDiskImage},     {".sdk", &OpenDiskImage},
+        {".bxy", &OpenDiskImage},
     };
     for (const auto& [extension, command] : commands) {
         const std::string e = extension;

@@ -48,8 +48,8 @@ ByteArray PictureFile(const char* command, const g_Graphic& graphic, const std::
 void DescribePicture(const std::string& kind, const g_Graphic& graphic, size_t bytes)
 {
     Line(kind + "-Datei, " + std::to_string(graphic.Width * Factor(graphic.ScaleWidth)) + " x " +
-         std::to_string(graphic.Height * Factor(graphic.ScaleHeight)) + " Pixel, Größe = " +
-         Grouped(static_cast<int64_t>(bytes)) + " Bytes.");
+         std::to_string(graphic.Height * Factor(graphic.ScaleHeight)) +
+         " Pixel, Größe = " + Grouped(static_cast<int64_t>(bytes)) + " Bytes.");
 }
 
 constexpr const char* kPictureTypes = "png,bmp,tif,tiff";

@@ -74,10 +74,7 @@ ByteArray GraphicFileBytes(const g_Graphic& graphic)
     return g_GraphicToFileBytes(graphic);
 }
 
-void Finish(const std::string& name)
-{
-    SetGraphicTitles(name);
-}
+void Finish(const std::string& name) { SetGraphicTitles(name); }
 
 }  // namespace
 
@@ -109,7 +106,8 @@ void SaveMonochromeGraphicAs()
     const std::string name = filenamefrompath(path);
     // Colour formats (odd codes, with any layers) are written as the
     // monochrome graphic by threshold; monochrome and grey ones as they are.
-    const g_Graphic written = s.monochromeGraphic.Format % 2 != 0 ? g_Convert(s.monochromeGraphic, 2) : s.monochromeGraphic;
+    const g_Graphic written =
+        s.monochromeGraphic.Format % 2 != 0 ? g_Convert(s.monochromeGraphic, 2) : s.monochromeGraphic;
     if (!ReportSave(WriteFile(path, GraphicFileBytes(written)), name, " (Monochrome)")) return;
     PrintGraphicInfo(s.monochromeGraphic, 0);
     Finish(name);
@@ -138,9 +136,8 @@ namespace {
 void AskAndSaveApple2(bool doubleHires)
 {
     if (!Present(RasterbenchData().colorGraphic)) return;
-    const std::string path = doubleHires
-                                 ? AskSave(".dhr", "dhr", "Apple II Double-HGR sichern unter")
-                                 : AskSave(".hgr", "hgr", "Apple II HGR sichern unter");
+    const std::string path = doubleHires ? AskSave(".dhr", "dhr", "Apple II Double-HGR sichern unter")
+                                         : AskSave(".hgr", "hgr", "Apple II HGR sichern unter");
     if (!path.empty()) SaveApple2To(path, doubleHires);
 }
 

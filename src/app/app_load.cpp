@@ -52,7 +52,7 @@ std::string UpperCase(const std::string& text)
     size_t at = 0;
     while (at < text.size()) {
         size_t length = 1;
-        char32_t code = utf8::decodeAt(text, at, length);
+        char32_t code = utf8::decodeat(text, at, length);
         if (code < 256 && table.size() == 256 && code != utf8::Replacement) {
             utf8::append(out, table[code]);
         } else {
@@ -251,7 +251,8 @@ void ChooseApple2Display(bool composite)
 
 void ConvertApple2Graphic()
 {
-    const std::string path = getopenpath("Apple II Grafik konvertieren", "Apple II Grafik konvertieren", "", true, false);
+    const std::string path =
+        getopenpath("Apple II Grafik konvertieren", "Apple II Grafik konvertieren", "", true, false);
     if (path.empty()) return;
     ConvertApple2File(path);
 }

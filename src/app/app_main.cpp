@@ -72,7 +72,8 @@ void RasterbenchResetFlags()
 RasterbenchState& RasterbenchData()
 {
     // Created on first use by the program thread; no other thread touches it.
-    static RasterbenchState state{g_EmptyGraphic(), g_EmptyGraphic(), g_EmptyGraphic(), t_EmptyFont(), "", {}, false, {}};
+    static RasterbenchState state{
+        g_EmptyGraphic(), g_EmptyGraphic(), g_EmptyGraphic(), t_EmptyFont(), "", {}, false, {}};
     return state;
 }
 
@@ -181,7 +182,7 @@ std::string DisplayName(const std::string& name)
     // up to U+00FF). The success lines show the compatibility composition
     // (NFKC): umlauts and accents composed, ligatures and full-width letters
     // as their plain letters ("\uFB01le.bmp" as "file.bmp").
-    return platformComposeCompatible(name);
+    return platformcomposecompatible(name);
 }
 
 void SetGraphicTitles(const std::string& name)
@@ -207,8 +208,8 @@ void PrintGraphicInfo(const g_Graphic& graphic, int64_t milliseconds)
     Line("Größe = " + Grouped(SizeOf(graphic)) + " Bytes, " + g_FormatName(graphic.Format) + ".");
     const int64_t sw = graphic.ScaleWidth == 0 ? 16 : graphic.ScaleWidth;
     const int64_t sh = graphic.ScaleHeight == 0 ? 16 : graphic.ScaleHeight;
-    std::string line = Grouped(graphic.Width) + " x " + Grouped(graphic.Height) + " Pixel " +
-                       "(Vergrößerungsfaktor " + Grouped(sw) + " x " + Grouped(sh) + ")";
+    std::string line = Grouped(graphic.Width) + " x " + Grouped(graphic.Height) + " Pixel " + "(Vergrößerungsfaktor " +
+                       Grouped(sw) + " x " + Grouped(sh) + ")";
     if (milliseconds < 0) {
         line += ".";
     } else {
@@ -250,8 +251,8 @@ void ShowGraphics(const std::string& operation, int64_t milliseconds)
         Bold("Font:");
         Cr();
         Line("Größe = " + Grouped(SizeOf(f)) + " Bytes, " + g_FormatName(f.Format) + ".");
-        Line(Grouped(f.Width) + " x " + Grouped(f.Height) + " Pixel, " + "Verfügbare Zeichen = $" +
-             bytetohex(f.Start) + "..." + bytetohex(f.End) + ".");
+        Line(Grouped(f.Width) + " x " + Grouped(f.Height) + " Pixel, " + "Verfügbare Zeichen = $" + bytetohex(f.Start) +
+             "..." + bytetohex(f.End) + ".");
         Cr();
     }
     if (!operation.empty()) {
@@ -321,7 +322,8 @@ void LogMemoryOverview()
         if (end == std::string::npos) end = overview.size();
         kplog(std::string_view(overview).substr(begin, end - begin));
         begin = end + 1;
-        if (end < overview.size() && overview[end] == '\r' && begin < overview.size() && overview[begin] == '\n') ++begin;
+        if (end < overview.size() && overview[end] == '\r' && begin < overview.size() && overview[begin] == '\n')
+            ++begin;
     }
     kplog("");
 }
@@ -353,8 +355,8 @@ void StartUp()
     t_WindowVisible(kMonochromeWindow, true);
     t_WindowSize(kARGBWindow, -1, t_WindowPos(kMonochromeWindow, 20) - t_WindowPos(kARGBWindow, 12), -1, -1);
     t_WindowVisible(kARGBWindow, true);
-    t_WindowSize(kTextWindow, t_WindowPos(kColorWindow, 10), t_WindowPos(kColorWindow, 20) - t_WindowPos(kColorWindow, 12),
-                 -1, -1);
+    t_WindowSize(kTextWindow, t_WindowPos(kColorWindow, 10),
+                 t_WindowPos(kColorWindow, 20) - t_WindowPos(kColorWindow, 12), -1, -1);
     t_WindowFront(kTextWindow);
     // The desktop lays the four windows out so that none covers another.
     t_PostViewRequest({t_ViewCommand::Arrange, {kTextWindow, kColorWindow, kMonochromeWindow, kARGBWindow}});

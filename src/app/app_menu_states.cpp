@@ -14,7 +14,17 @@ using namespace rb;
 
 namespace {
 
-enum class Needs { Graphic, ColorGraphic, MonochromeGraphic, MonochromeOrColor, Font, GraphicOrFont, DoubleHires, Undo, Redo };
+enum class Needs {
+    Graphic,
+    ColorGraphic,
+    MonochromeGraphic,
+    MonochromeOrColor,
+    Font,
+    GraphicOrFont,
+    DoubleHires,
+    Undo,
+    Redo
+};
 
 struct Rule {
     const char* Menu;
@@ -92,9 +102,9 @@ void UpdateMenuStates()
     // to; an item not in the map is as the menu bar starts: enabled.
     static std::map<std::string, bool> sent;
     static uint64_t generation = 0;
-    if (generation != platformGeneration()) {
+    if (generation != platformgeneration()) {
         sent.clear();
-        generation = platformGeneration();
+        generation = platformgeneration();
     }
     const RasterbenchState& s = RasterbenchData();
     for (const std::string& command : RasterbenchMenuCommands()) {

@@ -48,15 +48,15 @@ void ShowRestored(const std::string& operation)
 void StepsLine()
 {
     const StepHistory& h = History();
-    Line("Schritte: " + Grouped(static_cast<int64_t>(h.UndoSteps())) + " zu widerrufen, " +
-         Grouped(static_cast<int64_t>(h.RedoSteps())) + " zu wiederholen.");
+    Line("Schritte: " + Grouped(static_cast<int64_t>(h.undoSteps())) + " zu widerrufen, " +
+         Grouped(static_cast<int64_t>(h.redoSteps())) + " zu wiederholen.");
 }
 
 }  // namespace
 
 void UndoStep()
 {
-    const std::optional<std::string> name = History().Undo(RasterbenchData());
+    const std::optional<std::string> name = History().undo(RasterbenchData());
     if (!name) {
         ClearText();
         Line("Es gibt nichts zu widerrufen.");
@@ -68,7 +68,7 @@ void UndoStep()
 
 void RedoStep()
 {
-    const std::optional<std::string> name = History().Redo(RasterbenchData());
+    const std::optional<std::string> name = History().redo(RasterbenchData());
     if (!name) {
         ClearText();
         Line("Es gibt nichts zu wiederholen.");
@@ -80,7 +80,7 @@ void RedoStep()
 
 void RecordedStep(const std::string& name, const std::function<void()>& command)
 {
-    if (recording || History().Budget() == 0) {
+    if (recording || History().budget() == 0) {
         command();
         return;
     }
@@ -90,15 +90,15 @@ void RecordedStep(const std::string& name, const std::function<void()>& command)
     recording = true;
     command();
     recording = false;
-    if (!SameRasterbenchState(before, RasterbenchData())) History().Record(name, std::move(before));
+    if (!SameRasterbenchState(before, RasterbenchData())) History().record(name, std::move(before));
 }
 
-void SetHistoryBudget(int64_t bytes) { History().SetBudget(bytes); }
-int64_t HistoryBudget() { return History().Budget(); }
+void SetHistoryBudget(int64_t bytes) { History().setBudget(bytes); }
+int64_t HistoryBudget() { return History().budget(); }
 
 namespace rb {
 
-bool CanUndo() { return History().UndoSteps() > 0; }
-bool CanRedo() { return History().RedoSteps() > 0; }
+bool CanUndo() { return History().undoSteps() > 0; }
+bool CanRedo() { return History().redoSteps() > 0; }
 
 }  // namespace rb

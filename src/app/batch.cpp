@@ -72,7 +72,9 @@ private:
                 have = true;
             }
         }
-        if (!have) kplog(std::string("RasterbenchBatchMain: No answer left for the ") + kind + " \"" + title + "\"; cancelled.");
+        if (!have)
+            kplog(std::string("RasterbenchBatchMain: No answer left for the ") + kind + " \"" + title +
+                  "\"; cancelled.");
         PanelAnswer result;
         if (have && !answer.empty()) {
             result.Ok = true;
@@ -168,7 +170,7 @@ void PostFileEvent(const std::string& path)
 // or a title the menu bar does not hold.
 std::optional<PlatformMenuItem> FindMenuItem(const std::string& menuTitle, const std::string& itemTitle)
 {
-    const std::vector<PlatformMenuItem> items = onMainSync([&menuTitle] { return platform().menuItems(menuTitle); });
+    const std::vector<PlatformMenuItem> items = onmainsync([&menuTitle] { return platform().menuItems(menuTitle); });
     for (const PlatformMenuItem& item : items)
         if (!item.Separator && item.Title == itemTitle) return item;
     return std::nullopt;
@@ -181,7 +183,7 @@ std::optional<PlatformMenuItem> FindMenuItem(const std::string& menuTitle, const
 // carry other tags, and the handler queues their event for the program.
 void PostMenuEvent(const PlatformMenuItem& item)
 {
-    onMainSync([&item] { t_MenuEventHandler(item); });
+    onmainsync([&item] { t_MenuEventHandler(item); });
 }
 
 // Runs a procedure on the program thread, between its commands, and waits
@@ -247,12 +249,8 @@ bool RunStep(const BatchStep& step)
         WaitUntilIdle();
         break;
     }
-    case BatchStep::Kind::Answer:
-        batchPlatform->queueAnswer(step.Text);
-        break;
-    case BatchStep::Kind::Keys:
-        t_PostText(DecodeBatchKeys(step.Text));
-        break;
+    case BatchStep::Kind::Answer: batchPlatform->queueAnswer(step.Text); break;
+    case BatchStep::Kind::Keys: t_PostText(DecodeBatchKeys(step.Text)); break;
     }
     return true;
 }
@@ -278,8 +276,8 @@ bool ParseBatchArguments(const std::vector<std::string>& arguments, BatchOptions
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& a = arguments[i];
         if (a == "--headless") continue;
-        const bool known = a == "--open" || a == "--menu" || a == "--answer" || a == "--keys" || a == "--screen" ||
-                           a == "--snapshot";
+        const bool known =
+            a == "--open" || a == "--menu" || a == "--answer" || a == "--keys" || a == "--screen" || a == "--snapshot";
         if (!known) {
             error = "unknown argument \"" + a + "\"";
             return false;
@@ -362,8 +360,8 @@ void LaunchBatchProgram(bool showsNothing)
         ReadInterfaceMenus(InterfacePath(), menus);
         batchPlatform->setMenuBar(menus.Bar);
         quitItems = menus.QuitItems;
-        installPlatform(batchPlatform);
-        onMainSync(LaunchOnMainThread);
+        installplatform(batchPlatform);
+        onmainsync(LaunchOnMainThread);
     });
 }
 
@@ -402,7 +400,7 @@ bool WriteBatchSnapshots(const std::string& folder)
     bool ok = true;
     for (uint8_t n = 0; n < t_WindowCount; ++n) {
         if (!t_WindowValid(n)) continue;
-        const std::optional<PlatformPicture> picture = onMainSync([n] { return t_WindowImage(n); });
+        const std::optional<PlatformPicture> picture = onmainsync([n] { return t_WindowImage(n); });
         if (!picture) continue;
         const std::string path = folder + "/window-" + std::to_string(n) + ".png";
         const ByteArray png = platformencodepng(*picture);
@@ -422,7 +420,7 @@ int RunBatch(const BatchOptions& options, std::vector<CommandOutcome>* outcomes)
     int status = 0;
     if (!options.ScreenFile.empty()) {
         const std::string text = BatchScreenText();
-        if (setbinarytofile(options.ScreenFile, bytesOf(text)) != 0) status = 1;
+        if (setbinarytofile(options.ScreenFile, bytesof(text)) != 0) status = 1;
     }
     if (!options.SnapshotDir.empty() && !WriteBatchSnapshots(options.SnapshotDir)) status = 1;
     return status;

@@ -25,7 +25,7 @@ namespace {
 struct FormatChoice {
     const char* value;
     const char* item;
-    const char* fs;        // null: no dithered items
+    const char* fs;  // null: no dithered items
     const char* atkinson;
     const char* ordered;
 };
@@ -138,8 +138,8 @@ bool Open(const std::string& in, bool info)
     }
     if (IsDiskImageFile(in, getbinaryfromfile(in))) {
         if (info) return ListDiskImage(in);
-        ClearText();
-        Line(filenamefrompath(in) + " ist eine Diskette: IN nennt eine Datei darauf als DISKETTE::NAME.");
+        rb::ClearText();
+        rb::Line(filenamefrompath(in) + " ist eine Diskette: IN nennt eine Datei darauf als DISKETTE::NAME.");
         return false;
     }
     DispatchOpenedFile(in);
@@ -159,8 +159,8 @@ void Write(const std::string& out)
     std::string upper = image;
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     const VolumeBlank blank = upper.ends_with(".2MG") || upper.ends_with(".2IMG") ? VolumeBlank::Prodos800
-                              : upper.ends_with(".PO")                             ? VolumeBlank::Prodos140
-                                                                                   : VolumeBlank::Dos140;
+                              : upper.ends_with(".PO")                            ? VolumeBlank::Prodos140
+                                                                                  : VolumeBlank::Dos140;
     SaveApple2ToDiskImage(image, name.substr(0, name.size() - 4), extensionfrompath(name) == "dhr", blank);
 }
 
@@ -245,11 +245,11 @@ std::string CliFormatItem(const std::string& format, const std::string& dither)
 {
     for (const FormatChoice& f : kFormats) {
         if (format != f.value) continue;
-        const char* item = dither.empty()           ? f.item
-                           : dither == "fs"         ? f.fs
-                           : dither == "atkinson"   ? f.atkinson
-                           : dither == "ordered"    ? f.ordered
-                                                    : nullptr;
+        const char* item = dither.empty()         ? f.item
+                           : dither == "fs"       ? f.fs
+                           : dither == "atkinson" ? f.atkinson
+                           : dither == "ordered"  ? f.ordered
+                                                  : nullptr;
         return item == nullptr ? "" : std::string("Transformieren/") + item;
     }
     return "";
@@ -380,7 +380,8 @@ bool ParseCliArguments(const std::vector<std::string>& arguments, CliRequest& re
     if (CliSplitDiskPath(request.Out, image, name)) {
         const std::string e = extensionfrompath(name);
         if ((e != "hgr" && e != "dhr") || name.size() <= 4) {
-            error = "OUT \"" + request.Out + "\": a file on a disk image is written as DISK::NAME.hgr or DISK::NAME.dhr";
+            error =
+                "OUT \"" + request.Out + "\": a file on a disk image is written as DISK::NAME.hgr or DISK::NAME.dhr";
             return false;
         }
     }
@@ -390,8 +391,8 @@ bool ParseCliArguments(const std::vector<std::string>& arguments, CliRequest& re
         return false;
     }
     if (!request.Format.empty() && CliFormatItem(request.Format, "").empty()) {
-        const char* values[] = {"mono-white", "mono-black", "mono-threshold", "16", "grey", "agrey", "rgb", "argb",
-                                "green-grey"};
+        const char* values[] = {"mono-white", "mono-black", "mono-threshold", "16",        "grey",
+                                "agrey",      "rgb",        "argb",           "green-grey"};
         error = "--format " + request.Format + ": not one of " + Choices(values, std::size(values));
         return false;
     }

@@ -62,10 +62,10 @@ bool CliSplitDiskPath(const std::string& path, std::string& image, std::string& 
 
 // The outcome of a request run against the program.
 struct CliResult {
-    int Status = 0;        // 0 done, 1 IN not read or OUT not written
-    std::string Screen;    // window 0's text at the end, as --screen writes it
-    std::string Message;   // for status 1: what went wrong, one or more whole lines
-    std::string Written;   // convert with status 0: the absolute path of OUT
+    int Status = 0;       // 0 done, 1 IN not read or OUT not written
+    std::string Screen;   // window 0's text at the end, as --screen writes it
+    std::string Message;  // for status 1: what went wrong, one or more whole lines
+    std::string Written;  // convert with status 0: the absolute path of OUT
 };
 
 // Runs a parsed request against the batch program of this process (started

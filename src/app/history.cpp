@@ -14,9 +14,9 @@ constexpr int64_t kStepOverheadBytes = 1024;
 
 bool SameFont(const t_Font& a, const t_Font& b)
 {
-    return a.HeaderSize == b.HeaderSize && a.Identifier == b.Identifier && a.Format == b.Format &&
-           a.Size == b.Size && a.Start == b.Start && a.End == b.End && a.Width == b.Width &&
-           a.Height == b.Height && a.Reserved == b.Reserved && a.Data == b.Data;
+    return a.HeaderSize == b.HeaderSize && a.Identifier == b.Identifier && a.Format == b.Format && a.Size == b.Size &&
+           a.Start == b.Start && a.End == b.End && a.Width == b.Width && a.Height == b.Height &&
+           a.Reserved == b.Reserved && a.Data == b.Data;
 }
 
 }  // namespace
@@ -52,66 +52,66 @@ bool SameRasterbenchState(const RasterbenchState& a, const RasterbenchState& b)
            a.graphicTitles == b.graphicTitles;
 }
 
-void StepHistory::SetBudget(int64_t budgetBytes)
+void StepHistory::setBudget(int64_t budgetBytes)
 {
     budget_ = budgetBytes < 0 ? 0 : budgetBytes;
-    if (budget_ == 0) Clear();
-    Trim();
+    if (budget_ == 0) clear();
+    trim();
 }
 
-void StepHistory::Record(const std::string& name, RasterbenchState before)
+void StepHistory::record(const std::string& name, RasterbenchState before)
 {
     if (budget_ == 0) return;
-    while (!redo_.empty()) DropFront(redo_);
-    Push(undo_, name, std::move(before));
-    Trim();
+    while (!redo_.empty()) dropFront(redo_);
+    push(undo_, name, std::move(before));
+    trim();
 }
 
-std::optional<std::string> StepHistory::Undo(RasterbenchState& present)
+std::optional<std::string> StepHistory::undo(RasterbenchState& present)
 {
     if (undo_.empty()) return std::nullopt;
     Step step = std::move(undo_.back());
     undo_.pop_back();
     held_ -= step.Bytes;
-    Push(redo_, step.Name, std::move(present));
+    push(redo_, step.Name, std::move(present));
     present = std::move(step.State);
-    Trim();
+    trim();
     return step.Name;
 }
 
-std::optional<std::string> StepHistory::Redo(RasterbenchState& present)
+std::optional<std::string> StepHistory::redo(RasterbenchState& present)
 {
     if (redo_.empty()) return std::nullopt;
     Step step = std::move(redo_.back());
     redo_.pop_back();
     held_ -= step.Bytes;
-    Push(undo_, step.Name, std::move(present));
+    push(undo_, step.Name, std::move(present));
     present = std::move(step.State);
-    Trim();
+    trim();
     return step.Name;
 }
 
-void StepHistory::Clear()
+void StepHistory::clear()
 {
     undo_.clear();
     redo_.clear();
     held_ = 0;
 }
 
-void StepHistory::Push(std::deque<Step>& side, std::string name, RasterbenchState state)
+void StepHistory::push(std::deque<Step>& side, std::string name, RasterbenchState state)
 {
     const int64_t bytes = HistoryStateBytes(state);
     side.push_back(Step{std::move(name), std::move(state), bytes});
     held_ += bytes;
 }
 
-void StepHistory::DropFront(std::deque<Step>& side)
+void StepHistory::dropFront(std::deque<Step>& side)
 {
     held_ -= side.front().Bytes;
     side.pop_front();
 }
 
-void StepHistory::Trim()
+void StepHistory::trim()
 {
     // The steps next to the present state go last: the oldest step to undo
     // first, then the step that would be redone last. Of the two nearest,
@@ -119,9 +119,9 @@ void StepHistory::Trim()
     // stays.
     while (held_ > budget_ && undo_.size() + redo_.size() > 1) {
         if (undo_.size() > 1 || redo_.empty()) {
-            DropFront(undo_);
+            dropFront(undo_);
         } else {
-            DropFront(redo_);
+            dropFront(redo_);
         }
     }
 }

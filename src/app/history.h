@@ -29,31 +29,31 @@ public:
 
     // Sets the budget in bytes (negative counts as 0) and drops steps
     // until the held ones fit it.
-    void SetBudget(int64_t budgetBytes);
-    int64_t Budget() const { return budget_; }
+    void setBudget(int64_t budgetBytes);
+    int64_t budget() const { return budget_; }
 
     // A new step under name, given the state before it: it becomes the
     // step that the next undo takes back, and every step that could be
     // redone is dropped. Nothing is kept when the budget is 0.
-    void Record(const std::string& name, RasterbenchState before);
+    void record(const std::string& name, RasterbenchState before);
 
     // Takes the newest step back: present becomes the state before it, and
     // the state it replaces is kept for redoing. The step's name; none (and
     // present unchanged) when there is nothing to undo.
-    std::optional<std::string> Undo(RasterbenchState& present);
+    std::optional<std::string> undo(RasterbenchState& present);
     // Does the step that was taken back last again: the counterpart of Undo.
-    std::optional<std::string> Redo(RasterbenchState& present);
+    std::optional<std::string> redo(RasterbenchState& present);
 
-    size_t UndoSteps() const { return undo_.size(); }
-    size_t RedoSteps() const { return redo_.size(); }
+    size_t undoSteps() const { return undo_.size(); }
+    size_t redoSteps() const { return redo_.size(); }
     // The name of the step the next undo or redo would take; empty for none.
-    std::string NextUndo() const { return undo_.empty() ? std::string() : undo_.back().Name; }
-    std::string NextRedo() const { return redo_.empty() ? std::string() : redo_.back().Name; }
+    std::string nextUndo() const { return undo_.empty() ? std::string() : undo_.back().Name; }
+    std::string nextRedo() const { return redo_.empty() ? std::string() : redo_.back().Name; }
     // The bytes the steps hold, as the budget counts them.
-    int64_t HeldBytes() const { return held_; }
+    int64_t heldBytes() const { return held_; }
 
     // Drops every step.
-    void Clear();
+    void clear();
 
 private:
     struct Step {
@@ -62,9 +62,9 @@ private:
         int64_t Bytes = 0;
     };
 
-    void Push(std::deque<Step>& side, std::string name, RasterbenchState state);
-    void DropFront(std::deque<Step>& side);
-    void Trim();
+    void push(std::deque<Step>& side, std::string name, RasterbenchState state);
+    void dropFront(std::deque<Step>& side);
+    void trim();
 
     // Oldest first: back() is the step the next undo takes back.
     std::deque<Step> undo_;

@@ -51,8 +51,7 @@ void ReportUnopenedFile(const std::string& path, bool exists);
 void ShowGraphics(const std::string& operation, int64_t milliseconds);
 void PrintGraphicInfo(const g_Graphic& graphic, int64_t milliseconds);
 void NewGraphic();
-void TransformGraphics(const std::function<g_Graphic(const g_Graphic&)>& operation,
-                       const std::string& title);
+void TransformGraphics(const std::function<g_Graphic(const g_Graphic&)>& operation, const std::string& title);
 void TransformFont(const std::function<t_Font(const t_Font&)>& operation, const std::string& title);
 
 // Load and import commands.

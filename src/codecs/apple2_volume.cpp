@@ -13,8 +13,8 @@
 namespace {
 
 constexpr size_t kTrackBytes = kDosSectorsPerTrack * kDosSectorSize;  // 4096
-constexpr size_t kDisk140 = 35 * kTrackBytes;                          // 143,360
-constexpr size_t kDisk800 = 1600 * kProdosBlockSize;                   // 819,200
+constexpr size_t kDisk140 = 35 * kTrackBytes;                         // 143,360
+constexpr size_t kDisk800 = 1600 * kProdosBlockSize;                  // 819,200
 constexpr uint16_t kLoadAddress = 0x2000;
 
 // Where each 256-byte half-block of a track in block order lies in DOS
@@ -30,7 +30,8 @@ ByteArray reorder(std::span<const uint8_t> image, bool toBlocks)
         for (size_t p = 0; p < kDosSectorsPerTrack; ++p) {
             const size_t block = track + p * kDosSectorSize, dos = track + kBlockToDos[p] * kDosSectorSize;
             const size_t from = toBlocks ? dos : block, to = toBlocks ? block : dos;
-            std::copy_n(image.begin() + static_cast<std::ptrdiff_t>(from), kDosSectorSize, out.begin() + static_cast<std::ptrdiff_t>(to));
+            std::copy_n(image.begin() + static_cast<std::ptrdiff_t>(from), kDosSectorSize,
+                        out.begin() + static_cast<std::ptrdiff_t>(to));
         }
     }
     return out;
@@ -153,7 +154,8 @@ std::string describe(const Volume& v, size_t bytes)
 {
     std::string systems = v.HasDos && v.HasProdos ? "DOS 3.3 und ProDOS" : v.HasDos ? "DOS 3.3" : "ProDOS";
     if (v.HasProdos) systems += " (Volume /" + v.Prodos.VolumeName + ")";
-    return systems + ", " + std::to_string(bytes / 1024) + " KB, " + (v.DosOrder ? "DOS-Sektorfolge" : "ProDOS-Blockfolge");
+    return systems + ", " + std::to_string(bytes / 1024) + " KB, " +
+           (v.DosOrder ? "DOS-Sektorfolge" : "ProDOS-Blockfolge");
 }
 
 Volume openimage(std::span<const uint8_t> file, const std::string& name);
@@ -174,7 +176,8 @@ Volume openarchive(std::span<const uint8_t> file)
         if (!disk.Error.empty()) return v.Error = disk.Error, v;
         Volume inner = openimage(disk.Bytes, listing.Records[0].Path + ".po");
         inner.FromArchive = true;
-        if (inner.Error.empty()) inner.Description = "ShrinkIt-Archiv mit Diskette " + listing.Records[0].Path + ": " + inner.Description;
+        if (inner.Error.empty())
+            inner.Description = "ShrinkIt-Archiv mit Diskette " + listing.Records[0].Path + ": " + inner.Description;
         return inner;
     }
     for (const NufxRecord& r : listing.Records) {
@@ -304,10 +307,12 @@ ByteArray twoimgwrap(const ByteArray& disk, bool dosOrder)
 
 }  // namespace
 
-VolumeWrite volumeblank(VolumeBlank kind, const std::string& fileName, const std::string& volumeName, uint32_t timestamp)
+VolumeWrite volumeblank(VolumeBlank kind, const std::string& fileName, const std::string& volumeName,
+                        uint32_t timestamp)
 {
     const bool dos = kind == VolumeBlank::Dos140;
-    const ByteArray image = dos ? dosformat() : prodosformat(kind == VolumeBlank::Prodos800 ? 1600 : 280, volumeName, timestamp);
+    const ByteArray image =
+        dos ? dosformat() : prodosformat(kind == VolumeBlank::Prodos800 ? 1600 : 280, volumeName, timestamp);
     if (image.empty()) return {{}, "ProDOS", prodosnameproblem(volumeName)};
     const std::string system = dos ? "DOS 3.3" : "ProDOS";
     const bool twoImg = endswith(fileName, ".2mg") || endswith(fileName, ".2img");
@@ -322,11 +327,15 @@ VolumeWrite volumeblank(VolumeBlank kind, const std::string& fileName, const std
 VolumeWrite volumeaddscreen(std::span<const uint8_t> file, const std::string& fileName, const std::string& name,
                             const ByteArray& screen, uint32_t timestamp)
 {
-    if (isarchive(file)) return {{}, {}, "In ShrinkIt-Archive wird nicht geschrieben: das Bild gehört auf eine Diskette."};
+    if (isarchive(file))
+        return {{}, {}, "In ShrinkIt-Archive wird nicht geschrieben: das Bild gehört auf eine Diskette."};
     const Volume v = volumeopen(file, fileName);
     if (!v.Error.empty()) return {{}, {}, v.Error};
     if (v.HasDos && v.HasProdos) {
-        return {{}, {}, "Auf eine Diskette mit DOS 3.3 und ProDOS zugleich wird nicht geschrieben: beide verwalten dieselben Sektoren."};
+        return {{},
+                {},
+                "Auf eine Diskette mit DOS 3.3 und ProDOS zugleich wird nicht geschrieben: beide verwalten dieselben "
+                "Sektoren."};
     }
     if (v.HasDos) {
         DosWrite w = dosaddfile(v.Sectors, name, kDosTypeBinary, dosbinaryfile(kLoadAddress, screen));

@@ -20,31 +20,31 @@
 constexpr size_t kVolumeLargestImage = size_t{65536} * kProdosBlockSize;
 
 struct VolumeEntry {
-    std::string Name;        // the file name; ProDOS names with '/' between folders
-    std::string System;      // "DOS 3.3", "ProDOS" or "ShrinkIt" (a record of an archive)
-    std::string TypeName;    // "B", "T", "A", "I", ... or "BIN", "FOT", "TXT", "DIR", "$C1", ...
-    uint8_t FileType = 0;    // the DOS 3.3 type (without the lock bit) or the ProDOS type
-    uint32_t Aux = 0;        // ProDOS aux type; the load address of a DOS 3.3 B file
-    bool HasAux = false;     // false for DOS 3.3 files other than B
-    uint64_t Size = 0;       // the bytes volumeread gives
+    std::string Name;      // the file name; ProDOS names with '/' between folders
+    std::string System;    // "DOS 3.3", "ProDOS" or "ShrinkIt" (a record of an archive)
+    std::string TypeName;  // "B", "T", "A", "I", ... or "BIN", "FOT", "TXT", "DIR", "$C1", ...
+    uint8_t FileType = 0;  // the DOS 3.3 type (without the lock bit) or the ProDOS type
+    uint32_t Aux = 0;      // ProDOS aux type; the load address of a DOS 3.3 B file
+    bool HasAux = false;   // false for DOS 3.3 files other than B
+    uint64_t Size = 0;     // the bytes volumeread gives
     bool IsDirectory = false;
-    bool IsDisk = false;     // an archive's disk image record: reading it gives an image in block order
+    bool IsDisk = false;  // an archive's disk image record: reading it gives an image in block order
 };
 
 struct Volume {
-    std::string Description;   // e.g. "DOS 3.3, 140 KB, DOS-Sektorfolge"
+    std::string Description;  // e.g. "DOS 3.3, 140 KB, DOS-Sektorfolge"
     bool HasDos = false;
     bool HasProdos = false;
-    bool DosOrder = false;     // the file's sectors lie in DOS order
-    TwoImgHeader TwoImg;       // Present when the file is a .2mg image
-    ByteArray Sectors;         // the disk in DOS order (5.25-inch disks only)
-    ByteArray Blocks;          // the disk in ProDOS block order
+    bool DosOrder = false;  // the file's sectors lie in DOS order
+    TwoImgHeader TwoImg;    // Present when the file is a .2mg image
+    ByteArray Sectors;      // the disk in DOS order (5.25-inch disks only)
+    ByteArray Blocks;       // the disk in ProDOS block order
     DosCatalog Dos;
     ProdosCatalog Prodos;
-    bool FromArchive = false;  // a ShrinkIt archive: its records, or the one disk image it holds
-    ByteArray Archive;         // the archive's bytes, when its records are the entries
+    bool FromArchive = false;          // a ShrinkIt archive: its records, or the one disk image it holds
+    ByteArray Archive;                 // the archive's bytes, when its records are the entries
     std::vector<VolumeEntry> Entries;  // DOS 3.3 files first, then ProDOS files (or the archive's records)
-    std::string Error;         // a German line; empty when the image was opened
+    std::string Error;                 // a German line; empty when the image was opened
 };
 
 // Whether the bytes start like a disk image or archive this layer knows
@@ -70,9 +70,9 @@ VolumeData volumeread(const Volume& volume, size_t index);
 enum class VolumeBlank { Dos140, Prodos140, Prodos800 };
 
 struct VolumeWrite {
-    ByteArray File;       // the whole new image file; empty on failure
-    std::string System;   // the file system written to
-    std::string Error;    // a German line; empty on success
+    ByteArray File;      // the whole new image file; empty on failure
+    std::string System;  // the file system written to
+    std::string Error;   // a German line; empty on success
 };
 
 // A blank image file of the given kind, laid out as the file name's

@@ -27,10 +27,7 @@ struct Geometry {
     std::span<const uint8_t> Image;
 
     size_t sectors() const { return Tracks * kDosSectorsPerTrack; }
-    bool inside(unsigned track, unsigned sector) const
-    {
-        return track < Tracks && sector < kDosSectorsPerTrack;
-    }
+    bool inside(unsigned track, unsigned sector) const { return track < Tracks && sector < kDosSectorsPerTrack; }
     size_t index(unsigned track, unsigned sector) const { return track * kDosSectorsPerTrack + sector; }
     std::span<const uint8_t> sector(unsigned track, unsigned sector) const
     {
@@ -97,7 +94,8 @@ std::string walkcatalog(const Geometry& g, Visit visit)
     const auto v = g.sector(kVtocTrack, 0);
     unsigned track = v[1], sector = v[2];
     while (track != 0) {
-        if (!g.inside(track, sector)) return "DOS 3.3: Der Katalog zeigt außerhalb der Diskette (" + place(track, sector) + ").";
+        if (!g.inside(track, sector))
+            return "DOS 3.3: Der Katalog zeigt außerhalb der Diskette (" + place(track, sector) + ").";
         if (seen[g.index(track, sector)]) return "DOS 3.3: Die Katalogkette läuft im Kreis.";
         seen[g.index(track, sector)] = true;
         const size_t base = g.index(track, sector) * kDosSectorSize;
@@ -125,7 +123,7 @@ DosCatalog doscatalog(std::span<const uint8_t> image)
     std::string bad;
     catalog.Error = walkcatalog(g, [&](size_t offset) {
         const auto e = image.subspan(offset, kEntrySize);
-        if (e[0] == 0) return false;  // never used: the catalog ends here
+        if (e[0] == 0) return false;    // never used: the catalog ends here
         if (e[0] == 0xff) return true;  // deleted
         if (!g.inside(e[0], e[1])) {
             bad = "DOS 3.3: Der Eintrag " + entryname(e) + " zeigt außerhalb der Diskette (" + place(e[0], e[1]) + ").";
@@ -162,21 +160,27 @@ DosFile dosreadfile(std::span<const uint8_t> image, const DosEntry& entry)
     unsigned track = entry.ListTrack, sector = entry.ListSector;
     size_t position = 0;  // the file sector the next pair describes
     while (track != 0) {
-        if (!g.inside(track, sector)) return {{}, "DOS 3.3: Die Sektorliste von " + entry.Name + " zeigt außerhalb der Diskette."};
-        if (seen[g.index(track, sector)]) return {{}, "DOS 3.3: Die Sektorliste von " + entry.Name + " läuft im Kreis."};
+        if (!g.inside(track, sector))
+            return {{}, "DOS 3.3: Die Sektorliste von " + entry.Name + " zeigt außerhalb der Diskette."};
+        if (seen[g.index(track, sector)])
+            return {{}, "DOS 3.3: Die Sektorliste von " + entry.Name + " läuft im Kreis."};
         seen[g.index(track, sector)] = true;
         const auto list = g.sector(track, sector);
         for (size_t p = 0; p < kPairsPerList; ++p, ++position) {
             const unsigned t = list[kFirstPair + 2 * p], s = list[kFirstPair + 2 * p + 1];
             if (t == 0) continue;  // a sparse sector
             if (!g.inside(t, s) || seen[g.index(t, s)]) {
-                return {{}, "DOS 3.3: Die Sektorliste von " + entry.Name + " nennt einen ungültigen Sektor (" + place(t, s) + ")."};
+                return {{},
+                        "DOS 3.3: Die Sektorliste von " + entry.Name + " nennt einen ungültigen Sektor (" +
+                            place(t, s) + ")."};
             }
-            if ((position + 1) * kDosSectorSize > kLargestFile) return {{}, "DOS 3.3: Die Datei " + entry.Name + " ist zu groß."};
+            if ((position + 1) * kDosSectorSize > kLargestFile)
+                return {{}, "DOS 3.3: Die Datei " + entry.Name + " ist zu groß."};
             seen[g.index(t, s)] = true;
             file.Bytes.resize((position + 1) * kDosSectorSize, 0);
             const auto data = g.sector(t, s);
-            std::copy(data.begin(), data.end(), file.Bytes.begin() + static_cast<std::ptrdiff_t>(position * kDosSectorSize));
+            std::copy(data.begin(), data.end(),
+                      file.Bytes.begin() + static_cast<std::ptrdiff_t>(position * kDosSectorSize));
         }
         track = list[1];
         sector = list[2];
@@ -303,7 +307,8 @@ void writesectors(ByteArray& image, const std::vector<size_t>& taken, size_t lis
         uint8_t* data = at(index);
         std::fill(data, data + kDosSectorSize, 0);
         const size_t from = d * kDosSectorSize, n = std::min(kDosSectorSize, bytes.size() - from);
-        std::copy(bytes.begin() + static_cast<std::ptrdiff_t>(from), bytes.begin() + static_cast<std::ptrdiff_t>(from + n), data);
+        std::copy(bytes.begin() + static_cast<std::ptrdiff_t>(from),
+                  bytes.begin() + static_cast<std::ptrdiff_t>(from + n), data);
     }
 }
 
@@ -330,13 +335,15 @@ DosWrite dosaddfile(std::span<const uint8_t> original, const std::string& name, 
     const size_t data = (bytes.size() + kDosSectorSize - 1) / kDosSectorSize;
     const size_t lists = std::max<size_t>(1, (data + kPairsPerList - 1) / kPairsPerList);
     if (lists + data > catalog.FreeSectors) {
-        return {{}, "DOS 3.3: Die Diskette ist zu voll: " + std::to_string(lists + data) + " Sektoren nötig, " +
-                        std::to_string(catalog.FreeSectors) + " frei."};
+        return {{},
+                "DOS 3.3: Die Diskette ist zu voll: " + std::to_string(lists + data) + " Sektoren nötig, " +
+                    std::to_string(catalog.FreeSectors) + " frei."};
     }
     const std::vector<size_t> taken = allocate(image, g, lists + data);
     if (taken.size() < lists + data) {
-        return {{}, "DOS 3.3: Die Diskette ist zu voll: " + std::to_string(lists + data) + " Sektoren nötig, " +
-                        std::to_string(taken.size()) + " frei."};
+        return {{},
+                "DOS 3.3: Die Diskette ist zu voll: " + std::to_string(lists + data) + " Sektoren nötig, " +
+                    std::to_string(taken.size()) + " frei."};
     }
     writesectors(image, taken, lists, bytes);
     uint8_t* e = image.data() + slot;

@@ -25,8 +25,8 @@ constexpr uint8_t kDosTypeApplesoft = 0x02;
 constexpr uint8_t kDosTypeBinary = 0x04;
 
 struct DosEntry {
-    std::string Name;       // the file name, trailing blanks removed, high bits cleared
-    uint8_t Type = 0;       // file type without the lock bit
+    std::string Name;  // the file name, trailing blanks removed, high bits cleared
+    uint8_t Type = 0;  // file type without the lock bit
     bool Locked = false;
     uint16_t Sectors = 0;   // the sector count the catalog shows
     uint8_t ListTrack = 0;  // the first track/sector list sector
@@ -39,7 +39,7 @@ struct DosCatalog {
     uint16_t Tracks = 0;
     uint32_t FreeSectors = 0;
     uint32_t CatalogSectors = 0;  // the catalog sectors linked, up to the end of the chain or its first damage
-    std::string Error;  // a German line; empty when the catalog was read whole
+    std::string Error;            // a German line; empty when the catalog was read whole
 };
 
 // The catalog of a DOS-ordered image. The volume table must describe 16
@@ -48,8 +48,8 @@ struct DosCatalog {
 DosCatalog doscatalog(std::span<const uint8_t> image);
 
 struct DosFile {
-    ByteArray Bytes;     // every sector of the file in order, sparse ones as zeros
-    std::string Error;   // a German line; empty on success
+    ByteArray Bytes;    // every sector of the file in order, sparse ones as zeros
+    std::string Error;  // a German line; empty on success
 };
 
 // All sectors of a file as its track/sector lists give them, up to the last

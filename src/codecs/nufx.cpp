@@ -62,14 +62,13 @@ bool hasbytes(std::span<const uint8_t> bytes, size_t at, std::initializer_list<u
 std::string macromantoutf8(std::span<const uint8_t> name)
 {
     static const char* const high[128] = {
-        "Ä", "Å", "Ç", "É", "Ñ", "Ö", "Ü", "á", "à", "â", "ä", "ã", "å", "ç", "é", "è",
-        "ê", "ë", "í", "ì", "î", "ï", "ñ", "ó", "ò", "ô", "ö", "õ", "ú", "ù", "û", "ü",
-        "†", "°", "¢", "£", "§", "•", "¶", "ß", "®", "©", "™", "´", "¨", "≠", "Æ", "Ø",
-        "∞", "±", "≤", "≥", "¥", "µ", "∂", "∑", "∏", "π", "∫", "ª", "º", "Ω", "æ", "ø",
-        "¿", "¡", "¬", "√", "ƒ", "≈", "∆", "«", "»", "…", "\u00A0", "À", "Ã", "Õ", "Œ", "œ",
-        "–", "—", "“", "”", "‘", "’", "÷", "◊", "ÿ", "Ÿ", "⁄", "€", "‹", "›", "ﬁ", "ﬂ",
-        "‡", "·", "‚", "„", "‰", "Â", "Ê", "Á", "Ë", "È", "Í", "Î", "Ï", "Ì", "Ó", "Ô",
-        "\uF8FF", "Ò", "Ú", "Û", "Ù", "ı", "ˆ", "˜", "¯", "˘", "˙", "˚", "¸", "˝", "˛", "ˇ"};
+        "Ä", "Å", "Ç", "É", "Ñ", "Ö", "Ü", "á", "à", "â", "ä", "ã", "å", "ç", "é", "è", "ê", "ë",      "í",
+        "ì", "î", "ï", "ñ", "ó", "ò", "ô", "ö", "õ", "ú", "ù", "û", "ü", "†", "°", "¢", "£", "§",      "•",
+        "¶", "ß", "®", "©", "™", "´", "¨", "≠", "Æ", "Ø", "∞", "±", "≤", "≥", "¥", "µ", "∂", "∑",      "∏",
+        "π", "∫", "ª", "º", "Ω", "æ", "ø", "¿", "¡", "¬", "√", "ƒ", "≈", "∆", "«", "»", "…", "\u00A0", "À",
+        "Ã", "Õ", "Œ", "œ", "–", "—", "“", "”", "‘", "’", "÷", "◊", "ÿ", "Ÿ", "⁄", "€", "‹", "›",      "ﬁ",
+        "ﬂ", "‡", "·", "‚", "„", "‰", "Â", "Ê", "Á", "Ë", "È", "Í", "Î", "Ï", "Ì", "Ó", "Ô", "\uF8FF", "Ò",
+        "Ú", "Û", "Ù", "ı", "ˆ", "˜", "¯", "˘", "˙", "˚", "¸", "˝", "˛", "ˇ"};
     std::string out;
     for (uint8_t c : name) {
         if (c >= 0x80)
@@ -104,8 +103,8 @@ struct Walk {
 std::span<const uint8_t> unwrapbinary2(std::span<const uint8_t> bytes)
 {
     if (bytes.size() < 128 || !hasbytes(bytes, 0, {0x0A, 0x47, 0x4C}) || bytes[0x12] != 0x02) return bytes;
-    const uint64_t length = uint64_t{bytes[0x14]} | uint64_t{bytes[0x15]} << 8 | uint64_t{bytes[0x16]} << 16 |
-                            uint64_t{bytes[0x74]} << 24;
+    const uint64_t length =
+        uint64_t{bytes[0x14]} | uint64_t{bytes[0x15]} << 8 | uint64_t{bytes[0x16]} << 16 | uint64_t{bytes[0x74]} << 24;
     return bytes.subspan(128, static_cast<size_t>(std::min<uint64_t>(length, bytes.size() - 128)));
 }
 
@@ -150,8 +149,8 @@ bool readthreads(std::span<const uint8_t> bytes, size_t at, uint32_t count, Reco
 
 // Fills in the name, type and length the listing shows, from the header
 // fields and the threads.
-void describe(std::span<const uint8_t> bytes, std::span<const uint8_t> headername, uint8_t separator,
-              uint32_t filetype, uint32_t auxtype, uint32_t storagetype, Record& record)
+void describe(std::span<const uint8_t> bytes, std::span<const uint8_t> headername, uint8_t separator, uint32_t filetype,
+              uint32_t auxtype, uint32_t storagetype, Record& record)
 {
     std::span<const uint8_t> name = headername;
     NufxRecord& info = record.Info;
@@ -311,7 +310,7 @@ private:
         // followed by its own first byte) ends in the previous first byte.
         const int known = code == static_cast<int>(next_) ? previous_ : code;
         size_t length = 0;
-        for (int c = known; ; c = prefix_[c]) {
+        for (int c = known;; c = prefix_[c]) {
             stack_[length++] = c < 0x100 ? static_cast<uint8_t>(c) : suffix_[c];
             if (c < 0x100) break;
         }
@@ -450,8 +449,7 @@ std::string expand(std::span<const uint8_t> bytes, const Thread& t, uint64_t len
 {
     const std::span<const uint8_t> in = bytes.subspan(t.Offset, t.CompEof);
     const std::string damaged = "ShrinkIt-Archiv ist beschädigt: die Daten von " + which + " sind fehlerhaft.";
-    if (length > kNufxLargestRecord)
-        return which + " ist zu groß (" + std::to_string(length) + " Bytes).";
+    if (length > kNufxLargestRecord) return which + " ist zu groß (" + std::to_string(length) + " Bytes).";
     if (length == 0) return {};
     if (t.Format == kFormatPlain) {
         if (length > in.size()) return damaged;
@@ -496,8 +494,8 @@ NufxData nufxextract(std::span<const uint8_t> archive, size_t record)
     NufxData result;
     const Walk w = walk(archive, record);
     if (record >= w.Records.size()) {
-        result.Error = !w.Error.empty() ? w.Error
-                                        : "Das ShrinkIt-Archiv hat keinen Eintrag " + std::to_string(record + 1) + ".";
+        result.Error =
+            !w.Error.empty() ? w.Error : "Das ShrinkIt-Archiv hat keinen Eintrag " + std::to_string(record + 1) + ".";
         return result;
     }
     const Record& r = w.Records[record];
@@ -506,8 +504,7 @@ NufxData nufxextract(std::span<const uint8_t> archive, size_t record)
     for (const Thread& t : r.Threads) {
         if (t.Class != kClassData || t.Kind != (r.Info.IsDisk ? kKindDisk : kKindDataFork)) continue;
         result.Error = expand(bytes, t, r.Info.Length, which, result.Bytes);
-        if (result.Error.empty() && !threadcrcok(bytes, t, r.Version, result.Bytes))
-            result.Error = wrongcrc(which);
+        if (result.Error.empty() && !threadcrcok(bytes, t, r.Version, result.Bytes)) result.Error = wrongcrc(which);
         if (!result.Error.empty()) result.Bytes.clear();
         return result;
     }

@@ -188,7 +188,13 @@ std::optional<PlatformPicture> platformdecodebmp(const ByteArray& bytes)
         return std::nullopt;  // embedded JPEG or PNG, OS/2 Huffman
     }
     switch (h.bits) {
-    case 1: case 2: case 4: case 8: case 16: case 24: case 32: break;
+    case 1:
+    case 2:
+    case 4:
+    case 8:
+    case 16:
+    case 24:
+    case 32: break;
     default: return std::nullopt;
     }
     if (h.offset > file.size()) return std::nullopt;
@@ -220,7 +226,9 @@ std::optional<PlatformPicture> platformdecodebmp(const ByteArray& bytes)
         const uint8_t* row = data.data() + y * rowbytes;
         uint32_t* out = outrow(y);
         switch (h.bits) {
-        case 1: case 2: case 4: {
+        case 1:
+        case 2:
+        case 4: {
             const unsigned perbyte = 8 / h.bits, mask = (1u << h.bits) - 1;
             for (size_t x = 0; x < w; ++x) {
                 const unsigned shift = 8 - h.bits * (1 + static_cast<unsigned>(x % perbyte));

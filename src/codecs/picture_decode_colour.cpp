@@ -110,9 +110,9 @@ cmsHPROFILE linearsrgb()
 struct InkTable {
     static constexpr unsigned kPoints = 17;
     static constexpr size_t kK = 3, kY = kK * kPoints, kM = kY * kPoints, kC = kM * kPoints;
-    std::vector<float> nodes;       // red, green, blue of every point, black fastest
-    std::array<uint16_t, 256> at;   // the point below each 8-bit ink value (0 to 15)
-    std::array<float, 256> part;    // and the fraction of the way to the next (0 to 1)
+    std::vector<float> nodes;      // red, green, blue of every point, black fastest
+    std::array<uint16_t, 256> at;  // the point below each 8-bit ink value (0 to 15)
+    std::array<float, 256> part;   // and the fraction of the way to the next (0 to 1)
 
     // Samples the transform (CMYK as 0 to 100 per cent in doubles, to
     // linear RGB in doubles) at every point. False if Little CMS fails.
@@ -194,8 +194,8 @@ std::unique_ptr<ColourToSrgb> ColourToSrgb::fromlab()
     cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
     cmsHPROFILE srgb = srgbdestination();
     if (lab != nullptr && srgb != nullptr) {
-        converter->transform_ = cmsCreateTransform(lab, inputformat(ColourLayout::Labx), srgb, TYPE_RGBA_8,
-                                                   INTENT_PERCEPTUAL, 0);
+        converter->transform_ =
+            cmsCreateTransform(lab, inputformat(ColourLayout::Labx), srgb, TYPE_RGBA_8, INTENT_PERCEPTUAL, 0);
     }
     if (lab != nullptr) cmsCloseProfile(lab);
     if (srgb != nullptr) cmsCloseProfile(srgb);
@@ -283,9 +283,9 @@ void WideColourToSrgb::make(void* profile, bool grey)
             // channel is copied through unchanged.
             // Grey goes through L*, whose precalculated table is coarse in
             // the darks unless made at high resolution.
-            transform_ = cmsCreateTransform(source, grey ? TYPE_GRAYA_16_SE : TYPE_RGBA_16_SE, srgb, TYPE_RGBA_16_SE,
-                                            INTENT_PERCEPTUAL,
-                                            cmsFLAGS_COPY_ALPHA | (grey ? cmsFLAGS_HIGHRESPRECALC : 0));
+            transform_ =
+                cmsCreateTransform(source, grey ? TYPE_GRAYA_16_SE : TYPE_RGBA_16_SE, srgb, TYPE_RGBA_16_SE,
+                                   INTENT_PERCEPTUAL, cmsFLAGS_COPY_ALPHA | (grey ? cmsFLAGS_HIGHRESPRECALC : 0));
             cmsCloseProfile(srgb);
         }
     }

@@ -10,10 +10,10 @@
 
 // How the samples of one pixel lie in a 32-bit word (bytes in memory order).
 enum class ColourLayout {
-    Rgbx,  // red, green, blue, one byte not read
-    Greyx, // grey, three bytes not read
-    Cmyk,  // cyan, magenta, yellow, black (0 = no ink)
-    Labx,  // CIE L* (0..255 for 0..100), a* and b* (0..255 for -128..127), one byte not read
+    Rgbx,   // red, green, blue, one byte not read
+    Greyx,  // grey, three bytes not read
+    Cmyk,   // cyan, magenta, yellow, black (0 = no ink)
+    Labx,   // CIE L* (0..255 for 0..100), a* and b* (0..255 for -128..127), one byte not read
 };
 
 struct InkTable;
@@ -38,8 +38,8 @@ public:
 
 private:
     ColourToSrgb() = default;
-    void* transform_ = nullptr;           // Little CMS's transform (RGB, grey, Lab)
-    std::unique_ptr<InkTable> inks_;      // CMYK profiles
+    void* transform_ = nullptr;       // Little CMS's transform (RGB, grey, Lab)
+    std::unique_ptr<InkTable> inks_;  // CMYK profiles
 };
 
 // The colour conversion of PNG files: rows of 16-bit big-endian samples as

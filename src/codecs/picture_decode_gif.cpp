@@ -104,7 +104,8 @@ void gifrows(GifFileType* gif, int transparent, PlatformPicture& canvas)
         const int64_t cy = int64_t{d.Top} + y;
         if (cy >= canvas.Height) continue;
         uint32_t* out = canvas.Pixels.data() + static_cast<size_t>(cy) * static_cast<size_t>(canvas.Width);
-        for (int x = 0; x < d.Width && d.Left + x < canvas.Width; ++x) out[d.Left + x] = colours[row[static_cast<size_t>(x)]];
+        for (int x = 0; x < d.Width && d.Left + x < canvas.Width; ++x)
+            out[d.Left + x] = colours[row[static_cast<size_t>(x)]];
     }
 }
 
@@ -112,7 +113,8 @@ void gifrows(GifFileType* gif, int transparent, PlatformPicture& canvas)
 
 bool isgiffile(const ByteArray& bytes)
 {
-    return bytes.size() >= 6 && (std::memcmp(bytes.data(), "GIF87a", 6) == 0 || std::memcmp(bytes.data(), "GIF89a", 6) == 0);
+    return bytes.size() >= 6 &&
+           (std::memcmp(bytes.data(), "GIF87a", 6) == 0 || std::memcmp(bytes.data(), "GIF89a", 6) == 0);
 }
 
 std::optional<PlatformPicture> platformdecodegif(const ByteArray& bytes)

@@ -122,7 +122,7 @@ std::optional<PlatformPicture> platformdecodeheif(const ByteArray& bytes)
     picture.Width = width;
     picture.Height = height;
     allocatepixels(picture);
-    heifpixels(plane, static_cast<size_t>(stride), heif_image_handle_is_premultiplied_alpha(h) != 0,
-               heifprofile(h), picture);
+    heifpixels(plane, static_cast<size_t>(stride), heif_image_handle_is_premultiplied_alpha(h) != 0, heifprofile(h),
+               picture);
     return picture;
 }

@@ -45,7 +45,8 @@ bool ilbmchunks(const ByteArray& bytes, IlbmPicture& p)
         const uint8_t* id = bytes.data() + at;
         const uint64_t length = r.u32beAt(at + 4), start = at + 8;
         const uint64_t kept = std::min(length, formend - start);
-        const std::span<const uint8_t> data = std::span<const uint8_t>(bytes).subspan(static_cast<size_t>(start), static_cast<size_t>(kept));
+        const std::span<const uint8_t> data =
+            std::span<const uint8_t>(bytes).subspan(static_cast<size_t>(start), static_cast<size_t>(kept));
         if (std::memcmp(id, "BMHD", 4) == 0 && kept >= 20) {
             ByteReader h(data);
             p.width = h.u16be();
@@ -85,7 +86,8 @@ std::vector<uint32_t> ilbmpalette(const IlbmPicture& p, bool halfbrite)
     for (size_t i = 0; i < count * 3; ++i) fournibble &= (p.cmap[i] & 15) == 0;
     for (size_t i = 0; i < count; ++i) {
         uint32_t c[3];
-        for (int k = 0; k < 3; ++k) c[k] = fournibble ? p.cmap[3 * i + k] | (p.cmap[3 * i + k] >> 4) : p.cmap[3 * i + k];
+        for (int k = 0; k < 3; ++k)
+            c[k] = fournibble ? p.cmap[3 * i + k] | (p.cmap[3 * i + k] >> 4) : p.cmap[3 * i + k];
         palette[i] = (c[0] << 16) | (c[1] << 8) | c[2];
     }
     if (halfbrite) {
@@ -101,10 +103,13 @@ std::vector<uint32_t> ilbmpalette(const IlbmPicture& p, bool halfbrite)
 // the component and keep its lower ones, as the AGA chips do (and netpbm
 // reads it); with the 12-bit colours of the older machines, whose two
 // nibbles are equal, a HAM6 step lands within 15 of the older display.
-void ilbmham(const uint32_t* values, uint32_t width, uint32_t planes, const std::vector<uint32_t>& palette, uint32_t* out)
+void ilbmham(const uint32_t* values, uint32_t width, uint32_t planes, const std::vector<uint32_t>& palette,
+             uint32_t* out)
 {
     const uint32_t low = planes - 2, mask = (1u << low) - 1;
-    auto modify = [low](uint32_t component, uint32_t v) { return (v << (8 - low)) | (component & ((1u << (8 - low)) - 1)); };
+    auto modify = [low](uint32_t component, uint32_t v) {
+        return (v << (8 - low)) | (component & ((1u << (8 - low)) - 1));
+    };
     uint32_t colour = palette[0];
     for (uint32_t x = 0; x < width; ++x) {
         const uint32_t v = values[x] & ((1u << planes) - 1), data = v & mask;
@@ -141,7 +146,8 @@ void ilbmrow(const IlbmPicture& p, const uint32_t* values, const std::vector<uin
     if (p.planes == 24 || p.planes == 32) {
         for (uint32_t x = 0; x < p.width; ++x) {
             const uint32_t v = values[x];
-            out[x] = (p.planes == 32 ? v & 0xFF000000u : 0xFF000000u) | ((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF);
+            out[x] = (p.planes == 32 ? v & 0xFF000000u : 0xFF000000u) | ((v & 0xFF) << 16) | (v & 0xFF00) |
+                     ((v >> 16) & 0xFF);
         }
     } else if ((p.camg & kIlbmHam) != 0 && (p.planes == 6 || p.planes == 8)) {
         ilbmham(values, p.width, p.planes, palette, out);
@@ -162,7 +168,8 @@ std::optional<PlatformPicture> platformdecodeilbm(const ByteArray& bytes)
 {
     IlbmPicture p;
     if (!isilbmfile(bytes) || !ilbmchunks(bytes, p) || p.compression > 1) return std::nullopt;
-    const bool planesok = p.chunky ? p.planes == 8 : (p.planes >= 1 && p.planes <= 8) || p.planes == 24 || p.planes == 32;
+    const bool planesok =
+        p.chunky ? p.planes == 8 : (p.planes >= 1 && p.planes <= 8) || p.planes == 24 || p.planes == 32;
     if (!planesok || platformpicturesizerefused(p.width, p.height)) return std::nullopt;
     // ILBM rows hold each plane padded to 16 bits, and the mask plane
     // after them; PBM rows one byte a pixel, padded to an even length.

@@ -45,10 +45,7 @@ struct JpegState {
 // library allocate without bound.
 constexpr long kJpegWorkingMemory = 1L << 30;
 
-[[noreturn]] void jpegfail(j_common_ptr info)
-{
-    std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1);
-}
+[[noreturn]] void jpegfail(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1); }
 
 // Warnings (a damaged segment the library skipped) are not reported: the
 // system's diagnostics do not go to standard error.

@@ -112,9 +112,7 @@ std::optional<PlatformPicture> platformdecodejxl(const ByteArray& bytes)
             }
             break;
         }
-        case JXL_DEC_FULL_IMAGE:
-            jxlpixels(profile, info.alpha_premultiplied != 0, picture);
-            return picture;
+        case JXL_DEC_FULL_IMAGE: jxlpixels(profile, info.alpha_premultiplied != 0, picture); return picture;
         // An error, a cut file (the input is not closed, so the decoder
         // asks for more instead of printing its complaint), or no picture.
         default: return std::nullopt;

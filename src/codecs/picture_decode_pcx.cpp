@@ -118,7 +118,8 @@ void pcxindexedrow(const uint8_t* row, const PcxHeader& h, const std::vector<uin
             const unsigned shift = 8 - h.bits * static_cast<unsigned>(x % perbyte + 1);
             index = (row[x / perbyte] >> shift) & ((1u << h.bits) - 1);
         } else {
-            for (uint32_t p = 0; p < h.planes; ++p) index |= ((row[p * h.bytesperline + x / 8] >> (7 - x % 8)) & 1u) << p;
+            for (uint32_t p = 0; p < h.planes; ++p)
+                index |= ((row[p * h.bytesperline + x / 8] >> (7 - x % 8)) & 1u) << p;
         }
         out[x] = 0xFF000000u | palette[index];
     }
@@ -139,7 +140,8 @@ std::optional<PlatformPicture> platformdecodepcx(const ByteArray& bytes)
 {
     if (!ispcxfile(bytes)) return std::nullopt;
     const PcxHeader h = pcxheader(bytes);
-    if (platformpicturesizerefused(static_cast<uint64_t>(h.width), static_cast<uint64_t>(h.height))) return std::nullopt;
+    if (platformpicturesizerefused(static_cast<uint64_t>(h.width), static_cast<uint64_t>(h.height)))
+        return std::nullopt;
     const uint64_t rowbytes = uint64_t{h.bytesperline} * h.planes;
     const std::span<const uint8_t> data = std::span<const uint8_t>(bytes).subspan(kPcxHeader);
     // A run of two bytes gives at most 63, a plain byte one.

@@ -60,10 +60,7 @@ enum class PngColours { Decline, Ignore, Convert };
 // picture is allocated.
 constexpr uint64_t kDeflateLargestRatio = 1032;
 
-[[noreturn]] void pngerror(png_structp png, png_const_charp)
-{
-    png_longjmp(png, 1);
-}
+[[noreturn]] void pngerror(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 
 // Damaged ancillary chunks are skipped by libpng with a warning; a file
 // that is still readable is no event worth a diagnostic.
@@ -119,8 +116,7 @@ std::unique_ptr<WideColourToSrgb> pngcolour(png_structp png, png_infop info, boo
     double gamma = 1 / 2.2;
     png_get_gAMA(png, info, &gamma);
     double c[8] = {};
-    const bool chromaticities =
-        png_get_cHRM(png, info, &c[0], &c[1], &c[2], &c[3], &c[4], &c[5], &c[6], &c[7]) != 0;
+    const bool chromaticities = png_get_cHRM(png, info, &c[0], &c[1], &c[2], &c[3], &c[4], &c[5], &c[6], &c[7]) != 0;
     return std::make_unique<WideColourToSrgb>(gamma, chromaticities ? c : nullptr, false);
 }
 
@@ -328,7 +324,8 @@ bool pngreadssoundly(const ByteArray& bytes)
     PngLayout layout{};
     PlatformPicture scratch;
     std::unique_ptr<WideColourToSrgb> colour;
-    return reader.ready() && pngstart(reader.png, reader.info, bytes.size(), &layout, PngColours::Ignore, &colour) == 1 &&
+    return reader.ready() &&
+           pngstart(reader.png, reader.info, bytes.size(), &layout, PngColours::Ignore, &colour) == 1 &&
            pngdecode(reader, layout, scratch) && pngend(reader.png) == 1;
 }
 

@@ -39,10 +39,10 @@ enum PsdMode : uint32_t {
 struct PsdHeader {
     bool big = false;  // PSB: larger sizes, 8-byte section lengths, 4-byte row lengths
     uint32_t channels = 0, height = 0, width = 0, depth = 0, mode = 0;
-    ByteArray palette;              // indexed: 256 reds, 256 greens, 256 blues
-    std::span<const uint8_t> icc;   // resource 1039
-    int transparentindex = -1;      // indexed: resource 1047
-    bool hascomposite = true;       // resource 1057 says whether the composite is real
+    ByteArray palette;             // indexed: 256 reds, 256 greens, 256 blues
+    std::span<const uint8_t> icc;  // resource 1039
+    int transparentindex = -1;     // indexed: resource 1047
+    bool hascomposite = true;      // resource 1057 says whether the composite is real
 };
 
 // Reads the image resources this reader uses: the ICC profile, the
@@ -156,8 +156,14 @@ bool readheader(ByteReader& r, PsdHeader& h)
     if (h.depth != 1 && h.depth != 8 && h.depth != 16 && h.depth != 32) return false;
     if ((h.depth == 1) != (h.mode == kBitmap)) return false;
     switch (h.mode) {
-    case kBitmap: case kGrey: case kIndexed: case kRgb: case kCmyk: case kMultichannel: case kDuotone: case kLab:
-        break;
+    case kBitmap:
+    case kGrey:
+    case kIndexed:
+    case kRgb:
+    case kCmyk:
+    case kMultichannel:
+    case kDuotone:
+    case kLab: break;
     default: return false;
     }
     if (h.channels < colourchannels(h)) return false;
@@ -252,11 +258,13 @@ public:
             }
             break;
         case kRgb:
-            for (size_t i = 0; i < count; ++i) px[i] = (uint32_t{ch[0][i]} << 16) | (uint32_t{ch[1][i]} << 8) | ch[2][i];
+            for (size_t i = 0; i < count; ++i)
+                px[i] = (uint32_t{ch[0][i]} << 16) | (uint32_t{ch[1][i]} << 8) | ch[2][i];
             break;
         case kLab:
             // Bytes L, a, b, then one left alone, in memory order.
-            for (size_t i = 0; i < count; ++i) px[i] = ch[0][i] | (uint32_t{ch[1][i]} << 8) | (uint32_t{ch[2][i]} << 16);
+            for (size_t i = 0; i < count; ++i)
+                px[i] = ch[0][i] | (uint32_t{ch[1][i]} << 8) | (uint32_t{ch[2][i]} << 16);
             lab_->convert(px, px, count);
             swapredblue(px, count);
             break;

@@ -112,7 +112,8 @@ std::optional<PlatformPicture> platformdecodesgi(const ByteArray& bytes)
         uint32_t* out = picture.Pixels.data() + (h.height - 1 - y) * h.width;
         for (uint64_t x = 0; x < h.width; ++x) {
             uint32_t v[4];
-            for (uint64_t c = 0; c < used; ++c) v[c] = h.bpc == 1 ? rows[c * h.width + x] : narrow16(rows[c * h.width + x]);
+            for (uint64_t c = 0; c < used; ++c)
+                v[c] = h.bpc == 1 ? rows[c * h.width + x] : narrow16(rows[c * h.width + x]);
             switch (used) {
             case 1: out[x] = 0xFF000000u | (v[0] * 0x010101u); break;
             case 2: out[x] = premultipliedword(v[0], v[0], v[0], v[1]); break;

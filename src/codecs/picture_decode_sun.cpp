@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr size_t kSunHeader = 32;
 constexpr uint32_t kSunOld = 0, kSunStandard = 1, kSunEncoded = 2, kSunRgb = 3;
 
 struct SunHeader {

@@ -91,8 +91,8 @@ struct TiffFile {
         TIFFOpenOptionsSetMaxSingleMemAlloc(options, kTiffLargestAllocation);
         TIFFOpenOptionsSetErrorHandlerExtR(options, tiffquiet, nullptr);
         TIFFOpenOptionsSetWarningHandlerExtR(options, tiffquiet, nullptr);
-        tif = TIFFClientOpenExt("picture", "r", source, tiffread, tiffwrite, tiffseek, tiffclose, tiffsize,
-                                tiffmap, tiffunmap, options);
+        tif = TIFFClientOpenExt("picture", "r", source, tiffread, tiffwrite, tiffseek, tiffclose, tiffsize, tiffmap,
+                                tiffunmap, options);
         TIFFOpenOptionsFree(options);
     }
     ~TiffFile()
@@ -123,9 +123,9 @@ struct TiffLayout {
     uint32_t width = 0, height = 0;
     uint16_t bits = 0, samples = 0, format = SAMPLEFORMAT_UINT, planar = PLANARCONFIG_CONTIG;
     uint16_t photometric = 0, orientation = ORIENTATION_TOPLEFT;
-    uint16_t colours = 0;    // colour samples a pixel: 1, 3 or 4
-    int alphasample = -1;    // index of the alpha sample, or -1
-    bool associated = false; // alpha already multiplied into the colours
+    uint16_t colours = 0;     // colour samples a pixel: 1, 3 or 4
+    int alphasample = -1;     // index of the alpha sample, or -1
+    bool associated = false;  // alpha already multiplied into the colours
 };
 
 // Places one normalised sample: colour sample k in byte k of the pixel's
@@ -296,8 +296,8 @@ bool readsamples(TIFF* tif, const TiffLayout& l, SampleSink& sink)
     }
     if (chunkwidth == 0 || chunkheight == 0) return false;
     const uint64_t rowbytes = tiled ? TIFFTileRowSize64(tif) : TIFFScanlineSize64(tif);
-    const auto chunkbytes = checkedsize({static_cast<int64_t>(rowbytes), chunkheight},
-                                        static_cast<uint64_t>(kTiffLargestAllocation));
+    const auto chunkbytes =
+        checkedsize({static_cast<int64_t>(rowbytes), chunkheight}, static_cast<uint64_t>(kTiffLargestAllocation));
     if (rowbytes == 0 || !chunkbytes) return false;
     ByteArray buffer(static_cast<size_t>(*chunkbytes));
     const unsigned perpixel = planar ? 1 : l.samples;
@@ -371,7 +371,8 @@ bool topixels(TIFF* tif, const TiffLayout& l, std::vector<uint32_t>& pixels)
             profile.convert(pixels.data(), pixels.data(), count);
             for (uint32_t& w : pixels) w = 0xFF000000u | ((w & 255) << 16) | (w & 0xFF00u) | ((w >> 16) & 255);
         } else {
-            for (uint32_t& w : pixels) w = 0xFF000000u | cmyktorgbword(w & 255, (w >> 8) & 255, (w >> 16) & 255, w >> 24);
+            for (uint32_t& w : pixels)
+                w = 0xFF000000u | cmyktorgbword(w & 255, (w >> 8) & 255, (w >> 16) & 255, w >> 24);
         }
         return true;
     }
@@ -419,7 +420,8 @@ void orient(PlatformPicture& picture, uint16_t orientation)
 
 bool readlayout(TIFF* tif, TiffLayout& l)
 {
-    if (TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &l.width) == 0 || TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &l.height) == 0) {
+    if (TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &l.width) == 0 ||
+        TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &l.height) == 0) {
         return false;
     }
     TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &l.bits);

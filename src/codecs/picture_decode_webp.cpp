@@ -41,7 +41,8 @@ std::unique_ptr<ColourToSrgb> webpprofile(WebPDemuxer* demux)
 
 bool iswebpfile(const ByteArray& bytes)
 {
-    return bytes.size() >= 12 && std::memcmp(bytes.data(), "RIFF", 4) == 0 && std::memcmp(bytes.data() + 8, "WEBP", 4) == 0;
+    return bytes.size() >= 12 && std::memcmp(bytes.data(), "RIFF", 4) == 0 &&
+           std::memcmp(bytes.data() + 8, "WEBP", 4) == 0;
 }
 
 std::optional<PlatformPicture> platformdecodewebp(const ByteArray& bytes)

@@ -9,7 +9,10 @@
 
 namespace {
 
-bool isjpegfile(const ByteArray& bytes) { return bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF; }
+bool isjpegfile(const ByteArray& bytes)
+{
+    return bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
+}
 
 // JPEG files whose colours are sRGB already are decoded directly, CMYK
 // ones with a profile through the profile (the fast ways); every other

@@ -30,8 +30,8 @@
 #include "codecs/picture_decode.h"
 
 struct PictureFormat {
-    const char* Name;                                             // shown to the user, e.g. "PNG"
-    bool (*Sniff)(const ByteArray& bytes);                        // true when the first bytes carry its signature
+    const char* Name;                                                  // shown to the user, e.g. "PNG"
+    bool (*Sniff)(const ByteArray& bytes);                             // true when the first bytes carry its signature
     std::optional<PlatformPicture> (*Decode)(const ByteArray& bytes);  // the picture, or nothing
 };
 

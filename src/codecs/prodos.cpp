@@ -61,12 +61,14 @@ public:
         size_t length = 0, perBlock = 0;
         size_t index = 1;  // entry 0 of the first block is the header
         for (uint32_t b = key; b != 0;) {
-            if (!volume_.inside(b)) return "ProDOS: Ein Verzeichnis zeigt außerhalb des Volumes (Block " + std::to_string(b) + ").";
+            if (!volume_.inside(b))
+                return "ProDOS: Ein Verzeichnis zeigt außerhalb des Volumes (Block " + std::to_string(b) + ").";
             if (seen_[b]) return "ProDOS: Eine Verzeichniskette läuft im Kreis.";
             seen_[b] = true;
             const auto block = volume_.block(b);
             if (b == key) {
-                if ((block[kHeader] >> 4) != (depth == 0 ? 0x0f : 0x0e)) return "ProDOS: Ein Verzeichniskopf ist beschädigt.";
+                if ((block[kHeader] >> 4) != (depth == 0 ? 0x0f : 0x0e))
+                    return "ProDOS: Ein Verzeichniskopf ist beschädigt.";
                 length = block[kHeader + 0x1f];
                 perBlock = block[kHeader + 0x20];
                 if (length < kEntryLength || perBlock == 0 || length * perBlock > kProdosBlockSize - kHeader) {
@@ -74,7 +76,8 @@ public:
                 }
             }
             for (; index < perBlock; ++index) {
-                if (std::string e = entry(block.subspan(kHeader + index * length, length), prefix, depth); !e.empty()) return e;
+                if (std::string e = entry(block.subspan(kHeader + index * length, length), prefix, depth); !e.empty())
+                    return e;
             }
             index = 0;
             b = word(block, 2);
@@ -123,7 +126,8 @@ std::string readvolume(std::span<const uint8_t> image, Volume& v, ProdosCatalog&
         return "ProDOS: Block 2 enthält kein Volume-Verzeichnis.";
     }
     c.TotalBlocks = total;  // a volume header is there, even when its block count is wrong
-    if (total <= kBitmapBlock || total > imageBlocks) return "ProDOS: Die Blockzahl des Volumes passt nicht zum Abbild.";
+    if (total <= kBitmapBlock || total > imageBlocks)
+        return "ProDOS: Die Blockzahl des Volumes passt nicht zum Abbild.";
     const uint16_t bitmap = word(h, 0x23);
     const uint32_t bitmapBlocks = (total + 4095u) / 4096u;
     if (bitmap == 0 || bitmap + bitmapBlocks > total) return "ProDOS: Die Blockbelegung liegt außerhalb des Volumes.";
@@ -153,7 +157,10 @@ namespace {
 
 // The block number at position i of an index block (low bytes in the
 // first half, high bytes in the second).
-uint16_t indexed(std::span<const uint8_t> index, size_t i) { return static_cast<uint16_t>(index[i] | (index[256 + i] << 8)); }
+uint16_t indexed(std::span<const uint8_t> index, size_t i)
+{
+    return static_cast<uint16_t>(index[i] | (index[256 + i] << 8));
+}
 
 // Copies the data blocks of a seedling (1), sapling (2) or tree (3) into
 // out, which is already the file's length and zero-filled.
@@ -178,7 +185,8 @@ std::string readforks(const Volume& v, uint8_t storage, uint16_t key, ByteArray&
         if (!v.inside(data)) return outside;
         const size_t n = std::min(kProdosBlockSize, out.size() - i * kProdosBlockSize);
         const auto src = v.block(data);
-        std::copy(src.begin(), src.begin() + static_cast<std::ptrdiff_t>(n), out.begin() + static_cast<std::ptrdiff_t>(i * kProdosBlockSize));
+        std::copy(src.begin(), src.begin() + static_cast<std::ptrdiff_t>(n),
+                  out.begin() + static_cast<std::ptrdiff_t>(i * kProdosBlockSize));
     }
     return {};
 }
@@ -279,10 +287,12 @@ size_t freeslot(std::span<const uint8_t> image)
 void writeblocks(ByteArray& image, const std::vector<uint16_t>& taken, bool sapling, const ByteArray& bytes)
 {
     const size_t first = sapling ? 1 : 0;
-    for (const uint16_t b : taken) std::fill_n(image.begin() + static_cast<std::ptrdiff_t>(b * kProdosBlockSize), kProdosBlockSize, 0);
+    for (const uint16_t b : taken)
+        std::fill_n(image.begin() + static_cast<std::ptrdiff_t>(b * kProdosBlockSize), kProdosBlockSize, 0);
     for (size_t i = first; i < taken.size(); ++i) {
         const size_t from = (i - first) * kProdosBlockSize, n = std::min(kProdosBlockSize, bytes.size() - from);
-        std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(from), n, image.begin() + static_cast<std::ptrdiff_t>(taken[i] * kProdosBlockSize));
+        std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(from), n,
+                    image.begin() + static_cast<std::ptrdiff_t>(taken[i] * kProdosBlockSize));
         if (sapling) {
             uint8_t* index = image.data() + taken[0] * kProdosBlockSize;
             index[i - 1] = static_cast<uint8_t>(taken[i] & 0xff);
@@ -311,7 +321,8 @@ ByteArray prodosformat(uint16_t blocks, const std::string& name, uint32_t timest
     putword(h + 0x23, kBitmapBlock);
     putword(h + 0x25, blocks);
     const uint32_t used = kBitmapBlock + (blocks + 4095u) / 4096u;
-    for (uint32_t b = used; b < blocks; ++b) image[kBitmapBlock * kProdosBlockSize + b / 8] |= static_cast<uint8_t>(0x80u >> (b % 8));
+    for (uint32_t b = used; b < blocks; ++b)
+        image[kBitmapBlock * kProdosBlockSize + b / 8] |= static_cast<uint8_t>(0x80u >> (b % 8));
     return image;
 }
 
@@ -329,12 +340,15 @@ ProdosWrite prodosaddfile(std::span<const uint8_t> original, const std::string& 
     const size_t slot = freeslot(image);
     if (slot == 0) return {{}, "ProDOS: Das Volume-Verzeichnis ist voll."};
     const bool sapling = bytes.size() > kProdosBlockSize;
-    const size_t needed = (sapling ? 1 : 0) + std::max<size_t>(1, (bytes.size() + kProdosBlockSize - 1) / kProdosBlockSize);
+    const size_t needed =
+        (sapling ? 1 : 0) + std::max<size_t>(1, (bytes.size() + kProdosBlockSize - 1) / kProdosBlockSize);
     uint8_t* h = image.data() + kVolumeDirectory * kProdosBlockSize + kHeader;
-    const std::vector<uint16_t> taken = allocate(image, word(image, kVolumeDirectory * kProdosBlockSize + kHeader + 0x23), catalog.TotalBlocks, needed);
+    const std::vector<uint16_t> taken =
+        allocate(image, word(image, kVolumeDirectory * kProdosBlockSize + kHeader + 0x23), catalog.TotalBlocks, needed);
     if (taken.size() < needed) {
-        return {{}, "ProDOS: Das Volume ist zu voll: " + std::to_string(needed) + " Blöcke nötig, " +
-                        std::to_string(catalog.FreeBlocks) + " frei."};
+        return {{},
+                "ProDOS: Das Volume ist zu voll: " + std::to_string(needed) + " Blöcke nötig, " +
+                    std::to_string(catalog.FreeBlocks) + " frei."};
     }
     writeblocks(image, taken, sapling, bytes);
     uint8_t* e = image.data() + slot;

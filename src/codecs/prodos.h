@@ -28,7 +28,7 @@ struct ProdosEntry {
     uint16_t AuxType = 0;
     uint16_t KeyBlock = 0;
     uint16_t BlocksUsed = 0;
-    uint32_t Eof = 0;         // the length of the file (of the data fork of an extended file)
+    uint32_t Eof = 0;  // the length of the file (of the data fork of an extended file)
     bool IsDirectory = false;
 };
 
@@ -81,5 +81,5 @@ struct ProdosWrite {
 // file of that name exists, the volume has too few free blocks, the volume
 // directory is full or the file is larger than 128 KiB; the input image is
 // not changed.
-ProdosWrite prodosaddfile(std::span<const uint8_t> image, const std::string& name, uint8_t fileType,
-                          uint16_t auxType, const ByteArray& bytes, uint32_t timestamp);
+ProdosWrite prodosaddfile(std::span<const uint8_t> image, const std::string& name, uint8_t fileType, uint16_t auxType,
+                          const ByteArray& bytes, uint32_t timestamp);

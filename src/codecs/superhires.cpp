@@ -199,8 +199,8 @@ std::optional<SuperHiresPicture> drawmain(std::span<const uint8_t> block, const 
     // The width counts pixels of the lines' own mode; the master mode may
     // say otherwise (640 over lines of 320 pixels in real files), so the
     // lines' control bytes decide.
-    const bool any320 = std::any_of(directory.begin(), directory.end(),
-                                    [](uint32_t entry) { return ((entry >> 16) & kScb640) == 0; });
+    const bool any320 =
+        std::any_of(directory.begin(), directory.end(), [](uint32_t entry) { return ((entry >> 16) & kScb640) == 0; });
     const size_t bytes = any320 ? (width + 1) / 2 : (width + 3) / 4;
     std::vector<ByteArray> unpacked(linecount);
     std::vector<Line> lines(linecount);
@@ -264,7 +264,8 @@ std::optional<SuperHiresPicture> superhires3200(const ByteArray& bytes)
     if (!issuperhires3200(bytes)) return std::nullopt;
     std::vector<Line> lines(kLines);
     for (size_t y = 0; y < kLines; ++y)
-        lines[y] = {{bytes.data() + y * kLineBytes, kLineBytes}, 0, readpalette(bytes.data() + kPixelBytes + 32 * y, true)};
+        lines[y] = {
+            {bytes.data() + y * kLineBytes, kLineBytes}, 0, readpalette(bytes.data() + kPixelBytes + 32 * y, true)};
     return draw(lines, kLineBytes, 320, 640);
 }
 

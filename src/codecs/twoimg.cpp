@@ -32,7 +32,8 @@ TwoImgHeader twoimgheader(std::span<const uint8_t> file)
         return h;
     }
     // Some writers leave the data length 0 and give the block count only.
-    if (length == 0 && format == 1) length = static_cast<uint32_t>(std::min<uint64_t>(uint64_t{blocks} * 512, UINT32_MAX));
+    if (length == 0 && format == 1)
+        length = static_cast<uint32_t>(std::min<uint64_t>(uint64_t{blocks} * 512, UINT32_MAX));
     const auto end = checkedsum(offset, length, file.size());
     if (!end || offset < headerLength || length == 0 || length % 512 != 0) {
         h.Error = "2IMG: Die Diskettendaten passen nicht in die Datei.";

@@ -10,11 +10,11 @@
 #include "tools/bytes.h"
 
 struct TwoImgHeader {
-    bool Present = false;    // the file starts with "2IMG"
-    bool DosOrder = false;   // format 0: 16-sector DOS order; format 1: ProDOS block order
-    size_t DataOffset = 0;   // where the disk's bytes lie in the file
+    bool Present = false;   // the file starts with "2IMG"
+    bool DosOrder = false;  // format 0: 16-sector DOS order; format 1: ProDOS block order
+    size_t DataOffset = 0;  // where the disk's bytes lie in the file
     size_t DataLength = 0;
-    std::string Error;       // a German line when the header is present but unusable
+    std::string Error;  // a German line when the header is present but unusable
 };
 
 // The header of a .2mg file. A file without the "2IMG" mark gives

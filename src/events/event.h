@@ -31,7 +31,7 @@ struct t_Event {
     bool CommandPressed = false;
     bool NumericPadPressed = false;
     bool HelpPressed = false;
-    bool FnPressed = false;           // key events: modifier bit 23
+    bool FnPressed = false;  // key events: modifier bit 23
     bool CursorKeyPressed = false;
     bool FunctionKeyPressed = false;  // key: F1 and up; mouse: modifier bit 23
 };
@@ -44,7 +44,7 @@ struct t_MenuEvent {
     std::string ItemTitle;
     std::string ItemKeyChar;
     uint64_t ItemKeyMods = 0;
-    int64_t ItemKeyAsc = 0;   // scalar value of the first character of ItemKeyChar
-    int64_t ItemAction = 0;   // the item's tag
+    int64_t ItemKeyAsc = 0;  // scalar value of the first character of ItemKeyChar
+    int64_t ItemAction = 0;  // the item's tag
     int64_t Time = 0;
 };

@@ -49,7 +49,7 @@ void t_PostText(const std::string& text)
     size_t at = 0;
     while (at < text.size()) {
         size_t length = 0;
-        char32_t code = utf8::decodeAt(text, at, length);
+        char32_t code = utf8::decodeat(text, at, length);
         t_Event e;
         e.Kind = t_KeyEventKind;
         e.Index = 0;

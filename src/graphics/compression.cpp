@@ -56,37 +56,19 @@ namespace {
 // emulated memory has 16 MiB) and above any picture the importers make.
 constexpr int64_t kMaxLayoutBytes = int64_t{1} << 30;
 
-bool isBase(int64_t code)
-{
-    return code >= 0 && code <= 5;
-}
+bool isBase(int64_t code) { return code >= 0 && code <= 5; }
 
-bool isPacked(int64_t code)
-{
-    return code == 10 || code == 11 || code == 14 || code == 15;
-}
+bool isPacked(int64_t code) { return code == 10 || code == 11 || code == 14 || code == 15; }
 
 // Codes without the LZW layer that the run-length layer can be applied to.
-bool acceptsRLE(int64_t code)
-{
-    return isBase(code) || isPacked(code);
-}
+bool acceptsRLE(int64_t code) { return isBase(code) || isPacked(code); }
 
 // Codes that carry the run-length layer as their outermost layer.
-bool hasRLE(int64_t code)
-{
-    return (code >= 20 && code <= 25) || code == 30 || code == 31 || code == 34 || code == 35;
-}
+bool hasRLE(int64_t code) { return (code >= 20 && code <= 25) || code == 30 || code == 31 || code == 34 || code == 35; }
 
-bool acceptsLZW(int64_t code)
-{
-    return acceptsRLE(code) || hasRLE(code);
-}
+bool acceptsLZW(int64_t code) { return acceptsRLE(code) || hasRLE(code); }
 
-bool hasLZW(int64_t code)
-{
-    return code >= 100 && acceptsLZW(code - 100);
-}
+bool hasLZW(int64_t code) { return code >= 100 && acceptsLZW(code - 100); }
 
 // The number of bytes the layout of `code` (a base or packed code) holds for
 // this graphic's Size, Width and Height; nothing when a field is negative,
@@ -119,10 +101,7 @@ std::optional<int64_t> layoutBytes(const g_Graphic& graphic, int64_t code)
 // for every run of it, and the marker is the least frequent of at least 256
 // candidates, so it occurs at most once in 256 bytes. Plus the marker in
 // front and the transparency byte.
-int64_t rleBound(int64_t bytes)
-{
-    return bytes + bytes / 256 + 8;
-}
+int64_t rleBound(int64_t bytes) { return bytes + bytes / 256 + 8; }
 
 // The most bytes the data of `code` can hold for this graphic: the layout for
 // base and packed codes, rleBound of the layout under the run-length layer.
@@ -147,14 +126,10 @@ int rleWidth(int64_t code)
     switch (code) {
     case g_FormatRGBColor:
     case g_FormatPackedAGrey:
-    case g_FormatPackedARGBColor:
-        return 3;
-    case g_FormatAGrey:
-        return 2;
-    case g_FormatARGBColor:
-        return 4;
-    default:
-        return 1;
+    case g_FormatPackedARGBColor: return 3;
+    case g_FormatAGrey: return 2;
+    case g_FormatARGBColor: return 4;
+    default: return 1;
     }
 }
 
@@ -189,8 +164,8 @@ bool rleEncodes(size_t length, int width)
 // and 15 (and of 34 and 35), all of Data otherwise.
 bool hasTransparencyByte(int64_t code)
 {
-    return code == g_FormatPackedAGrey || code == g_FormatPackedARGBColor ||
-           code == g_FormatRLEPackedAGrey || code == g_FormatRLEPackedARGBColor;
+    return code == g_FormatPackedAGrey || code == g_FormatPackedARGBColor || code == g_FormatRLEPackedAGrey ||
+           code == g_FormatRLEPackedARGBColor;
 }
 
 std::string constantName(int64_t code)
@@ -228,10 +203,7 @@ g_Graphic withoutData(const g_Graphic& graphic, int64_t code)
     return result;
 }
 
-g_Graphic failed(const g_Graphic& graphic, int64_t code)
-{
-    return withoutData(graphic, code);
-}
+g_Graphic failed(const g_Graphic& graphic, int64_t code) { return withoutData(graphic, code); }
 
 }  // namespace
 
@@ -240,16 +212,11 @@ int64_t g_BytesPerPixel(int64_t baseFormat)
     switch (baseFormat) {
     case g_FormatMonochrome:
     case g_Format16Color:
-    case g_FormatGrey:
-        return 1;
-    case g_FormatRGBColor:
-        return 3;
-    case g_FormatAGrey:
-        return 2;
-    case g_FormatARGBColor:
-        return 4;
-    default:
-        return 0;
+    case g_FormatGrey: return 1;
+    case g_FormatRGBColor: return 3;
+    case g_FormatAGrey: return 2;
+    case g_FormatARGBColor: return 4;
+    default: return 0;
     }
 }
 

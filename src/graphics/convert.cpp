@@ -29,8 +29,7 @@ int64_t destinationBits(int64_t destination)
 {
     switch (destination) {
     case g_DestinationAGrey:
-    case g_DestinationAGreyFromGreen:
-        return 16;
+    case g_DestinationAGreyFromGreen: return 16;
     case g_DestinationRGBColor: return 24;
     case g_DestinationARGBColor: return 32;
     default: return 8;
@@ -44,8 +43,7 @@ int64_t resultFormat(int64_t destination)
     case g_DestinationGrey: return g_FormatGrey;
     case g_DestinationRGBColor: return g_FormatRGBColor;
     case g_DestinationAGrey:
-    case g_DestinationAGreyFromGreen:
-        return g_FormatAGrey;
+    case g_DestinationAGreyFromGreen: return g_FormatAGrey;
     case g_DestinationARGBColor: return g_FormatARGBColor;
     default: return g_FormatMonochrome;
     }
@@ -83,10 +81,7 @@ struct Pixel {
     uint8_t level;  // the grey byte, or (red + green + blue) / 3
 };
 
-inline uint8_t levelOf(int r, int g, int b)
-{
-    return static_cast<uint8_t>((r + g + b) / 3);
-}
+inline uint8_t levelOf(int r, int g, int b) { return static_cast<uint8_t>((r + g + b) / 3); }
 
 template <int64_t S>
 inline Pixel readPixel(const uint8_t* p)
@@ -109,10 +104,7 @@ inline Pixel readPixel(const uint8_t* p)
     }
 }
 
-inline uint8_t greyIndex(uint8_t level)
-{
-    return level < 64 ? 0 : level < 128 ? 5 : level < 192 ? 10 : 15;
-}
+inline uint8_t greyIndex(uint8_t level) { return level < 64 ? 0 : level < 128 ? 5 : level < 192 ? 10 : 15; }
 
 // The three ways to monochrome, per source: "black" sets only white
 // pixels, "white" sets every pixel that is not black, "threshold" sets

@@ -17,7 +17,7 @@
 
 namespace videopixels {
 
-Geometry geometryOf(const t_Window& w)
+Geometry geometryof(const t_Window& w)
 {
     Geometry g;
     g.Depth = t_Load(w.BitDepth);
@@ -28,11 +28,11 @@ Geometry geometryOf(const t_Window& w)
     const int64_t end = t_Load(w.MemoryEnd);
     // A record beyond t_MostRecordPixels (or below 1) is damaged and is
     // never drawn.
-    if (!drawableDepth(g.Depth) || g.Width < 1 || g.Height < 1 || g.Width > t_MostRecordPixels ||
+    if (!drawabledepth(g.Depth) || g.Width < 1 || g.Height < 1 || g.Width > t_MostRecordPixels ||
         g.Height > t_MostRecordPixels || g.Start < 0 || end < g.Start || end >= t_MemorySize ||
         t_MemoryBase() == nullptr)
         return g;
-    const int64_t last = pixelOffset(g, g.Width - 1, g.Height - 1) + (g.Depth >= 8 ? g.Depth / 8 - 1 : 0);
+    const int64_t last = pixeloffset(g, g.Width - 1, g.Height - 1) + (g.Depth >= 8 ? g.Depth / 8 - 1 : 0);
     g.Fits = g.Start + last <= end;
     return g;
 }
@@ -58,15 +58,26 @@ void setInkNibble(t_Window& w, uint8_t nibble)
 inline void combine24(int64_t mode, uint8_t* p, const uint8_t* n)
 {
     switch (mode) {
-    case 0: case 2: case 3:
-        p[0] = n[0]; p[1] = n[1]; p[2] = n[2];
+    case 0:
+    case 2:
+    case 3:
+        p[0] = n[0];
+        p[1] = n[1];
+        p[2] = n[2];
         break;
-    case 1: case 4:
+    case 1:
+    case 4:
         for (int k = 0; k < 3; ++k) p[k] = static_cast<uint8_t>((p[k] + n[k]) / 2);
         break;
-    case 5: for (int k = 0; k < 3; ++k) p[k] &= n[k]; break;
-    case 6: for (int k = 0; k < 3; ++k) p[k] |= n[k]; break;
-    case 7: for (int k = 0; k < 3; ++k) p[k] ^= n[k]; break;
+    case 5:
+        for (int k = 0; k < 3; ++k) p[k] &= n[k];
+        break;
+    case 6:
+        for (int k = 0; k < 3; ++k) p[k] |= n[k];
+        break;
+    case 7:
+        for (int k = 0; k < 3; ++k) p[k] ^= n[k];
+        break;
     default: break;
     }
 }
@@ -76,7 +87,10 @@ inline void combine32(int64_t mode, uint8_t* p, const uint8_t* n)
 {
     switch (mode) {
     case 0:
-        p[0] = n[0]; p[1] = n[1]; p[2] = n[2]; p[3] = n[3];
+        p[0] = n[0];
+        p[1] = n[1];
+        p[2] = n[2];
+        p[3] = n[3];
         break;
     case 1: {
         // Each product is divided on its own, as the blend has always been
@@ -85,12 +99,29 @@ inline void combine32(int64_t mode, uint8_t* p, const uint8_t* n)
         for (int k = 1; k < 4; ++k) p[k] = static_cast<uint8_t>(p[k] * (255 - a) / 255 + n[k] * a / 255);
         break;
     }
-    case 2: p[0] = 255; p[1] = n[1]; p[2] = n[2]; p[3] = n[3]; break;
-    case 3: p[1] = n[1]; p[2] = n[2]; p[3] = n[3]; break;
-    case 4: for (int k = 1; k < 4; ++k) p[k] = static_cast<uint8_t>((p[k] + n[k]) / 2); break;
-    case 5: for (int k = 1; k < 4; ++k) p[k] &= n[k]; break;
-    case 6: for (int k = 1; k < 4; ++k) p[k] |= n[k]; break;
-    case 7: for (int k = 1; k < 4; ++k) p[k] ^= n[k]; break;
+    case 2:
+        p[0] = 255;
+        p[1] = n[1];
+        p[2] = n[2];
+        p[3] = n[3];
+        break;
+    case 3:
+        p[1] = n[1];
+        p[2] = n[2];
+        p[3] = n[3];
+        break;
+    case 4:
+        for (int k = 1; k < 4; ++k) p[k] = static_cast<uint8_t>((p[k] + n[k]) / 2);
+        break;
+    case 5:
+        for (int k = 1; k < 4; ++k) p[k] &= n[k];
+        break;
+    case 6:
+        for (int k = 1; k < 4; ++k) p[k] |= n[k];
+        break;
+    case 7:
+        for (int k = 1; k < 4; ++k) p[k] ^= n[k];
+        break;
     default: break;
     }
 }
@@ -100,7 +131,7 @@ inline void combine32(int64_t mode, uint8_t* p, const uint8_t* n)
 // colour in the window's drawing mode.
 void putPixel(const Geometry& g, int64_t mode, int64_t x, int64_t y, t_RGBColor c, int64_t index)
 {
-    const int64_t a = g.Start + pixelOffset(g, x, y);
+    const int64_t a = g.Start + pixeloffset(g, x, y);
     switch (g.Depth) {
     case 1: {
         const uint8_t bit = static_cast<uint8_t>(0x80 >> (x & 7));
@@ -144,8 +175,8 @@ void putPixel(const Geometry& g, int64_t mode, int64_t x, int64_t y, t_RGBColor 
 bool checkDrawable(const char* name, uint8_t n, Geometry& g)
 {
     if (!t_CheckGraphicWindow(name, n)) return false;
-    g = geometryOf(rec(n));
-    if (!drawableDepth(g.Depth)) return true;  // each operation reports this its own way
+    g = geometryof(rec(n));
+    if (!drawabledepth(g.Depth)) return true;  // each operation reports this its own way
     if (!g.Fits) {
         kplog(std::string(name) + ": Graphic window #" + std::to_string(n) + " has no valid video memory.");
         return false;
@@ -202,8 +233,10 @@ inline PixelInk inkOf(int64_t format, const uint8_t* p, int64_t transparent, int
     }
     k.on = true;
     if (format >= 2) {
-        if (depth == 1) k.nibble = (k.color.Red + k.color.Green + k.color.Blue > 383) ? 15 : 0;
-        else if (depth == 4) k.nibble = static_cast<int>(g_PaletteIndex(k.color.Red, k.color.Green, k.color.Blue));
+        if (depth == 1)
+            k.nibble = (k.color.Red + k.color.Green + k.color.Blue > 383) ? 15 : 0;
+        else if (depth == 4)
+            k.nibble = static_cast<int>(g_PaletteIndex(k.color.Red, k.color.Green, k.color.Blue));
     }
     return k;
 }
@@ -219,9 +252,9 @@ bool allSet(const uint8_t* p, int64_t n)
 // Working buffers of g_Draw, kept between calls of the program thread so a
 // sequence of draws allocates once.
 struct DrawBuffers {
-    std::vector<uint8_t> bit, on;          // per visible column (1-bit windows)
-    std::vector<uint8_t> image, mask, old; // one window row segment
-    std::vector<uint8_t> batch;            // rows waiting in a WriteBatch
+    std::vector<uint8_t> bit, on;           // per visible column (1-bit windows)
+    std::vector<uint8_t> image, mask, old;  // one window row segment
+    std::vector<uint8_t> batch;             // rows waiting in a WriteBatch
 };
 
 // Writes of whole window rows that follow each other in the memory, sent
@@ -300,16 +333,16 @@ void writeBitRow(const Geometry& g, DrawBuffers& buf, WriteBatch& batch, const u
     // may lie left of the window), lead bits into it.
     const int64_t firstByte = blockX0 >= 0 ? blockX0 / 8 : -((-blockX0 + 7) / 8);
     const int lead = static_cast<int>(blockX0 - firstByte * 8);
-    const int64_t plain = drawbits::expandedBytes(cols, pw);
+    const int64_t plain = drawbits::expandedbytes(cols, pw);
     // A shift spills into one more byte; copyRow reads up to 7 more.
     const size_t room = static_cast<size_t>(plain + 1 + kCopyChunk);
     if (buf.image.size() < room) buf.image.resize(room);
-    drawbits::expandPixels(bit, cols, pw, false, buf.image.data());
-    drawbits::shiftRight(buf.image.data(), plain, lead);
+    drawbits::expandpixels(bit, cols, pw, false, buf.image.data());
+    drawbits::shiftright(buf.image.data(), plain, lead);
     if (on) {
         if (buf.mask.size() < room) buf.mask.resize(room);
-        drawbits::expandPixels(on, cols, pw, invertOn, buf.mask.data());
-        drawbits::shiftRight(buf.mask.data(), plain, lead);
+        drawbits::expandpixels(on, cols, pw, invertOn, buf.mask.data());
+        drawbits::shiftright(buf.mask.data(), plain, lead);
     }
 
     // The window bytes touched; xa >= blockX0 and xb <= the end of the last
@@ -363,11 +396,11 @@ void writeBitRow(const Geometry& g, DrawBuffers& buf, WriteBatch& batch, const u
 namespace videopixels {
 
 // Plot of one point by either form of g_Plot, after the window check.
-void plotChecked(uint8_t n, const Geometry& g, int64_t x, int64_t y, bool explicitColor, t_RGBColor color)
+void plotchecked(uint8_t n, const Geometry& g, int64_t x, int64_t y, bool explicitColor, t_RGBColor color)
 {
     if (x < 0 || y < 0 || x >= g.Width || y >= g.Height) return;
     t_Window& w = rec(n);
-    if (!drawableDepth(g.Depth)) {
+    if (!drawabledepth(g.Depth)) {
         kplog("g_Plot: Illegal bit depth (" + std::to_string(g.Depth) + ").");
     } else if (g.Fits) {
         int64_t index = 0;
@@ -409,7 +442,7 @@ void g_ClearScreen(uint8_t window, int64_t color, int64_t lines)
     if (!checkDrawable("g_ClearScreen", window, g)) return;
     // A graphic the view showed whole is gone from the window now.
     t_SetViewSource(window, {});
-    if (!drawableDepth(g.Depth)) return;
+    if (!drawabledepth(g.Depth)) return;
     const int64_t n = (lines < 1 || lines > g.Height) ? g.Height : lines;
     const t_RGBColor p = t_PaletteColor(static_cast<uint32_t>(color < 0 || color > 0xFFFFFFFF ? 16 : color));
     const uint8_t lv = level(p);
@@ -421,9 +454,19 @@ void g_ClearScreen(uint8_t window, int64_t color, int64_t lines)
     default: {
         uint8_t px[4];
         int bpp = static_cast<int>(g.Depth / 8);
-        if (g.Depth == 16) { px[0] = 255; px[1] = lv; }
-        else if (g.Depth == 24) { px[0] = p.Red; px[1] = p.Green; px[2] = p.Blue; }
-        else { px[0] = 255; px[1] = p.Red; px[2] = p.Green; px[3] = p.Blue; }
+        if (g.Depth == 16) {
+            px[0] = 255;
+            px[1] = lv;
+        } else if (g.Depth == 24) {
+            px[0] = p.Red;
+            px[1] = p.Green;
+            px[2] = p.Blue;
+        } else {
+            px[0] = 255;
+            px[1] = p.Red;
+            px[2] = p.Green;
+            px[3] = p.Blue;
+        }
         for (size_t i = 0; i < row.size(); i += static_cast<size_t>(bpp))
             std::memcpy(row.data() + i, px, static_cast<size_t>(bpp));
         break;
@@ -446,7 +489,7 @@ int64_t g_Scrn(uint8_t window, int64_t x, int64_t y)
     Geometry g;
     if (!checkDrawable("g_Scrn", window, g)) return 0;
     if (!g.Fits || x < 0 || y < 0 || x >= g.Width || y >= g.Height) return 0;
-    const int64_t a = g.Start + pixelOffset(g, x, y);
+    const int64_t a = g.Start + pixeloffset(g, x, y);
     switch (g.Depth) {
     case 1: return (t_MemoryLoad(a) & (0x80 >> (x & 7))) ? 15 : 0;
     case 4: return (x & 1) ? (t_MemoryLoad(a) & 15) : (t_MemoryLoad(a) >> 4);
@@ -461,7 +504,7 @@ t_RGBColor g_ScrnRGB(uint8_t window, int64_t x, int64_t y)
     Geometry g;
     if (!checkDrawable("g_Scrn", window, g)) return black;
     if (!g.Fits || x < 0 || y < 0 || x >= g.Width || y >= g.Height) return black;
-    const int64_t a = g.Start + pixelOffset(g, x, y);
+    const int64_t a = g.Start + pixeloffset(g, x, y);
     switch (g.Depth) {
     case 1: return t_PaletteColor((t_MemoryLoad(a) & (0x80 >> (x & 7))) ? 15 : 0);
     case 4: return t_PaletteColor((x & 1) ? (t_MemoryLoad(a) & 15) : (t_MemoryLoad(a) >> 4));
@@ -483,14 +526,14 @@ void g_Plot(uint8_t window, int64_t x, int64_t y, t_RGBColor color)
 {
     Geometry g;
     if (!checkDrawable("g_Plot", window, g)) return;
-    plotChecked(window, g, x, y, true, color);
+    plotchecked(window, g, x, y, true, color);
 }
 
 void g_Plot(uint8_t window, int64_t x, int64_t y)
 {
     Geometry g;
     if (!checkDrawable("g_Plot", window, g)) return;
-    plotChecked(window, g, x, y, false, t_RGBColor{});
+    plotchecked(window, g, x, y, false, t_RGBColor{});
 }
 
 namespace {
@@ -519,7 +562,7 @@ const g_Graphic* drawableGraphic(const g_Graphic& graphic, g_Graphic& decoded, u
         kplog("g_Draw: Graphic data shorter than its size.");
         return nullptr;
     }
-    if (!drawableDepth(depth)) {
+    if (!drawabledepth(depth)) {
         // Every point would report this; one line says it once.
         kplog("g_Plot: Illegal bit depth (" + std::to_string(depth) + ").");
         return nullptr;
@@ -539,12 +582,12 @@ struct DrawPlan {
     i128 Y = 0, H = 0;                // graphic origin row, window height
     int64_t cFirst = 0, cols = 0;     // visible graphic columns
     int64_t rowFirst = 0, rowLast = -1;
-    int64_t blockX0 = 0;              // window x of the first visible block (> -pw)
-    int64_t xa = 0, xb = 0;           // window pixels xa ... xb - 1 are covered
-    int64_t wbpp = 0;                 // window bytes per pixel (0 below 8 bits)
-    bool readsOld = false;            // the mode combines with the window's pixels
-    bool writesNothing = false;       // the mode draws nothing (but moves the position)
-    bool identity = false;            // graphic rows have the window's layout at one pixel per pixel
+    int64_t blockX0 = 0;         // window x of the first visible block (> -pw)
+    int64_t xa = 0, xb = 0;      // window pixels xa ... xb - 1 are covered
+    int64_t wbpp = 0;            // window bytes per pixel (0 below 8 bits)
+    bool readsOld = false;       // the mode combines with the window's pixels
+    bool writesNothing = false;  // the mode draws nothing (but moves the position)
+    bool identity = false;       // graphic rows have the window's layout at one pixel per pixel
 };
 
 DrawPlan planDraw(const Geometry& g, const g_Graphic& src, int64_t x, int64_t y, uint8_t zoom, int64_t transparent,
@@ -611,9 +654,9 @@ void settleInkNibble(t_Window& w, int64_t depth, const DrawPlan& p, const g_Grap
 // in buf.image (with buf.mask) or, for identity rows, in the graphic.
 struct RowSegment {
     int64_t lastOn = -1;
-    int64_t start = 0;             // first byte of the segment within the window row
+    int64_t start = 0;  // first byte of the segment within the window row
     int64_t bytes = 0;
-    bool full = true;              // every byte of the segment is written whole
+    bool full = true;  // every byte of the segment is written whole
     const uint8_t* image = nullptr;
 };
 
@@ -629,10 +672,17 @@ RowSegment buildBitRow(const Geometry& g, const DrawPlan& p, DrawBuffers& buf, W
     if (p.format == 0) {
         // Monochrome on monochrome: bit 0 of the pixel is the bit;
         // transparency 0 skips clear pixels, 15 set ones.
-        if (p.transparent == 0) on = row;
-        else if (p.transparent == 15) { on = row; invertOn = true; }
+        if (p.transparent == 0)
+            on = row;
+        else if (p.transparent == 15) {
+            on = row;
+            invertOn = true;
+        }
         for (int64_t c = p.cols - 1; c >= 0; --c)
-            if (!on || (((row[c] & 1) != 0) != invertOn)) { seg.lastOn = c; break; }
+            if (!on || (((row[c] & 1) != 0) != invertOn)) {
+                seg.lastOn = c;
+                break;
+            }
     } else {
         buf.bit.resize(static_cast<size_t>(p.cols));
         buf.on.resize(static_cast<size_t>(p.cols));
@@ -643,8 +693,10 @@ RowSegment buildBitRow(const Geometry& g, const DrawPlan& p, DrawBuffers& buf, W
             PixelInk k = inkOf(p.format, row + c * p.bpp, p.transparent, 1);
             o[c] = k.on;
             b[c] = k.on && k.nibble >= 9;
-            if (k.on) seg.lastOn = c;
-            else every = false;
+            if (k.on)
+                seg.lastOn = c;
+            else
+                every = false;
         }
         bit = b;
         on = every ? nullptr : o;  // without gaps the row is written whole
@@ -672,8 +724,13 @@ RowSegment buildNibbleRow(const DrawPlan& p, DrawBuffers& buf, const uint8_t* ro
         const uint8_t v = static_cast<uint8_t>(k.nibble & 15);
         for (int64_t px = from; px < to; ++px) {
             const size_t b = static_cast<size_t>(px / 2 - seg.start);
-            if (px & 1) { buf.image[b] = static_cast<uint8_t>((buf.image[b] & 0xF0) | v); buf.mask[b] |= 0x0F; }
-            else { buf.image[b] = static_cast<uint8_t>((buf.image[b] & 0x0F) | (v << 4)); buf.mask[b] |= 0xF0; }
+            if (px & 1) {
+                buf.image[b] = static_cast<uint8_t>((buf.image[b] & 0xF0) | v);
+                buf.mask[b] |= 0x0F;
+            } else {
+                buf.image[b] = static_cast<uint8_t>((buf.image[b] & 0x0F) | (v << 4));
+                buf.mask[b] |= 0xF0;
+            }
         }
     }
     seg.full = allSet(buf.mask.data(), seg.bytes);
@@ -716,12 +773,24 @@ RowSegment buildByteRow(const Geometry& g, const DrawPlan& p, DrawBuffers& buf, 
         uint8_t pm[4] = {0xFF, 0xFF, 0xFF, 0xFF};
         switch (g.Depth) {
         case 8: px[0] = level(k.color); break;
-        case 16: px[0] = k.color.Alpha; px[1] = level(k.color); break;
-        case 24: px[0] = k.color.Red; px[1] = k.color.Green; px[2] = k.color.Blue; break;
+        case 16:
+            px[0] = k.color.Alpha;
+            px[1] = level(k.color);
+            break;
+        case 24:
+            px[0] = k.color.Red;
+            px[1] = k.color.Green;
+            px[2] = k.color.Blue;
+            break;
         default:
             px[0] = (p.mode == 2) ? 255 : k.color.Alpha;
-            px[1] = k.color.Red; px[2] = k.color.Green; px[3] = k.color.Blue;
-            if (p.mode == 3) { pm[0] = 0; seg.full = false; }
+            px[1] = k.color.Red;
+            px[2] = k.color.Green;
+            px[3] = k.color.Blue;
+            if (p.mode == 3) {
+                pm[0] = 0;
+                seg.full = false;
+            }
             break;
         }
         const int64_t from = std::max<int64_t>(p.xa, p.blockX0 + c * p.pw);
@@ -765,12 +834,13 @@ void writeRowSegment(const Geometry& g, const DrawPlan& p, DrawBuffers& buf, con
         if (p.readsOld) {
             for (int64_t i = 0; i < seg.bytes; i += p.wbpp) {
                 if (!msk[i + p.wbpp - 1]) continue;  // the colour bytes are masked alike
-                if (g.Depth == 24) combine24(p.mode, o + i, img + i);
-                else combine32(p.mode, o + i, img + i);
+                if (g.Depth == 24)
+                    combine24(p.mode, o + i, img + i);
+                else
+                    combine32(p.mode, o + i, img + i);
             }
         } else {
-            for (int64_t i = 0; i < seg.bytes; ++i)
-                o[i] = static_cast<uint8_t>((o[i] & ~msk[i]) | (img[i] & msk[i]));
+            for (int64_t i = 0; i < seg.bytes; ++i) o[i] = static_cast<uint8_t>((o[i] & ~msk[i]) | (img[i] & msk[i]));
         }
         t_MemoryWrite(addr, o, static_cast<size_t>(seg.bytes));
     }
@@ -778,8 +848,7 @@ void writeRowSegment(const Geometry& g, const DrawPlan& p, DrawBuffers& buf, con
 
 }  // namespace
 
-void g_Draw(uint8_t window, const g_Graphic& graphic, int64_t x, int64_t y, uint8_t zoom,
-            int64_t transparent)
+void g_Draw(uint8_t window, const g_Graphic& graphic, int64_t x, int64_t y, uint8_t zoom, int64_t transparent)
 {
     Geometry g;
     if (!checkDrawable("g_Draw", window, g)) return;
@@ -799,7 +868,8 @@ void g_Draw(uint8_t window, const g_Graphic& graphic, int64_t x, int64_t y, uint
     for (int64_t r = plan.rowFirst; r <= plan.rowLast; ++r) {
         const uint8_t* row = src->Data.data() + (r * plan.gw + plan.cFirst) * plan.bpp;
         const int64_t top = static_cast<int64_t>(std::max<i128>(0, plan.Y + static_cast<i128>(r) * plan.ph));
-        const int64_t bottom = static_cast<int64_t>(std::min<i128>(plan.H, plan.Y + static_cast<i128>(r + 1) * plan.ph));
+        const int64_t bottom =
+            static_cast<int64_t>(std::min<i128>(plan.H, plan.Y + static_cast<i128>(r + 1) * plan.ph));
         RowSegment seg;
         switch (g.Depth) {
         case 1: seg = buildBitRow(g, plan, buf, batch, row, top, bottom); break;
@@ -844,9 +914,7 @@ g_Graphic g_GetScreenRect(uint8_t window, int64_t x1, int64_t y1, int64_t x2, in
     case 16: format = 4; break;
     case 24: format = 3; break;
     case 32: format = 5; break;
-    default:
-        kplog("g_GetScreenRect: Illegal window graphic format.");
-        return result;
+    default: kplog("g_GetScreenRect: Illegal window graphic format."); return result;
     }
     const int64_t w = x2 - x1 + 1, h = y2 - y1 + 1;
     const int64_t bpp = bytesPerPixel(format);
@@ -861,7 +929,7 @@ g_Graphic g_GetScreenRect(uint8_t window, int64_t x1, int64_t y1, int64_t x2, in
     uint8_t* d = result.Data.data();
     // The bytes of a row up to the one holding x2 (for 1 and 4 bits with a
     // ragged width that byte may lie past RowBytes; it is inside the block).
-    const int64_t span = pixelOffset(g, x2, 0) + (g.Depth >= 8 ? g.Depth / 8 : 1);
+    const int64_t span = pixeloffset(g, x2, 0) + (g.Depth >= 8 ? g.Depth / 8 : 1);
     std::vector<uint8_t> rowBuf(static_cast<size_t>(span));
     for (int64_t y = y1; y <= y2; ++y) {
         t_MemoryRead(g.Start + g.RowBytes * y, rowBuf.data(), rowBuf.size());

@@ -46,8 +46,7 @@ void g_Plot(uint8_t window, int64_t x, int64_t y);
 // enlarged to a block of (ScaleWidth * zoom) x (ScaleHeight * zoom) window
 // pixels. Monochrome and 16-colour pixels equal to `transparent` (15 * bit
 // for monochrome) are left out; -1 draws every pixel.
-void g_Draw(uint8_t window, const g_Graphic& graphic, int64_t x, int64_t y, uint8_t zoom,
-            int64_t transparent);
+void g_Draw(uint8_t window, const g_Graphic& graphic, int64_t x, int64_t y, uint8_t zoom, int64_t transparent);
 
 // Copies the rectangle (x1, y1) ... (x2, y2), both corners included, into a
 // new graphic in the base format that matches the window's bit depth.

@@ -87,7 +87,8 @@ void expandPortable(const uint8_t* pixels, int64_t count, int64_t pw, bool inver
         for (; c + 8 <= count; c += 8) *out++ = static_cast<uint8_t>(gather8(pixels + c) ^ flip);
     } else if (pw == 2) {
         const auto& d = doubled();
-        for (; c + 8 <= count; c += 8, out += 2) storeBigEndian16(out, d[static_cast<uint8_t>(gather8(pixels + c) ^ flip)]);
+        for (; c + 8 <= count; c += 8, out += 2)
+            storeBigEndian16(out, d[static_cast<uint8_t>(gather8(pixels + c) ^ flip)]);
     } else if (pw == 4) {
         const auto& d = doubled();
         for (; c + 8 <= count; c += 8, out += 4) {
@@ -141,9 +142,12 @@ template <int PW, bool Invert>
 __attribute__((target("avx2"))) inline uint32_t avx2Step(const uint8_t* p, __m256i ctl)
 {
     __m256i v;
-    if constexpr (PW == 1) v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-    else if constexpr (PW == 2) v = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
-    else v = _mm256_broadcastsi128_si256(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+    if constexpr (PW == 1)
+        v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    else if constexpr (PW == 2)
+        v = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+    else
+        v = _mm256_broadcastsi128_si256(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
     v = _mm256_shuffle_epi8(pixelBitsToTop(v), ctl);
     const uint32_t bits = static_cast<uint32_t>(_mm256_movemask_epi8(v));
     return Invert ? ~bits : bits;
@@ -186,16 +190,22 @@ __attribute__((target("avx2"))) void expandAvx2(const uint8_t* pixels, int64_t c
 {
     switch (pw) {
     case 1:
-        if (invert) expandAvx2Row<1, true>(pixels, count, out, control1);
-        else expandAvx2Row<1, false>(pixels, count, out, control1);
+        if (invert)
+            expandAvx2Row<1, true>(pixels, count, out, control1);
+        else
+            expandAvx2Row<1, false>(pixels, count, out, control1);
         break;
     case 2:
-        if (invert) expandAvx2Row<2, true>(pixels, count, out, control2);
-        else expandAvx2Row<2, false>(pixels, count, out, control2);
+        if (invert)
+            expandAvx2Row<2, true>(pixels, count, out, control2);
+        else
+            expandAvx2Row<2, false>(pixels, count, out, control2);
         break;
     case 4:
-        if (invert) expandAvx2Row<4, true>(pixels, count, out, control4);
-        else expandAvx2Row<4, false>(pixels, count, out, control4);
+        if (invert)
+            expandAvx2Row<4, true>(pixels, count, out, control4);
+        else
+            expandAvx2Row<4, false>(pixels, count, out, control4);
         break;
     default: expandPortable(pixels, count, pw, invert, out); break;
     }
@@ -214,7 +224,7 @@ bool haveAvx2()
 
 }  // namespace
 
-bool kernelAvailable(Kernel kernel)
+bool kernelavailable(Kernel kernel)
 {
     switch (kernel) {
     case Kernel::Portable: return true;
@@ -225,7 +235,7 @@ bool kernelAvailable(Kernel kernel)
     }
 }
 
-void expandPixelsWith(Kernel kernel, const uint8_t* pixels, int64_t count, int64_t pw, bool invert, uint8_t* out)
+void expandpixelswith(Kernel kernel, const uint8_t* pixels, int64_t count, int64_t pw, bool invert, uint8_t* out)
 {
     if (count <= 0 || pw <= 0) return;
 #ifdef KP_DRAWBITS_X86
@@ -238,13 +248,12 @@ void expandPixelsWith(Kernel kernel, const uint8_t* pixels, int64_t count, int64
     expandPortable(pixels, count, pw, invert, out);
 }
 
-void expandPixels(const uint8_t* pixels, int64_t count, int64_t pw, bool invert, uint8_t* out)
+void expandpixels(const uint8_t* pixels, int64_t count, int64_t pw, bool invert, uint8_t* out)
 {
-    expandPixelsWith(kernelAvailable(Kernel::Avx2) ? Kernel::Avx2 : Kernel::Portable, pixels, count, pw, invert,
-                     out);
+    expandpixelswith(kernelavailable(Kernel::Avx2) ? Kernel::Avx2 : Kernel::Portable, pixels, count, pw, invert, out);
 }
 
-void shiftRight(uint8_t* buf, int64_t n, int lead)
+void shiftright(uint8_t* buf, int64_t n, int lead)
 {
     if (lead <= 0 || lead > 7) {
         buf[n] = 0;

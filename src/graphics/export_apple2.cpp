@@ -100,7 +100,8 @@ Fitted fit(const g_Graphic& graphic, int64_t width = kWidth)
     const g_LinearPicture source = g_LinearFromGraphic(graphic);
     if (source.Pixels.empty()) return fitted;
     // A scale of 0 stands for 16.
-    const double sw = graphic.ScaleWidth == 0 ? 16.0 : static_cast<double>(std::clamp<int64_t>(graphic.ScaleWidth, 1, 16));
+    const double sw =
+        graphic.ScaleWidth == 0 ? 16.0 : static_cast<double>(std::clamp<int64_t>(graphic.ScaleWidth, 1, 16));
     const double sh =
         graphic.ScaleHeight == 0 ? 16.0 : static_cast<double>(std::clamp<int64_t>(graphic.ScaleHeight, 1, 16));
     const double shownWidth = static_cast<double>(source.Width) * sw;

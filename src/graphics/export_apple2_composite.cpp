@@ -28,11 +28,14 @@ struct LabColor {
 // CIELAB (D65) of a linear colour, each channel first held to 0..1.
 LabColor labOf(const float* rgb)
 {
-    const float r = std::clamp(rgb[0], 0.0f, 1.0f), g = std::clamp(rgb[1], 0.0f, 1.0f), b = std::clamp(rgb[2], 0.0f, 1.0f);
+    const float r = std::clamp(rgb[0], 0.0f, 1.0f), g = std::clamp(rgb[1], 0.0f, 1.0f),
+                b = std::clamp(rgb[2], 0.0f, 1.0f);
     const float x = (0.4124564f * r + 0.3575761f * g + 0.1804375f * b) / 0.95047f;
     const float y = 0.2126729f * r + 0.7151522f * g + 0.0721750f * b;
     const float z = (0.0193339f * r + 0.1191920f * g + 0.9503041f * b) / 1.08883f;
-    auto f = [](float t) { return t > 216.0f / 24389.0f ? std::cbrt(t) : t * (24389.0f / 27.0f / 116.0f) + 16.0f / 116.0f; };
+    auto f = [](float t) {
+        return t > 216.0f / 24389.0f ? std::cbrt(t) : t * (24389.0f / 27.0f / 116.0f) + 16.0f / 116.0f;
+    };
     return {116 * f(y) - 16, 500 * (f(x) - f(y)), 200 * (f(y) - f(z))};
 }
 
@@ -71,7 +74,9 @@ struct LineState {
 class Ditherer {
 public:
     Ditherer(const g_LinearPicture& picture, int64_t phase, int64_t depth)
-        : picture_(picture), phase_(phase), depth_(static_cast<int>(std::clamp<int64_t>(depth, 1, g_Apple2MaxLookAhead)))
+        : picture_(picture),
+          phase_(phase),
+          depth_(static_cast<int>(std::clamp<int64_t>(depth, 1, g_Apple2MaxLookAhead)))
     {
         s.Bits.assign(static_cast<size_t>(kW + 2 * kPad), 0);
         s.Cur.assign(static_cast<size_t>((kW + 2) * 3), 0.0f);

@@ -22,9 +22,9 @@ void put32(uint8_t* p, uint32_t v)
 }
 
 constexpr uint32_t kFileHeader = 14;
-constexpr uint32_t kInfoHeader = 40;   // BITMAPINFOHEADER
-constexpr uint32_t kV4Header = 108;    // BITMAPV4HEADER, for the alpha mask
-constexpr uint32_t kBitFields = 3;     // biCompression: colours by masks
+constexpr uint32_t kInfoHeader = 40;        // BITMAPINFOHEADER
+constexpr uint32_t kV4Header = 108;         // BITMAPV4HEADER, for the alpha mask
+constexpr uint32_t kBitFields = 3;          // biCompression: colours by masks
 constexpr uint32_t kPixelsPerMeter = 2835;  // 72 pixels per inch
 
 }  // namespace
@@ -130,8 +130,7 @@ ByteArray g_GraphicToBMP(const g_Graphic& graphic)
         }
         // The same row for the other ScaleY - 1 output rows, which lie
         // above it in the file (rows run from the bottom up).
-        for (int64_t k = 1; k < s.ScaleY; ++k)
-            std::memcpy(first - k * rowBytes, first, rowBytes);
+        for (int64_t k = 1; k < s.ScaleY; ++k) std::memcpy(first - k * rowBytes, first, rowBytes);
     }
     return out;
 }

@@ -21,10 +21,7 @@ struct PngJob {
     ByteArray Packed;  // the same row packed to 1 or 4 bits
 };
 
-void onerror(png_structp png, png_const_charp)
-{
-    png_longjmp(png, 1);
-}
+void onerror(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 
 void onwarning(png_structp, png_const_charp) {}
 

@@ -33,14 +33,14 @@ namespace exportrows {
 inline constexpr int64_t kLargestPixels = kPlatformLargestPicturePixels;
 
 struct Source {
-    int64_t Base = 0;         // base format 0..5
-    int64_t Width = 0;        // pixels per row of the graphic
-    int64_t Height = 0;       // rows of the graphic
-    int64_t ScaleX = 1;       // 1..16
-    int64_t ScaleY = 1;       // 1..16
-    int64_t OutWidth = 0;     // Width * ScaleX
-    int64_t OutHeight = 0;    // Height * ScaleY
-    ByteArray Data;           // pixels in the layout of Base
+    int64_t Base = 0;       // base format 0..5
+    int64_t Width = 0;      // pixels per row of the graphic
+    int64_t Height = 0;     // rows of the graphic
+    int64_t ScaleX = 1;     // 1..16
+    int64_t ScaleY = 1;     // 1..16
+    int64_t OutWidth = 0;   // Width * ScaleX
+    int64_t OutHeight = 0;  // Height * ScaleY
+    ByteArray Data;         // pixels in the layout of Base
 };
 
 // Samples per pixel of a base format (table above); 0 for other codes.

@@ -82,8 +82,8 @@ bool encode(const exportrows::Source& s, MemoryFile& file)
     if (options == nullptr) return false;
     TIFFOpenOptionsSetErrorHandlerExtR(options, quiet, nullptr);
     TIFFOpenOptionsSetWarningHandlerExtR(options, quiet, nullptr);
-    TIFF* tif = TIFFClientOpenExt("export.tif", "w", &file, onread, onwrite, onseek, onclose, onsize, onmap,
-                                  onunmap, options);
+    TIFF* tif =
+        TIFFClientOpenExt("export.tif", "w", &file, onread, onwrite, onseek, onclose, onsize, onmap, onunmap, options);
     TIFFOpenOptionsFree(options);
     if (tif == nullptr) return false;
 
@@ -102,16 +102,15 @@ bool encode(const exportrows::Source& s, MemoryFile& file)
     case g_FormatARGBColor: photometric = PHOTOMETRIC_RGB; break;
     default: break;
     }
-    bool ok = TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(s.OutWidth)) &&
-              TIFFSetField(tif, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(s.OutHeight)) &&
-              TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, bits) &&
-              TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, samplesPerPixel) &&
-              TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, photometric) &&
-              TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) &&
-              TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_LZW) &&
-              TIFFSetField(tif, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT) &&
-              TIFFSetField(tif, TIFFTAG_XRESOLUTION, 72.0) && TIFFSetField(tif, TIFFTAG_YRESOLUTION, 72.0) &&
-              TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+    bool ok =
+        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(s.OutWidth)) &&
+        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(s.OutHeight)) &&
+        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, bits) && TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, samplesPerPixel) &&
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, photometric) &&
+        TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) &&
+        TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_LZW) &&
+        TIFFSetField(tif, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT) && TIFFSetField(tif, TIFFTAG_XRESOLUTION, 72.0) &&
+        TIFFSetField(tif, TIFFTAG_YRESOLUTION, 72.0) && TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
     if (ok && (s.Base == g_FormatAGrey || s.Base == g_FormatARGBColor)) {
         const uint16_t extra[1] = {EXTRASAMPLE_UNASSALPHA};
         ok = TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, extra);

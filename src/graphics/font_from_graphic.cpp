@@ -27,7 +27,10 @@ t_Font fontframe(uint8_t start, uint8_t end, int64_t format, int64_t cellWidth, 
 // A record whose Width and Height give more pixels than an imported picture
 // may have cannot be real (its Data would be a quarter gigabyte at least):
 // the glyph data it asks for are not allocated.
-bool toolarge(const g_Graphic& g) { return g.Width > 0 && g.Height > 0 && g.Width > kPlatformLargestPicturePixels / g.Height; }
+bool toolarge(const g_Graphic& g)
+{
+    return g.Width > 0 && g.Height > 0 && g.Width > kPlatformLargestPicturePixels / g.Height;
+}
 
 std::string cellsize(int64_t w, int64_t h) { return std::to_string(w) + " x " + std::to_string(h); }
 

@@ -3,7 +3,7 @@
 const ByteArray& g_GraphicIdentifier()
 {
     // A function-local static is initialised once, thread-safely, on first use.
-    static const ByteArray identifier = bytesOf("kpgr");
+    static const ByteArray identifier = bytesof("kpgr");
     return identifier;
 }
 
@@ -66,7 +66,7 @@ bool g_GraphicsDiffer(const g_Graphic& a, const g_Graphic& b)
     if (a.Data.size() != b.Data.size() || a.Data != b.Data) {
         return true;
     }
-    return a.HeaderSize != b.HeaderSize || a.Identifier != b.Identifier || a.Format != b.Format ||
-           a.Size != b.Size || a.Width != b.Width || a.Height != b.Height ||
-           a.ScaleWidth != b.ScaleWidth || a.ScaleHeight != b.ScaleHeight || a.Reserved != b.Reserved;
+    return a.HeaderSize != b.HeaderSize || a.Identifier != b.Identifier || a.Format != b.Format || a.Size != b.Size ||
+           a.Width != b.Width || a.Height != b.Height || a.ScaleWidth != b.ScaleWidth ||
+           a.ScaleHeight != b.ScaleHeight || a.Reserved != b.Reserved;
 }

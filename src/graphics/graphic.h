@@ -11,16 +11,16 @@
 #include "tools/bytes.h"
 
 struct g_Graphic {
-    int64_t HeaderSize = 16;   // header bytes in front of the pixel data in a file
-    ByteArray Identifier;      // "kpgr"
-    int64_t Format = 0;        // format code
-    int64_t Size = 0;          // Width * Height pixels; layers leave it unchanged
-    int64_t Width = 0;         // pixels per row
-    int64_t Height = 0;        // rows
-    int64_t ScaleWidth = 0;    // horizontal display zoom 1..15, 0 stands for 16
-    int64_t ScaleHeight = 0;   // vertical display zoom, same encoding
-    int64_t Reserved = 0;      // one meaningless byte in the file, carried along
-    ByteArray Data;            // pixel data in the layout of Format
+    int64_t HeaderSize = 16;  // header bytes in front of the pixel data in a file
+    ByteArray Identifier;     // "kpgr"
+    int64_t Format = 0;       // format code
+    int64_t Size = 0;         // Width * Height pixels; layers leave it unchanged
+    int64_t Width = 0;        // pixels per row
+    int64_t Height = 0;       // rows
+    int64_t ScaleWidth = 0;   // horizontal display zoom 1..15, 0 stands for 16
+    int64_t ScaleHeight = 0;  // vertical display zoom, same encoding
+    int64_t Reserved = 0;     // one meaningless byte in the file, carried along
+    ByteArray Data;           // pixel data in the layout of Format
 };
 
 // The four bytes "kpgr", built once and shared.

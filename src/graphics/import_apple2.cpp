@@ -81,7 +81,8 @@ g_Apple2Pictures doublehires(const ByteArray& data, bool auxFirst)
         // seven of the main byte; bit 7 takes no part.
         for (int64_t x = 0; x < 560; ++x) {
             const int64_t k = x % 14;
-            const uint8_t b = k < 7 ? aux[offset + static_cast<size_t>(x / 14)] : main[offset + static_cast<size_t>(x / 14)];
+            const uint8_t b =
+                k < 7 ? aux[offset + static_cast<size_t>(x / 14)] : main[offset + static_cast<size_t>(x / 14)];
             m[x] = (b >> (k < 7 ? k : k - 7)) & 1;
         }
         uint8_t* c = color + y * 140;
@@ -203,12 +204,13 @@ g_Apple2BankOrder g_Apple2DetectBankOrder(const ByteArray& screen)
     const int64_t margin = std::max<int64_t>(48, std::min(m.CellsMainFirst, m.CellsAuxFirst) / 100);
     const bool cellsSay = std::llabs(m.CellsMainFirst - m.CellsAuxFirst) > margin;
     const double composite = share(m.CompositeMainFirst, m.CompositeAuxFirst);
-    const bool compositeSays = std::fabs(composite) > 0.1 &&
-                               std::llabs(m.CompositeMainFirst - m.CompositeAuxFirst) > 48 * 4 * 765 * 2;
+    const bool compositeSays =
+        std::fabs(composite) > 0.1 && std::llabs(m.CompositeMainFirst - m.CompositeAuxFirst) > 48 * 4 * 765 * 2;
     if (!cellsSay && !compositeSays) return {};
     // Where both speak, the composite picture counts half: it alone reads
     // screens dithered dot by dot, but the cells see line drawings better.
-    const double vote = (cellsSay ? share(m.CellsMainFirst, m.CellsAuxFirst) : 0.0) + (compositeSays ? composite / 2 : 0.0);
+    const double vote =
+        (cellsSay ? share(m.CellsMainFirst, m.CellsAuxFirst) : 0.0) + (compositeSays ? composite / 2 : 0.0);
     if (vote == 0) return {};
     return {vote > 0, g_Apple2OrderContent};
 }

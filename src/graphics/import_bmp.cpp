@@ -26,7 +26,6 @@ constexpr const char* kNotIndexed = "BitMap Graphic hat keine indizierten Farben
 constexpr const char* kNotOneOrFour = "BitMap Graphic hat nicht das Format indiziert s/w oder 16 Farben.";
 constexpr const char* kWrongLength = "BitMap Graphic hat eine falsche Daten-Länge.";
 
-
 // The fields of the file header and the info header as the file holds
 // them. A field that runs past the end of the file reads as 0.
 struct BmpHeaders {
@@ -95,9 +94,9 @@ struct BmpLayout {
     uint64_t tableStart = 0;        // file offset of the table
     uint64_t width = 0;
     uint64_t height = 0;
-    uint64_t rowBytes = 0;          // r: bytes of one row's pixels
-    uint64_t rowStride = 0;         // s: r rounded up to 4 bytes, as rows are stored
-    uint64_t available = 0;         // bytes from the pixel data offset to the end
+    uint64_t rowBytes = 0;   // r: bytes of one row's pixels
+    uint64_t rowStride = 0;  // s: r rounded up to 4 bytes, as rows are stored
+    uint64_t available = 0;  // bytes from the pixel data offset to the end
 };
 
 BmpLayout layoutOf(const BmpHeaders& h, size_t length)
@@ -222,7 +221,8 @@ g_Graphic unpackRows(const ByteArray& bytes, const BmpHeaders& h, const BmpLayou
     for (uint64_t y = 0; y < l.height; ++y) {
         const uint8_t* row = bytes.data() + h.bfOffBits + (l.height - 1 - y) * l.rowStride;
         if (h.biBitCount == 1) {
-            for (uint64_t x = 0; x < l.width; ++x) *dst++ = static_cast<uint8_t>(1 - ((row[x >> 3] >> (7 - (x & 7))) & 1));
+            for (uint64_t x = 0; x < l.width; ++x)
+                *dst++ = static_cast<uint8_t>(1 - ((row[x >> 3] >> (7 - (x & 7))) & 1));
         } else {
             for (uint64_t x = 0; x < l.width; ++x) *dst++ = (x & 1) == 0 ? row[x >> 1] >> 4 : row[x >> 1] & 15;
         }

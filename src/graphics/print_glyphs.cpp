@@ -19,7 +19,7 @@ using i128 = __int128;
 // Writes one grey-glyph pixel of coverage a straight into video memory.
 inline void blendPixel(const Geometry& g, int64_t x, int64_t y, int a, t_RGBColor fg, t_RGBColor bg)
 {
-    const int64_t addr = g.Start + pixelOffset(g, x, y);
+    const int64_t addr = g.Start + pixeloffset(g, x, y);
     const int ia = 255 - a;
     switch (g.Depth) {
     case 1: {
@@ -32,7 +32,8 @@ inline void blendPixel(const Geometry& g, int64_t x, int64_t y, int a, t_RGBColo
     case 4: {
         const uint8_t v = static_cast<uint8_t>(g_PaletteIndex(a & fg.Red, a & fg.Green, a & fg.Blue) & 15);
         const uint8_t b = t_MemoryLoad(addr);
-        t_MemoryStore(addr, (x & 1) ? static_cast<uint8_t>((b & 0xF0) | v) : static_cast<uint8_t>((b & 0x0F) | (v << 4)));
+        t_MemoryStore(addr,
+                      (x & 1) ? static_cast<uint8_t>((b & 0xF0) | v) : static_cast<uint8_t>((b & 0x0F) | (v << 4)));
         break;
     }
     case 8:
@@ -56,12 +57,12 @@ inline void blendPixel(const Geometry& g, int64_t x, int64_t y, int a, t_RGBColo
 
 }  // namespace
 
-void g_PrintSymbol(uint8_t window, uint8_t character, int64_t scaleX, int64_t scaleY,
-                   t_RGBColor foreground, t_RGBColor background, const t_Font& font)
+void g_PrintSymbol(uint8_t window, uint8_t character, int64_t scaleX, int64_t scaleY, t_RGBColor foreground,
+                   t_RGBColor background, const t_Font& font)
 {
     if (!t_CheckGraphicWindow("g_PrintSymbol", window)) return;
     t_Window& w = t_WindowRecord(window);
-    const Geometry g = geometryOf(w);
+    const Geometry g = geometryof(w);
     const int64_t x0 = t_Load(w.PositionX), y0 = t_Load(w.PositionY);
     const int64_t fw = font.Width, fh = font.Height;
     // A cell without pixels has nothing to print and nowhere to move.
@@ -94,7 +95,8 @@ void g_PrintSymbol(uint8_t window, uint8_t character, int64_t scaleX, int64_t sc
                     const int64_t jEnd = static_cast<int64_t>(std::min<i128>(scaleY, g.Height - by));
                     for (int64_t j = 0; j < jEnd; ++j)
                         for (int64_t i = 0; i < iEnd; ++i)
-                            plotChecked(window, g, static_cast<int64_t>(bx) + i, static_cast<int64_t>(by) + j, true, col);
+                            plotchecked(window, g, static_cast<int64_t>(bx) + i, static_cast<int64_t>(by) + j, true,
+                                        col);
                 }
             }
         }
@@ -119,7 +121,8 @@ void g_PrintSymbol(uint8_t window, uint8_t character, int64_t scaleX, int64_t sc
                     const int a = glyph[r * fw + c];
                     for (int64_t j = 0; j < jEnd; ++j)
                         for (int64_t i = 0; i < iEnd; ++i)
-                            blendPixel(g, static_cast<int64_t>(bx) + i, static_cast<int64_t>(by) + j, a, foreground, background);
+                            blendPixel(g, static_cast<int64_t>(bx) + i, static_cast<int64_t>(by) + j, a, foreground,
+                                       background);
                 }
             }
         }
@@ -137,14 +140,14 @@ void g_PrintSymbol(uint8_t window, uint8_t character, int64_t scaleX, int64_t sc
     t_Store(w.PositionY, y0);
 }
 
-void g_Print(uint8_t window, const std::string& text, int64_t scaleX, int64_t scaleY,
-             t_RGBColor foreground, t_RGBColor background, const t_Font& font)
+void g_Print(uint8_t window, const std::string& text, int64_t scaleX, int64_t scaleY, t_RGBColor foreground,
+             t_RGBColor background, const t_Font& font)
 {
     if (scaleY < 1 || text.empty()) return;
     if (!t_CheckGraphicWindow("g_PrintSymbol", window)) return;
     for (size_t at = 0; at < text.size();) {
         size_t len = 1;
-        const char32_t code = utf8::decodeAt(text, at, len);
+        const char32_t code = utf8::decodeat(text, at, len);
         at += len;
         if (code < 32) continue;
         g_PrintSymbol(window, static_cast<uint8_t>(code & 0xFF), scaleX, scaleY, foreground, background, font);

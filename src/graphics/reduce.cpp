@@ -13,15 +13,9 @@
 namespace {
 
 // sRGB transfer curve (IEC 61966-2-1).
-double srgbToLinear(double c)
-{
-    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-}
+double srgbToLinear(double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
 
-double linearToSrgb(double l)
-{
-    return l <= 0.0031308 ? 12.92 * l : 1.055 * std::pow(l, 1.0 / 2.4) - 0.055;
-}
+double linearToSrgb(double l) { return l <= 0.0031308 ? 12.92 * l : 1.055 * std::pow(l, 1.0 / 2.4) - 0.055; }
 
 const std::array<float, 256>& linearTable()
 {
@@ -60,9 +54,9 @@ float distance2(const Lab& p, const Lab& q)
 // The 8 x 8 Bayer matrix: each threshold 0..63 once, spread so that every
 // 2 x 2, 4 x 4 and 8 x 8 block is as even as it can be.
 constexpr uint8_t kBayer[8][8] = {
-    {0, 32, 8, 40, 2, 34, 10, 42},  {48, 16, 56, 24, 50, 18, 58, 26}, {12, 44, 4, 36, 14, 46, 6, 38},
-    {60, 28, 52, 20, 62, 30, 54, 22}, {3, 35, 11, 43, 1, 33, 9, 41},  {51, 19, 59, 27, 49, 17, 57, 25},
-    {15, 47, 7, 39, 13, 45, 5, 37},  {63, 31, 55, 23, 61, 29, 53, 21},
+    {0, 32, 8, 40, 2, 34, 10, 42},    {48, 16, 56, 24, 50, 18, 58, 26}, {12, 44, 4, 36, 14, 46, 6, 38},
+    {60, 28, 52, 20, 62, 30, 54, 22}, {3, 35, 11, 43, 1, 33, 9, 41},    {51, 19, 59, 27, 49, 17, 57, 25},
+    {15, 47, 7, 39, 13, 45, 5, 37},   {63, 31, 55, 23, 61, 29, 53, 21},
 };
 
 // Levels of the nearest-colour cache along each axis. The cache is indexed
@@ -89,7 +83,8 @@ public:
             for (size_t j = 0; j < linear_.size(); ++j) {
                 if (i == j) continue;
                 float d = 0;
-                for (int k = 0; k < 3; ++k) d = std::max(d, std::fabs(linear_[i][static_cast<size_t>(k)] - linear_[j][static_cast<size_t>(k)]));
+                for (int k = 0; k < 3; ++k)
+                    d = std::max(d, std::fabs(linear_[i][static_cast<size_t>(k)] - linear_[j][static_cast<size_t>(k)]));
                 best = std::min(best, d);
             }
             sum += best == std::numeric_limits<float>::max() ? 1.0f : best;

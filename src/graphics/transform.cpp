@@ -47,9 +47,9 @@ g_Graphic refused(const g_Graphic& decompressed, const std::string& operation)
 void reportIllegalFormat(const g_Graphic& graphic, const std::string& operation)
 {
     // Width x Height pixels; none for a negative or overflowing product.
-    const int64_t count = std::min<int64_t>(
-        static_cast<int64_t>(checkedsize({graphic.Width, graphic.Height}, INT64_MAX).value_or(0)),
-        static_cast<int64_t>(graphic.Data.size()));
+    const int64_t count =
+        std::min<int64_t>(static_cast<int64_t>(checkedsize({graphic.Width, graphic.Height}, INT64_MAX).value_or(0)),
+                          static_cast<int64_t>(graphic.Data.size()));
     const std::string line = operation + ": Illegal graphic format.";
     for (int64_t i = 0; i < count; ++i) {
         kplog(line);
@@ -81,10 +81,7 @@ std::string decimal(__int128 value)
 constexpr int kMaxZoomRounds = 32;
 
 // Whether a double may be truncated to an integer scale without overflow.
-bool castable(double v)
-{
-    return std::isfinite(v) && v > -1e15 && v < 1e15;
-}
+bool castable(double v) { return std::isfinite(v) && v > -1e15 && v < 1e15; }
 
 }  // namespace
 
@@ -180,9 +177,7 @@ g_Graphic g_Invert(const g_Graphic& graphic)
         }
         break;
     }
-    default:
-        reportIllegalFormat(result, "g_Invert");
-        break;
+    default: reportIllegalFormat(result, "g_Invert"); break;
     }
     return result;
 }
@@ -262,8 +257,8 @@ g_Graphic g_Crop(const g_Graphic& graphic, int64_t x1, int64_t y1, int64_t x2, i
     const int64_t w = x2 - x1 + 1;
     const int64_t h = y2 - y1 + 1;
     const __int128 area = static_cast<__int128>(w) * h;
-    kplog("g_Crop: width = " + std::to_string(w) + ", height = " + std::to_string(h) + ", size = " +
-          decimal(area) + ", format = " + g_FormatName(source.Format));
+    kplog("g_Crop: width = " + std::to_string(w) + ", height = " + std::to_string(h) + ", size = " + decimal(area) +
+          ", format = " + g_FormatName(source.Format));
     const int64_t bytesPerPixel = g_BytesPerPixel(source.Format);
     if (bytesPerPixel == 0) {
         kplog("g_Crop: Illegal graphic format.");
@@ -284,11 +279,12 @@ g_Graphic g_Crop(const g_Graphic& graphic, int64_t x1, int64_t y1, int64_t x2, i
     result.Data.assign(rowBytes * static_cast<size_t>(h), 0);
     kplog("crop.Width = " + std::to_string(w) + ", crop.Height = " + std::to_string(h) +
           ", crop.Size = " + std::to_string(w * h));
-    kplog("graphic.Width = " + std::to_string(source.Width) + ", graphic.Height = " +
-          std::to_string(source.Height) + ", graphic.Size = " + std::to_string(source.Size));
+    kplog("graphic.Width = " + std::to_string(source.Width) + ", graphic.Height = " + std::to_string(source.Height) +
+          ", graphic.Size = " + std::to_string(source.Size));
     const size_t sourceRow = static_cast<size_t>(source.Width) * bpp;
     for (size_t j = 0; j < static_cast<size_t>(h); ++j) {
-        const uint8_t* from = source.Data.data() + (static_cast<size_t>(y1) + j) * sourceRow + static_cast<size_t>(x1) * bpp;
+        const uint8_t* from =
+            source.Data.data() + (static_cast<size_t>(y1) + j) * sourceRow + static_cast<size_t>(x1) * bpp;
         std::memcpy(result.Data.data() + j * rowBytes, from, rowBytes);
     }
     return result;

@@ -24,14 +24,14 @@ struct Geometry {
     bool Fits = false;     // every pixel of Width x Height lies inside the block and the memory
 };
 
-inline bool drawableDepth(int64_t depth)
+inline bool drawabledepth(int64_t depth)
 {
     return depth == 1 || depth == 4 || depth == 8 || depth == 16 || depth == 24 || depth == 32;
 }
 
 // Offset of the byte holding pixel (x, y) from the block start (the first of
 // its bytes for the multi-byte depths).
-inline int64_t pixelOffset(const Geometry& g, int64_t x, int64_t y)
+inline int64_t pixeloffset(const Geometry& g, int64_t x, int64_t y)
 {
     switch (g.Depth) {
     case 1: return g.RowBytes * y + x / 8;
@@ -44,7 +44,7 @@ inline int64_t pixelOffset(const Geometry& g, int64_t x, int64_t y)
 // drawable, the sizes are positive and sane and the highest byte any pixel
 // uses lies inside the block (MemoryStart ... MemoryEnd) and the memory: a
 // record that was changed by hand must never lead to a write elsewhere.
-Geometry geometryOf(const t_Window& w);
+Geometry geometryof(const t_Window& w);
 
 // The level of a colour: (red + green + blue) / 3.
 inline uint8_t level(t_RGBColor c) { return static_cast<uint8_t>((c.Red + c.Green + c.Blue) / 3); }
@@ -53,6 +53,6 @@ inline uint8_t level(t_RGBColor c) { return static_cast<uint8_t>((c.Red + c.Gree
 // otherwise the pixel is written (explicit colour, or the window's current
 // colour when explicitColor is false) and the point becomes the drawing
 // position. A depth that cannot be drawn is reported as g_Plot reports it.
-void plotChecked(uint8_t n, const Geometry& g, int64_t x, int64_t y, bool explicitColor, t_RGBColor color);
+void plotchecked(uint8_t n, const Geometry& g, int64_t x, int64_t y, bool explicitColor, t_RGBColor color);
 
 }  // namespace videopixels

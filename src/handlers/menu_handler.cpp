@@ -24,7 +24,7 @@ namespace {
 // none or it is none of the numbered windows.
 uint8_t frontWindow()
 {
-    const PlatformWindow w = onMainSync([] { return platform().mainWindow(); });
+    const PlatformWindow w = onmainsync([] { return platform().mainWindow(); });
     if (!w) return t_NoWindow;
     return t_WindowNumber(w);
 }
@@ -47,7 +47,7 @@ void copyImage()
 bool textOfView(PlatformTextWindow which, const char* missing, std::string& text)
 {
     bool present = false;
-    onMainSync([&] {
+    onmainsync([&] {
         Platform& p = platform();
         present = p.hasTextView(which);
         if (present) text = p.textViewText(which);
@@ -85,8 +85,10 @@ void copyText()
 
 void paste()
 {
-    if (frontWindow() < 8) t_PasteHandler();
-    else sysbeep();
+    if (frontWindow() < 8)
+        t_PasteHandler();
+    else
+        sysbeep();
 }
 
 // Commands 100 and 101: the file panel of the action; the chosen path (empty
@@ -94,7 +96,7 @@ void paste()
 void choose(t_MenuAction& action, bool save)
 {
     std::string path;
-    onMainSync([&] {
+    onmainsync([&] {
         if (save) {
             path = savepanel(action.FileName, action.Title, action.Note, action.FileTypes);
         } else {
@@ -130,8 +132,10 @@ void windowCommand(int64_t action)
             sysbeep();
             return;
         }
-        if ((action - 213) % 2 == 0) t_WindowFront(n);
-        else t_WindowVisible(n, false);
+        if ((action - 213) % 2 == 0)
+            t_WindowFront(n);
+        else
+            t_WindowVisible(n, false);
     }
 }
 
@@ -172,25 +176,34 @@ std::string t_ReplaceSpecialCharacters(const std::string& text)
     out.reserve(text.size());
     for (size_t at = 0; at < text.size();) {
         size_t len = 1;
-        const char32_t c = utf8::decodeAt(text, at, len);
+        const char32_t c = utf8::decodeat(text, at, len);
         const char* r = nullptr;
         if (c >= 127 && c <= 160) {
             switch (c) {
-            case 127: case 129: r = "#"; break;
+            case 127:
+            case 129: r = "#"; break;
             case 128: r = "*"; break;
             case 130: r = "<"; break;
             case 131: r = "="; break;
             case 132: r = ">"; break;
             case 133: r = "O"; break;
-            case 138: case 139: case 156: case 157: r = "|"; break;
-            case 140: case 141: case 154: case 155: r = "-"; break;
+            case 138:
+            case 139:
+            case 156:
+            case 157: r = "|"; break;
+            case 140:
+            case 141:
+            case 154:
+            case 155: r = "-"; break;
             case 159: r = "="; break;
             case 160: r = "\xCB\xBD"; break;  // U+02FD
-            default: r = "+"; break;           // 134 ... 137, 142 ... 153, 158
+            default: r = "+"; break;          // 134 ... 137, 142 ... 153, 158
             }
         }
-        if (r) out += r;
-        else out.append(text, at, len);  // every other character, invalid bytes too, stays as it was
+        if (r)
+            out += r;
+        else
+            out.append(text, at, len);  // every other character, invalid bytes too, stays as it was
         at += len;
     }
     return out;
@@ -208,7 +221,7 @@ void t_MenuEventHandler(const PlatformMenuItem& item)
         e.ItemKeyMods = item.KeyModifiers;
         if (!item.KeyEquivalent.empty()) {
             size_t len = 0;
-            e.ItemKeyAsc = utf8::decodeAt(item.KeyEquivalent, 0, len);
+            e.ItemKeyAsc = utf8::decodeat(item.KeyEquivalent, 0, len);
         }
         e.ItemAction = item.Tag;
         e.Time = absolutemilliseconds();

@@ -61,10 +61,17 @@ bool validUtf8(const ByteArray& b)
         }
         size_t len;
         uint32_t cp;
-        if ((c & 0xE0) == 0xC0) { len = 2; cp = c & 0x1F; }
-        else if ((c & 0xF0) == 0xE0) { len = 3; cp = c & 0x0F; }
-        else if ((c & 0xF8) == 0xF0) { len = 4; cp = c & 0x07; }
-        else return false;
+        if ((c & 0xE0) == 0xC0) {
+            len = 2;
+            cp = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            len = 3;
+            cp = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            len = 4;
+            cp = c & 0x07;
+        } else
+            return false;
         if (n - i < len) return false;
         for (size_t k = 1; k < len; ++k) {
             if ((b[i + k] & 0xC0) != 0x80) return false;
@@ -204,11 +211,10 @@ void p_PrinterAutoUpdateProcess()
     ByteArray taken;
     while (p_PrinterProcessRunning.load()) {
         const int64_t now = absolutemilliseconds();
-        if (p_PrinterText.pending() && now - p_PrinterLastUpdate.load() >= 101 &&
-            p_PrinterText.takeIfPending(taken)) {
-            const std::string text = validUtf8(taken) ? stringOf(taken) : texttostring(taken);
+        if (p_PrinterText.pending() && now - p_PrinterLastUpdate.load() >= 101 && p_PrinterText.takeIfPending(taken)) {
+            const std::string text = validUtf8(taken) ? stringof(taken) : texttostring(taken);
             // Without a platform (the process outlived it) there is no view.
-            if (platformInstalled()) p_SetPrinter(text);
+            if (platforminstalled()) p_SetPrinter(text);
             p_PrinterLastUpdate.store(now);
         }
         sleepMs(10);

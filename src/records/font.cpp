@@ -3,7 +3,7 @@
 const ByteArray& t_FontIdentifier()
 {
     // A function-local constant is built once, thread-safely, on first use.
-    static const ByteArray identifier = bytesOf("kpfn");
+    static const ByteArray identifier = bytesof("kpfn");
     return identifier;
 }
 

@@ -26,12 +26,12 @@ namespace {
 std::atomic<uint64_t> generation{0};
 }  // namespace
 
-void installPlatform(Platform* p)
+void installplatform(Platform* p)
 {
     generation.fetch_add(1, std::memory_order_acq_rel);
     installed.store(p, std::memory_order_release);
 }
 
-uint64_t platformGeneration() { return generation.load(std::memory_order_acquire); }
+uint64_t platformgeneration() { return generation.load(std::memory_order_acquire); }
 
-bool platformInstalled() { return installed.load(std::memory_order_acquire) != nullptr; }
+bool platforminstalled() { return installed.load(std::memory_order_acquire) != nullptr; }

@@ -108,15 +108,15 @@ struct PlatformMouseEvent {
 
 // A menu item as the menu bar holds it and as a menu choice reports it.
 struct PlatformMenuItem {
-    std::string Title;            // empty for a separator
+    std::string Title;  // empty for a separator
     int64_t Tag = 0;
-    std::string KeyEquivalent;    // UTF-8, empty when none
-    uint64_t KeyModifiers = 0;    // key-equivalent modifier mask (command is bit 20)
+    std::string KeyEquivalent;  // UTF-8, empty when none
+    uint64_t KeyModifiers = 0;  // key-equivalent modifier mask (command is bit 20)
     bool Separator = false;
-    bool Checked = false;         // the item shows a check mark
-    bool HasMenu = false;         // false for an item that belongs to no menu
-    std::string MenuTitle;        // title of the menu that holds the item
-    bool Enabled = true;          // false: greyed out, the desktop does not let it be chosen
+    bool Checked = false;   // the item shows a check mark
+    bool HasMenu = false;   // false for an item that belongs to no menu
+    std::string MenuTitle;  // title of the menu that holds the item
+    bool Enabled = true;    // false: greyed out, the desktop does not let it be chosen
 };
 
 struct OpenPanelRequest {
@@ -133,9 +133,9 @@ struct OpenPanelRequest {
 struct SavePanelRequest {
     std::string Title;
     std::string Message;
-    std::string Prompt;                  // "Sichern"
-    std::string NameFieldLabel;          // "Sichern unter:"
-    std::string NameField;               // the proposed file name
+    std::string Prompt;          // "Sichern"
+    std::string NameFieldLabel;  // "Sichern unter:"
+    std::string NameField;       // the proposed file name
     std::vector<std::string> FileTypes;
     bool AllowsOtherFileTypes = true;
     bool CanCreateDirectories = true;
@@ -218,8 +218,7 @@ public:
     // Makes the window the key window and shows it in front.
     virtual void makeKeyAndOrderFront(PlatformWindow window) = 0;
     // The background colour around the view; components 0 ... 1.
-    virtual void setWindowBackground(PlatformWindow window, double red, double green, double blue,
-                                     double alpha) = 0;
+    virtual void setWindowBackground(PlatformWindow window, double red, double green, double blue, double alpha) = 0;
     // The frame of the screen that shows the window; none when the window is
     // on no screen.
     virtual std::optional<PlatformRect> screenFrameOfWindow(PlatformWindow window) = 0;
@@ -243,8 +242,7 @@ public:
     // Plain text view: automatic quote substitution, link detection, dash
     // substitution, data detection and text replacement off; the font
     // "Menlo" (or the desktop's nearest fixed-width face) at the given size.
-    virtual void configureTextView(PlatformTextWindow which, const std::string& fontName,
-                                   double fontSize) = 0;
+    virtual void configureTextView(PlatformTextWindow which, const std::string& fontName, double fontSize) = 0;
     virtual void setTextViewNeedsDisplay(PlatformTextWindow which) = 0;
     // Scrolls the text view so that its end is visible.
     virtual void scrollTextViewToEnd(PlatformTextWindow which) = 0;
@@ -291,16 +289,16 @@ public:
 // The installed platform. Installing replaces the previous one (tests
 // install a fresh headless platform); the caller keeps ownership.
 Platform& platform();
-void installPlatform(Platform* p);
-bool platformInstalled();
+void installplatform(Platform* p);
+bool platforminstalled();
 // Counts installations, so that what is cached per platform can tell a new
 // platform from an old one that happened to be built at the same address.
-uint64_t platformGeneration();
+uint64_t platformgeneration();
 
 // Runs work on the main thread of the installed platform and waits; runs it
 // directly on the main thread. The result of work is handed back.
 template <class F>
-auto onMainSync(F&& work) -> decltype(work())
+auto onmainsync(F&& work) -> decltype(work())
 {
     Platform& p = platform();
     if (p.isMainThread()) return work();
@@ -315,13 +313,13 @@ auto onMainSync(F&& work) -> decltype(work())
 
 // Canonical Unicode composition (NFC) of UTF-8 text; invalid UTF-8 comes back
 // unchanged.
-std::string platformComposeCanonical(const std::string& text);
+std::string platformcomposecanonical(const std::string& text);
 
 // Compatibility composition (NFKC) of UTF-8 text: besides what NFC does,
 // ligatures, full-width and other compatibility forms become their plain
 // letters ("\uFB01" gives "fi", a full-width "B" an ASCII "B"). Invalid
 // UTF-8 comes back unchanged.
-std::string platformComposeCompatible(const std::string& text);
+std::string platformcomposecompatible(const std::string& text);
 
 // The byte offsets at which the extended grapheme clusters of UTF-8 text
 // begin (the characters a reader sees: "e" with a combining accent, a flag
@@ -329,4 +327,4 @@ std::string platformComposeCompatible(const std::string& text);
 // Hangul syllable of conjoining jamo), in increasing order; the first is 0,
 // and the list is empty for the empty text. A byte that starts no
 // well-formed UTF-8 sequence is a cluster of its own, one byte long.
-std::vector<size_t> platformGraphemeStarts(const std::string& text);
+std::vector<size_t> platformgraphemestarts(const std::string& text);

@@ -21,8 +21,8 @@ std::string mapped(const std::string& text, int options)
 {
     utf8proc_uint8_t* result = nullptr;
     const utf8proc_ssize_t length =
-        utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(text.data()),
-                     static_cast<utf8proc_ssize_t>(text.size()), &result, static_cast<utf8proc_option_t>(options));
+        utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(text.data()), static_cast<utf8proc_ssize_t>(text.size()),
+                     &result, static_cast<utf8proc_option_t>(options));
     const std::unique_ptr<utf8proc_uint8_t, decltype(&std::free)> owned(result, &std::free);
     if (length < 0) return text;
     return std::string(reinterpret_cast<const char*>(result), static_cast<size_t>(length));
@@ -30,20 +30,20 @@ std::string mapped(const std::string& text, int options)
 
 }  // namespace
 
-std::string platformComposeCanonical(const std::string& text)
+std::string platformcomposecanonical(const std::string& text)
 {
     // Canonical decomposition, canonical order of the combining marks,
     // canonical composition (NFC).
     return mapped(text, UTF8PROC_STABLE | UTF8PROC_COMPOSE);
 }
 
-std::string platformComposeCompatible(const std::string& text)
+std::string platformcomposecompatible(const std::string& text)
 {
     // The same with compatibility decomposition first (NFKC).
     return mapped(text, UTF8PROC_STABLE | UTF8PROC_COMPOSE | UTF8PROC_COMPAT);
 }
 
-std::vector<size_t> platformGraphemeStarts(const std::string& text)
+std::vector<size_t> platformgraphemestarts(const std::string& text)
 {
     // The rules of UAX #29 between each pair of neighbouring code points, in
     // order; the state carries what the rules for regional indicator pairs
@@ -56,8 +56,7 @@ std::vector<size_t> platformGraphemeStarts(const std::string& text)
     utf8proc_int32_t state = 0;
     for (size_t at = 0; at < size;) {
         utf8proc_int32_t code = -1;
-        const utf8proc_ssize_t n =
-            utf8proc_iterate(bytes + at, static_cast<utf8proc_ssize_t>(size - at), &code);
+        const utf8proc_ssize_t n = utf8proc_iterate(bytes + at, static_cast<utf8proc_ssize_t>(size - at), &code);
         const bool valid = n > 0 && code >= 0;
         if (!valid || previous < 0) {
             starts.push_back(at);

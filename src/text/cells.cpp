@@ -200,8 +200,7 @@ void drawGlyph(const t_Window& w, const uint8_t* glyph, int64_t fw, int64_t fh, 
                 b = t.Bit[p[k]] ? static_cast<uint8_t>(b | mask) : static_cast<uint8_t>(b & ~mask);
             }
             break;
-        default:
-            return;
+        default: return;
         }
         storeRow(address, buf, spanLength);
     }
@@ -214,11 +213,11 @@ bool cellFits(const t_Window& w, int64_t x0, int64_t y0, int64_t fw, int64_t fh)
 {
     const int64_t depth = w.BitDepth;
     const int64_t rowBytes = t_RowBytes(depth, w.Width);
-    if (rowBytes <= 0 || w.MemoryStart < 0 || w.MemoryEnd >= t_MemorySize || w.MemoryEnd < w.MemoryStart)
-        return false;
+    if (rowBytes <= 0 || w.MemoryStart < 0 || w.MemoryEnd >= t_MemorySize || w.MemoryEnd < w.MemoryStart) return false;
     // A record beyond t_MostRecordPixels is damaged; refusing it keeps the
     // products below far inside 64 bits.
-    if (w.Width > t_MostRecordPixels || w.Height > t_MostRecordPixels || x0 + fw > w.Width || y0 + fh > w.Height) return false;
+    if (w.Width > t_MostRecordPixels || w.Height > t_MostRecordPixels || x0 + fw > w.Width || y0 + fh > w.Height)
+        return false;
     int64_t first = 0, end = 0;
     spanBytes(depth, x0, fw, first, end);
     if (end > rowBytes) return false;
@@ -230,51 +229,51 @@ bool cellFits(const t_Window& w, int64_t x0, int64_t y0, int64_t fw, int64_t fh)
 
 namespace textcells {
 
-void logNotInitialized(const char* operation, uint8_t n)
+void lognotinitialized(const char* operation, uint8_t n)
 {
     kplog(std::string(operation) + ": Window #" + std::to_string(n) + " not initialized.");
 }
 
-bool checkTextWindow(const char* operation, uint8_t n)
+bool checktextwindow(const char* operation, uint8_t n)
 {
     if (!t_CheckWindow(operation, n)) return false;
     if (t_WindowRecord(n).TextMemoryStart < 0) {
-        logNotInitialized(operation, n);
+        lognotinitialized(operation, n);
         return false;
     }
     return true;
 }
 
-int64_t planeHalf(const t_Window& w)
+int64_t planehalf(const t_Window& w)
 {
     if (w.TextMemoryStart < 0 || w.TextMemoryEnd < w.TextMemoryStart) return 0;
     return (w.TextMemoryEnd - w.TextMemoryStart + 1) / 2;
 }
 
-int64_t charAddress(const t_Window& w, int64_t column, int64_t line)
+int64_t charaddress(const t_Window& w, int64_t column, int64_t line)
 {
     // Only cells of the grid are recorded: a column beyond TextWidth would
     // otherwise land in the next line's cells.
     if (column < 1 || line < 1 || column > w.TextWidth || line > w.TextHeight) return -1;
-    const int64_t h = planeHalf(w);
+    const int64_t h = planehalf(w);
     const int64_t index = (column - 1) + w.TextWidth * (line - 1);
     if (index >= h || w.TextMemoryEnd >= t_MemorySize) return -1;
     return w.TextMemoryStart + index;
 }
 
-uint8_t charAt(const t_Window& w, int64_t column, int64_t line)
+uint8_t charat(const t_Window& w, int64_t column, int64_t line)
 {
-    const int64_t a = charAddress(w, column, line);
+    const int64_t a = charaddress(w, column, line);
     return a < 0 ? 32 : t_MemoryLoad(a);
 }
 
-uint8_t colorAt(const t_Window& w, int64_t column, int64_t line)
+uint8_t colorat(const t_Window& w, int64_t column, int64_t line)
 {
-    const int64_t a = charAddress(w, column, line);
-    return a < 0 ? 0 : t_MemoryLoad(a + planeHalf(w));
+    const int64_t a = charaddress(w, column, line);
+    return a < 0 ? 0 : t_MemoryLoad(a + planehalf(w));
 }
 
-void writeStandardOutput(int64_t code)
+void writestandardoutput(int64_t code)
 {
     std::string s;
     utf8::append(s, code);
@@ -294,27 +293,27 @@ void t_PrintSymbol(uint8_t window, uint8_t code, uint8_t color, int64_t column, 
     if (!t_IsReady()) {
         // Before the memory exists there is no record to read the
         // redirection from; every record starts with output to the window.
-        textcells::logNotInitialized(name, window);
+        textcells::lognotinitialized(name, window);
         return;
     }
     t_Window& w = t_WindowRecord(window);
     const int64_t redirect = t_Load(w.TextRedirectOutput);
     if (!t_Load(w.Initialized) || w.TextMemoryStart < 0) {
         if (redirect == 2)
-            textcells::writeStandardOutput(code);
+            textcells::writestandardoutput(code);
         else if (redirect == 1)
-            textcells::logNotInitialized(name, window);
+            textcells::lognotinitialized(name, window);
         return;
     }
     if (redirect == 2) {
-        textcells::writeStandardOutput(code);
+        textcells::writestandardoutput(code);
         return;
     }
     if (redirect != 1) return;
 
     const t_Font& font = w.Font;
     if (font.Data.empty()) {
-        textcells::logNotInitialized(name, window);
+        textcells::lognotinitialized(name, window);
         return;
     }
     uint8_t ink = color >> 4;
@@ -326,8 +325,8 @@ void t_PrintSymbol(uint8_t window, uint8_t code, uint8_t color, int64_t column, 
     int64_t right = 0, bottom = 0;
     if (column < 1 || line < 1 || __builtin_mul_overflow(font.Width, column, &right) ||
         __builtin_mul_overflow(font.Height, line, &bottom) || w.Width < right || w.Height < bottom) {
-        kplog("t_PrintSymbol: Window #" + std::to_string(window) + " illegal coordinates (x = " +
-              std::to_string(column) + ", y = " + std::to_string(line) + ").");
+        kplog("t_PrintSymbol: Window #" + std::to_string(window) +
+              " illegal coordinates (x = " + std::to_string(column) + ", y = " + std::to_string(line) + ").");
         return;
     }
 
@@ -352,9 +351,9 @@ void t_PrintSymbol(uint8_t window, uint8_t code, uint8_t color, int64_t column, 
             drawGlyph(w, font.Data.data() + offset, fw, fh, x0, y0, blendTable(ink, paper));
     }
 
-    const int64_t a = textcells::charAddress(w, column, line);
+    const int64_t a = textcells::charaddress(w, column, line);
     if (a >= 0) {
         t_MemoryStore(a, code);
-        t_MemoryStore(a + textcells::planeHalf(w), static_cast<uint8_t>(paper + 16 * ink));
+        t_MemoryStore(a + textcells::planehalf(w), static_cast<uint8_t>(paper + 16 * ink));
     }
 }

@@ -29,24 +29,24 @@ namespace textcells {
 
 // The common window check with the operation's name, plus the requirement
 // of a text block (the same "not initialized" message without one).
-bool checkTextWindow(const char* operation, uint8_t n);
+bool checktextwindow(const char* operation, uint8_t n);
 
 // "<operation>: Window #<n> not initialized."
-void logNotInitialized(const char* operation, uint8_t n);
+void lognotinitialized(const char* operation, uint8_t n);
 
 // Address of a cell's byte in the character plane, or -1 when the cell lies
 // outside the grid or the plane (columns and lines from 1). Add
-// planeHalf(w) for the colour plane.
-int64_t charAddress(const t_Window& w, int64_t column, int64_t line);
-int64_t planeHalf(const t_Window& w);
+// planehalf(w) for the colour plane.
+int64_t charaddress(const t_Window& w, int64_t column, int64_t line);
+int64_t planehalf(const t_Window& w);
 
 // The character and colour byte recorded for a cell; 32 and 0 for a cell
 // outside the text memory.
-uint8_t charAt(const t_Window& w, int64_t column, int64_t line);
-uint8_t colorAt(const t_Window& w, int64_t column, int64_t line);
+uint8_t charat(const t_Window& w, int64_t column, int64_t line);
+uint8_t colorat(const t_Window& w, int64_t column, int64_t line);
 
 // Writes the character of a Unicode scalar value to standard output, with
 // no line break (U+0000 for a value that is no scalar).
-void writeStandardOutput(int64_t code);
+void writestandardoutput(int64_t code);
 
 }  // namespace textcells

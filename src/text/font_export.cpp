@@ -16,7 +16,7 @@ constexpr int64_t kLargestCell = int64_t{1} << 20;
 
 // A font checked against its layout, with the glyph pixels at hand.
 struct Glyphs {
-    t_Font Font;  // without the LZW layer
+    t_Font Font;           // without the LZW layer
     int64_t RowBytes = 0;  // ceil(Width / 8) for monochrome fonts
 
     bool has(int64_t code) const { return code >= Font.Start && code <= Font.End; }
@@ -166,7 +166,7 @@ ByteArray g_FontToBDF(const t_Font& font, const std::string& family)
         t += "ENDCHAR\n";
     }
     t += "ENDFONT\n";
-    return bytesOf(t);
+    return bytesof(t);
 }
 
 ByteArray g_FontToPSF2(const t_Font& font)

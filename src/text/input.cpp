@@ -22,7 +22,7 @@ namespace {
 // Every edit works on whole clusters, and the answer is shown one cluster a
 // cell (below), so the edit position is also the column after InputHpos.
 struct Clusters {
-    explicit Clusters(const std::string& s) : text(s), starts(platformGraphemeStarts(s)) {}
+    explicit Clusters(const std::string& s) : text(s), starts(platformgraphemestarts(s)) {}
     int64_t count() const { return static_cast<int64_t>(starts.size()); }
     // Byte offset of cluster `index` (0-based); the text's size from the
     // last cluster's end on.
@@ -63,8 +63,8 @@ std::string shown(const std::string& s)
     std::string out;
     for (int64_t i = 0; i < clusters.count(); ++i) {
         const std::string cluster = clusters.at(i);
-        const std::string composed = cluster.size() > 1 ? platformComposeCanonical(cluster) : cluster;
-        out.append(composed, 0, utf8::lengthAt(composed, 0));
+        const std::string composed = cluster.size() > 1 ? platformcomposecanonical(cluster) : cluster;
+        out.append(composed, 0, utf8::lengthat(composed, 0));
     }
     return out;
 }
@@ -122,8 +122,7 @@ int64_t accepted(const t_Window& w, int64_t c)
         if (digit) return c;
         if (c == '-' && pos != 0 && !contains(s, '-')) return c;
         return 0;
-    default:
-        return c == 0 ? 0 : c;
+    default: return c == 0 ? 0 : c;
     }
 }
 
@@ -156,11 +155,11 @@ void numericEntry(uint8_t n)
 // modes refuse it), and copying gives it back unchanged.
 void paste()
 {
-    std::string text = platformInstalled() ? platform().pasteboardText() : std::string();
+    std::string text = platforminstalled() ? platform().pasteboardText() : std::string();
     std::string typed;
     for (size_t at = 0; at < text.size();) {
         size_t n = 1;
-        const char32_t c = utf8::decodeAt(text, at, n);
+        const char32_t c = utf8::decodeat(text, at, n);
         if (c == 13 || c == 10) break;  // LF counts as CR; the paste ends before the first line break
         typed.append(text, at, n);
         at += n;
@@ -170,7 +169,7 @@ void paste()
 
 void copy(const std::string& answer)
 {
-    if (!platformInstalled()) return;
+    if (!platforminstalled()) return;
     Platform& p = platform();
     p.clearPasteboard();
     p.setPasteboardText(t_InputDecodeEscapes(answer));
@@ -197,7 +196,7 @@ std::string t_InputDecodeEscapes(const std::string& text)
             ++i;
         }
         if (i < text.size() && text[i] == 29) {
-            utf8::append(out, utf8::isScalar(static_cast<int64_t>(value)) ? static_cast<int64_t>(value) : 0);
+            utf8::append(out, utf8::isscalar(static_cast<int64_t>(value)) ? static_cast<int64_t>(value) : 0);
             at = i + 1;
         } else {
             // An ESC that no GS follows is kept, and the copy goes on after it.
@@ -211,7 +210,7 @@ std::string t_InputDecodeEscapes(const std::string& text)
 std::string t_InputForm(uint8_t window, const std::string& prompt, const std::string& defaultAnswer, bool noWait,
                         int64_t mode, int64_t maxCharacters)
 {
-    if (!textcells::checkTextWindow("t_InputForm", window)) return "";
+    if (!textcells::checktextwindow("t_InputForm", window)) return "";
     t_Window& w = rec(window);
     w.TextDisplayMode = 4;
     t_Print(window, prompt);
@@ -239,7 +238,7 @@ std::string t_InputForm(uint8_t window, const std::string& prompt, const std::st
 
 void t_InputEdit(uint8_t window, int64_t key)
 {
-    if (!textcells::checkTextWindow("t_InputEdit", window)) return;
+    if (!textcells::checktextwindow("t_InputEdit", window)) return;
     t_Window& w = rec(window);
     placeCursor(w);
     const std::string answer = w.InputString;
@@ -248,18 +247,22 @@ void t_InputEdit(uint8_t window, int64_t key)
     // The rest of the answer, after a delete, is shown with as many blanks
     // as it lost characters (one, unless the characters on either side of
     // the deleted one join).
-    const auto showAfterDelete = [&] { showFromStart(window, w.InputString, std::max<int64_t>(1, len - length(w.InputString))); };
+    const auto showAfterDelete = [&] {
+        showFromStart(window, w.InputString, std::max<int64_t>(1, len - length(w.InputString)));
+    };
     switch (key) {
     case 0:
         showFromStart(window, w.InputString, 0);
         placeCursor(w);
         break;
-    case 1: case 2: case 11: case 18:
-        w.InputCursorPos = 0;
-        break;
-    case 3: case 5: case 6: case 10:
-        w.InputCursorPos = len;
-        break;
+    case 1:
+    case 2:
+    case 11:
+    case 18: w.InputCursorPos = 0; break;
+    case 3:
+    case 5:
+    case 6:
+    case 10: w.InputCursorPos = len; break;
     case 4:
         if (w.InputCursorPos < len) {
             ++w.InputCursorPos;
@@ -272,27 +275,17 @@ void t_InputEdit(uint8_t window, int64_t key)
             showAfterDelete();
         }
         break;
-    case 8:
-        --w.InputCursorPos;
-        break;
-    case 12:
-        copy(w.InputString);
-        break;
-    case 13:
-        w.InputFinished = true;
-        break;
+    case 8: --w.InputCursorPos; break;
+    case 12: copy(w.InputString); break;
+    case 13: w.InputFinished = true; break;
     case 19:
         if (w.InputCursorPos > 0) {
             --w.InputCursorPos;
             while (w.InputCursorPos > 0 && clusters.at(w.InputCursorPos - 1) != " ") --w.InputCursorPos;
         }
         break;
-    case 21:
-        ++w.InputCursorPos;
-        break;
-    case 22:
-        paste();
-        break;
+    case 21: ++w.InputCursorPos; break;
+    case 22: paste(); break;
     case 24: {
         const int64_t pos = std::clamp<int64_t>(w.InputCursorPos, 0, len);
         w.InputString = clusters.tail(pos);
@@ -312,9 +305,7 @@ void t_InputEdit(uint8_t window, int64_t key)
         w.TextHpos = w.InputHpos;
         t_Print(window, ByteArray(static_cast<size_t>(len), 32));
         break;
-    case 30:
-        numericEntry(window);
-        break;
+    case 30: numericEntry(window); break;
     case 127:
         if (w.InputCursorPos > 0 && w.InputCursorPos <= len) {
             w.InputString = clusters.head(w.InputCursorPos - 1) + clusters.tail(w.InputCursorPos);
@@ -331,7 +322,7 @@ void t_InputEdit(uint8_t window, int64_t key)
 
 void t_InputInsert(uint8_t window, int64_t code)
 {
-    if (!textcells::checkTextWindow("t_InputInsert", window)) return;
+    if (!textcells::checktextwindow("t_InputInsert", window)) return;
     t_Window& w = rec(window);
     const std::string answer = w.InputString;
     const Clusters clusters(answer);

@@ -19,9 +19,9 @@ namespace textcells {
 
 KeyWaitScope::KeyWaitScope(t_KeyWait kind) { keyWaitNow.store(static_cast<int>(kind), std::memory_order_release); }
 KeyWaitScope::~KeyWaitScope() { keyWaitNow.store(static_cast<int>(t_KeyWait::None), std::memory_order_release); }
-void countKeyWaitStep() { keyWaitSteps.fetch_add(1, std::memory_order_relaxed); }
+void countkeywaitstep() { keyWaitSteps.fetch_add(1, std::memory_order_relaxed); }
 LineInputScope::LineInputScope() { ++lineInputDepth; }
 LineInputScope::~LineInputScope() { --lineInputDepth; }
-bool inLineInput() { return lineInputDepth > 0; }
+bool inlineinput() { return lineInputDepth > 0; }
 
 }  // namespace textcells

@@ -33,7 +33,7 @@ public:
     KeyWaitScope& operator=(const KeyWaitScope&) = delete;
 };
 // Counts one 10 ms step of sleeping for a key.
-void countKeyWaitStep();
+void countkeywaitstep();
 // Marks the key loop of a line input on the calling thread while it lives.
 class LineInputScope {
 public:
@@ -43,6 +43,6 @@ public:
     LineInputScope& operator=(const LineInputScope&) = delete;
 };
 // True within a LineInputScope on the calling thread.
-bool inLineInput();
+bool inlineinput();
 
 }  // namespace textcells

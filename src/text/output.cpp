@@ -45,7 +45,7 @@ void printCode(uint8_t n, uint32_t c)
 // Validation shared by both forms of t_Print.
 bool printable(uint8_t n)
 {
-    if (!textcells::checkTextWindow("t_Print", n)) return false;
+    if (!textcells::checktextwindow("t_Print", n)) return false;
     if (rec(n).Font.Data.empty()) {
         kplog("t_Print: Window #" + std::to_string(n) + " has no text font.");
         return false;
@@ -101,7 +101,7 @@ void t_Print(uint8_t window, const std::string& text)
     // Bytes that are no valid UTF-8 decode as U+FFFD and print as "?".
     for (size_t at = 0; at < text.size();) {
         size_t length = 1;
-        const char32_t c = utf8::decodeAt(text, at, length);
+        const char32_t c = utf8::decodeat(text, at, length);
         at += length;
         printCode(window, static_cast<uint32_t>(c));
     }
@@ -121,7 +121,7 @@ void t_Print(uint8_t window, const ByteArray& bytes)
 
 void t_PrintChar(uint8_t window, uint8_t code)
 {
-    if (!textcells::checkTextWindow("t_PrintChar", window)) return;
+    if (!textcells::checktextwindow("t_PrintChar", window)) return;
     t_Window& w = rec(window);
     const t_DisplayModeResult r = t_ApplyDisplayMode(window, code);
     if (r.HasCode && r.Code < 256) {
@@ -134,13 +134,13 @@ void t_PrintChar(uint8_t window, uint8_t code)
 
 void t_PrintSpc(uint8_t window, int64_t count)
 {
-    if (!textcells::checkTextWindow("t_PrintSpc", window)) return;
+    if (!textcells::checktextwindow("t_PrintSpc", window)) return;
     for (int64_t i = 0; i < count; ++i) t_PrintChar(window, 32);
 }
 
 void t_PrintTab(uint8_t window, int64_t column, uint8_t fill)
 {
-    if (!textcells::checkTextWindow("t_PrintTab", window)) return;
+    if (!textcells::checktextwindow("t_PrintTab", window)) return;
     // A column beyond the one just right of the window's last column is out
     // of range and ignored: filling towards it would wrap and scroll without
     // end (a column near 2^63 would never be reached).
@@ -153,7 +153,7 @@ void t_PrintTab(uint8_t window, int64_t column, uint8_t fill)
 t_DisplayModeResult t_ApplyDisplayMode(uint8_t window, uint32_t c)
 {
     t_DisplayModeResult r;
-    if (!textcells::checkTextWindow("t_ApplyDisplayMode", window)) return r;
+    if (!textcells::checktextwindow("t_ApplyDisplayMode", window)) return r;
     t_Window& w = rec(window);
     r.Inverse = w.TextInverse;
     r.Color = w.TextColor;
@@ -184,8 +184,7 @@ t_DisplayModeResult t_ApplyDisplayMode(uint8_t window, uint32_t c)
     case 99:
         if (escapeCommand(window, c, r.Color)) r.HasCode = false;
         break;
-    default:
-        break;
+    default: break;
     }
     return r;
 }
@@ -225,7 +224,7 @@ void t_PauseCheck()
         const textcells::KeyWaitScope waiting(t_KeyWait::Pause);
         while (t_EventQueue.size() == keys && t_MenuEventQueue.size() == menus) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            textcells::countKeyWaitStep();
+            textcells::countkeywaitstep();
         }
     }
     // The key that resumed the output is consumed; a menu event stays queued

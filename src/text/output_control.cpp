@@ -37,7 +37,7 @@ void t_PrintControl(uint8_t window, uint32_t code)
         return;
     }
     if (!t_IsReady()) {
-        textcells::logNotInitialized("t_PrintControl", window);
+        textcells::lognotinitialized("t_PrintControl", window);
         return;
     }
     t_Window& w = rec(window);
@@ -45,9 +45,9 @@ void t_PrintControl(uint8_t window, uint32_t code)
     const bool valid = t_Load(w.Initialized) && w.TextMemoryStart >= 0;
     if (!valid || redirect != 1) {
         if (redirect == 2)
-            textcells::writeStandardOutput(code);
+            textcells::writestandardoutput(code);
         else if (redirect == 1)
-            textcells::logNotInitialized("t_PrintControl", window);
+            textcells::lognotinitialized("t_PrintControl", window);
         return;
     }
     switch (code) {
@@ -84,7 +84,7 @@ void t_PrintControl(uint8_t window, uint32_t code)
 
 void t_Htab(uint8_t window, int64_t column)
 {
-    if (!textcells::checkTextWindow("t_Htab", window)) return;
+    if (!textcells::checktextwindow("t_Htab", window)) return;
     t_Window& w = rec(window);
     if (column < 1 || column > w.TextWidth) return;  // also keeps the sum below from overflowing
     const int64_t h = column + w.TextFirstColumn - 1;
@@ -93,21 +93,21 @@ void t_Htab(uint8_t window, int64_t column)
 
 void t_Vtab(uint8_t window, int64_t line)
 {
-    if (!textcells::checkTextWindow("t_Vtab", window)) return;
+    if (!textcells::checktextwindow("t_Vtab", window)) return;
     t_Window& w = rec(window);
     if (line >= 1 && line <= w.TextHeight) w.TextVpos = line;
 }
 
 int64_t t_Hpos(uint8_t window)
 {
-    if (!textcells::checkTextWindow("t_Hpos", window)) return 0;
+    if (!textcells::checktextwindow("t_Hpos", window)) return 0;
     const t_Window& w = rec(window);
     return w.TextHpos - w.TextFirstColumn + 1;
 }
 
 void t_Cr(uint8_t window)
 {
-    if (!textcells::checkTextWindow("t_Cr", window)) return;
+    if (!textcells::checktextwindow("t_Cr", window)) return;
     t_Window& w = rec(window);
     w.TextHpos = w.TextFirstColumn;
     w.TextVpos += 1;
@@ -119,7 +119,7 @@ void t_Cr(uint8_t window)
 
 void t_CursorHome(uint8_t window)
 {
-    if (!textcells::checkTextWindow("t_CursorHome", window)) return;
+    if (!textcells::checktextwindow("t_CursorHome", window)) return;
     t_Window& w = rec(window);
     w.TextHpos = w.TextFirstColumn;
     w.TextVpos = w.TextFirstLine;
@@ -127,7 +127,7 @@ void t_CursorHome(uint8_t window)
 
 void t_CursorEnd(uint8_t window)
 {
-    if (!textcells::checkTextWindow("t_CursorEnd", window)) return;
+    if (!textcells::checktextwindow("t_CursorEnd", window)) return;
     t_Window& w = rec(window);
     w.TextHpos = w.TextLastColumn;
     w.TextVpos = w.TextLastLine;
@@ -135,7 +135,7 @@ void t_CursorEnd(uint8_t window)
 
 void t_CursorUp(uint8_t window)
 {
-    if (!textcells::checkTextWindow("t_CursorUp", window)) return;
+    if (!textcells::checktextwindow("t_CursorUp", window)) return;
     t_Window& w = rec(window);
     w.TextVpos -= 1;
     if (w.TextVpos < w.TextFirstLine) {
@@ -146,7 +146,7 @@ void t_CursorUp(uint8_t window)
 
 void t_CursorDown(uint8_t window)
 {
-    if (!textcells::checkTextWindow("t_CursorDown", window)) return;
+    if (!textcells::checktextwindow("t_CursorDown", window)) return;
     t_Window& w = rec(window);
     w.TextVpos += 1;
     if (w.TextVpos > w.TextLastLine) {
@@ -157,7 +157,7 @@ void t_CursorDown(uint8_t window)
 
 void t_CursorLeft(uint8_t window)
 {
-    if (!textcells::checkTextWindow("t_CursorLeft", window)) return;
+    if (!textcells::checktextwindow("t_CursorLeft", window)) return;
     t_Window& w = rec(window);
     w.TextHpos -= 1;
     if (w.TextHpos < w.TextFirstColumn) {
@@ -168,7 +168,7 @@ void t_CursorLeft(uint8_t window)
 
 void t_CursorRight(uint8_t window)
 {
-    if (!textcells::checkTextWindow("t_CursorRight", window)) return;
+    if (!textcells::checktextwindow("t_CursorRight", window)) return;
     t_Window& w = rec(window);
     w.TextHpos += 1;
     if (w.TextHpos > w.TextLastColumn) t_Cr(window);

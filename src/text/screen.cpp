@@ -24,7 +24,7 @@ bool validUtf8(const std::string& s)
 {
     for (size_t at = 0; at < s.size();) {
         size_t length = 1;
-        const char32_t c = utf8::decodeAt(s, at, length);
+        const char32_t c = utf8::decodeat(s, at, length);
         if (c == utf8::Replacement && length == 1) return false;
         at += length;
     }
@@ -35,7 +35,7 @@ bool validUtf8(const std::string& s)
 
 void t_CursorOn(uint8_t window)
 {
-    if (!textcells::checkTextWindow("t_CursorOn", window)) return;
+    if (!textcells::checktextwindow("t_CursorOn", window)) return;
     t_Window& w = rec(window);
     // The level is read by other threads (a batch runner looks whether the
     // program waits for a key), so it is stored as a whole value.
@@ -46,7 +46,7 @@ void t_CursorOn(uint8_t window)
 
 void t_CursorOff(uint8_t window)
 {
-    if (!textcells::checkTextWindow("t_CursorOff", window)) return;
+    if (!textcells::checktextwindow("t_CursorOff", window)) return;
     t_Window& w = rec(window);
     const int64_t before = t_Load(w.TextCursorLevel);
     t_Store(w.TextCursorLevel, before - 1);
@@ -68,7 +68,7 @@ void invertCells(uint8_t window, int64_t c1, int64_t l1, int64_t c2, int64_t l2,
     w.TextInverse = true;
     for (int64_t l = l1; l <= l2; ++l)
         for (int64_t c = c1; c <= c2; ++c)
-            t_PrintSymbol(window, textcells::charAt(w, c, l), textcells::colorAt(w, c, l), c, l);
+            t_PrintSymbol(window, textcells::charat(w, c, l), textcells::colorat(w, c, l), c, l);
     w.TextInverse = inverse;
 }
 
@@ -76,7 +76,7 @@ void invertCells(uint8_t window, int64_t c1, int64_t l1, int64_t c2, int64_t l2,
 
 void t_CursorDraw(uint8_t window)
 {
-    if (!textcells::checkTextWindow("t_CursorDraw", window)) return;
+    if (!textcells::checktextwindow("t_CursorDraw", window)) return;
     const t_Window& w = rec(window);
     // The cursor alone stays silent while output is redirected: it is drawn
     // and removed around every key wait, and each time it would write the
@@ -88,44 +88,43 @@ void t_CursorDraw(uint8_t window)
 
 void t_InvertRect(uint8_t window, int64_t c1, int64_t l1, int64_t c2, int64_t l2)
 {
-    if (!textcells::checkTextWindow("t_InvertRect", window)) return;
+    if (!textcells::checktextwindow("t_InvertRect", window)) return;
     invertCells(window, c1, l1, c2, l2, false);
 }
 
 std::string t_GetScreen(uint8_t window, const std::string& separator)
 {
-    if (!textcells::checkTextWindow("t_GetScreen", window)) return "";
+    if (!textcells::checktextwindow("t_GetScreen", window)) return "";
     const t_Window& w = rec(window);
     std::string text;
     for (int64_t l = 1; l <= w.TextHeight; ++l) {
-        for (int64_t c = 1; c <= w.TextWidth; ++c) utf8::append(text, textcells::charAt(w, c, l));
+        for (int64_t c = 1; c <= w.TextWidth; ++c) utf8::append(text, textcells::charat(w, c, l));
         text += separator;
     }
     if (separator.empty()) return text;
 
-    std::vector<ByteArray> pieces = splitbinary(bytesOf(text), 13);
+    std::vector<ByteArray> pieces = splitbinary(bytesof(text), 13);
     for (ByteArray& piece : pieces)
         while (!piece.empty() && piece.back() == 32) piece.pop_back();
     while (pieces.size() > 1 && pieces.back().empty()) pieces.pop_back();
     const ByteArray joined = joinbinary(pieces, 13);
-    std::string result = stringOf(joined);
+    std::string result = stringof(joined);
     // The separator is the caller's text and may hold bytes that are no
     // UTF-8; the tool library's Latin-1 reading then keeps every byte.
     return validUtf8(result) ? result : texttostring(joined);
 }
 
-
 std::string t_WaitKey(uint8_t window)
 {
-    if (!textcells::checkTextWindow("t_WaitKey", window)) return "";
+    if (!textcells::checktextwindow("t_WaitKey", window)) return "";
     for (;;) {
         if (!t_EventsPending.load(std::memory_order_acquire)) {
             t_CursorOn(window);
             {
-                const textcells::KeyWaitScope waiting(textcells::inLineInput() ? t_KeyWait::LineInput : t_KeyWait::Key);
+                const textcells::KeyWaitScope waiting(textcells::inlineinput() ? t_KeyWait::LineInput : t_KeyWait::Key);
                 while (!t_EventsPending.load(std::memory_order_acquire)) {
                     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-                    textcells::countKeyWaitStep();
+                    textcells::countkeywaitstep();
                 }
             }
             t_CursorOff(window);
@@ -143,7 +142,7 @@ void t_Banner(uint8_t window)
 {
     std::string first;
     for (size_t at = 0; at < t_param_programName.size();) {
-        const size_t length = utf8::lengthAt(t_param_programName, at);
+        const size_t length = utf8::lengthat(t_param_programName, at);
         first.append(t_param_programName, at, length);
         first += ' ';
         at += length;

@@ -59,7 +59,7 @@ void moveLines(t_Window& w, bool up)
     const int64_t lines = last - first;  // lines that move
 
     // The two planes.
-    const int64_t h = textcells::planeHalf(w);
+    const int64_t h = textcells::planehalf(w);
     const int64_t width = w.TextWidth;
     if (width > 0 && h > 0) {
         const int64_t top = w.TextMemoryStart + width * (first - 1);
@@ -104,11 +104,11 @@ void redrawLines(uint8_t n, t_Window& w, bool up)
     if (up) {
         for (int64_t l = first; l < last; ++l)
             for (int64_t c = c1; c <= c2; ++c)
-                t_PrintSymbol(n, textcells::charAt(w, c, l + 1), textcells::colorAt(w, c, l + 1), c, l);
+                t_PrintSymbol(n, textcells::charat(w, c, l + 1), textcells::colorat(w, c, l + 1), c, l);
     } else {
         for (int64_t l = last; l > first; --l)
             for (int64_t c = c1; c <= c2; ++c)
-                t_PrintSymbol(n, textcells::charAt(w, c, l - 1), textcells::colorAt(w, c, l - 1), c, l);
+                t_PrintSymbol(n, textcells::charat(w, c, l - 1), textcells::colorat(w, c, l - 1), c, l);
     }
     w.TextInverse = inverse;
 }
@@ -122,7 +122,7 @@ void clearLine(uint8_t n, t_Window& w, int64_t line)
 
 void scroll(const char* name, uint8_t n, bool up)
 {
-    if (!textcells::checkTextWindow(name, n)) return;
+    if (!textcells::checktextwindow(name, n)) return;
     t_Window& w = rec(n);
     if (w.ScrollLock) return;
     if (w.TextFirstColumn == 1 && w.TextLastColumn == w.TextWidth)
@@ -140,14 +140,14 @@ void t_ScrollDown(uint8_t window) { scroll("t_ScrollDown", window, false); }
 
 void t_ClearEndOfLine(uint8_t window)
 {
-    if (!textcells::checkTextWindow("t_ClearEndOfLine", window)) return;
+    if (!textcells::checktextwindow("t_ClearEndOfLine", window)) return;
     t_Window& w = rec(window);
     for (int64_t c = w.TextHpos; c <= w.TextLastColumn; ++c) t_PrintSymbol(window, 32, w.TextColor, c, w.TextVpos);
 }
 
 void t_ClearEndOfWindow(uint8_t window)
 {
-    if (!textcells::checkTextWindow("t_ClearEndOfWindow", window)) return;
+    if (!textcells::checktextwindow("t_ClearEndOfWindow", window)) return;
     t_Window& w = rec(window);
     const int64_t h = w.TextHpos, v = w.TextVpos;
     t_ClearEndOfLine(window);

@@ -29,7 +29,8 @@ std::vector<ByteArray> splitbinary(const ByteArray& bytes, uint8_t separator)
     size_t start = 0;
     for (size_t i = 0; i < bytes.size(); ++i) {
         if (bytes[i] == separator) {
-            pieces.emplace_back(bytes.begin() + static_cast<std::ptrdiff_t>(start), bytes.begin() + static_cast<std::ptrdiff_t>(i));
+            pieces.emplace_back(bytes.begin() + static_cast<std::ptrdiff_t>(start),
+                                bytes.begin() + static_cast<std::ptrdiff_t>(i));
             start = i + 1;
         }
     }

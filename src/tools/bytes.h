@@ -21,5 +21,5 @@ inline uint64_t loadword64(const uint8_t* p)
     return v;
 }
 
-inline ByteArray bytesOf(std::string_view s) { return ByteArray(s.begin(), s.end()); }
-inline std::string stringOf(const ByteArray& b) { return std::string(b.begin(), b.end()); }
+inline ByteArray bytesof(std::string_view s) { return ByteArray(s.begin(), s.end()); }
+inline std::string stringof(const ByteArray& b) { return std::string(b.begin(), b.end()); }

@@ -14,8 +14,7 @@
 // The product of the factors, or nothing when a factor is negative or the
 // product exceeds limit (by default the largest value a uint64_t holds).
 // Zero factors give 0.
-inline std::optional<uint64_t> checkedsize(std::initializer_list<int64_t> factors,
-                                           uint64_t limit = UINT64_MAX)
+inline std::optional<uint64_t> checkedsize(std::initializer_list<int64_t> factors, uint64_t limit = UINT64_MAX)
 {
     uint64_t product = 1;
     for (int64_t factor : factors) {

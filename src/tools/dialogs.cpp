@@ -80,17 +80,16 @@ Result handOff(F routine)
 
 std::string urltopath(const std::string& item)
 {
-    if (item.compare(0, 5, "file:") != 0) return platformComposeCanonical(item);
-    std::string path = platformComposeCanonical(removePercentEscapes(item));
+    if (item.compare(0, 5, "file:") != 0) return platformcomposecanonical(item);
+    std::string path = platformcomposecanonical(removePercentEscapes(item));
     if (path.compare(0, 7, "file://") == 0) path.erase(0, 7);
     return path;
 }
 
-std::vector<std::string> openpanel(const std::string& title, const std::string& message,
-                                   const std::string& fileTypes, bool allowsMultiple, bool canChooseFiles,
-                                   bool canChooseFolders)
+std::vector<std::string> openpanel(const std::string& title, const std::string& message, const std::string& fileTypes,
+                                   bool allowsMultiple, bool canChooseFiles, bool canChooseFolders)
 {
-    if (!platformInstalled()) return {};
+    if (!platforminstalled()) return {};
     OpenPanelRequest request;
     request.Title = title;
     request.Message = message;
@@ -102,7 +101,7 @@ std::vector<std::string> openpanel(const std::string& title, const std::string& 
     request.ResolvesAliases = true;
     // Panels belong to the main thread; a caller elsewhere that came here by
     // mistake is handed over rather than touching the interface.
-    PanelAnswer answer = onMainSync([&] { return platform().runOpenPanel(request); });
+    PanelAnswer answer = onmainsync([&] { return platform().runOpenPanel(request); });
     std::vector<std::string> paths;
     if (!answer.Ok) return paths;
     for (const std::string& item : answer.Items) paths.push_back(urltopath(item));
@@ -112,7 +111,7 @@ std::vector<std::string> openpanel(const std::string& title, const std::string& 
 std::string savepanel(const std::string& fileName, const std::string& title, const std::string& message,
                       const std::string& fileTypes)
 {
-    if (!platformInstalled()) return {};
+    if (!platforminstalled()) return {};
     SavePanelRequest request;
     request.Title = title;
     request.Message = message;
@@ -124,7 +123,7 @@ std::string savepanel(const std::string& fileName, const std::string& title, con
     request.CanCreateDirectories = true;
     request.CanSelectHiddenExtension = false;
     request.ExtensionHidden = false;
-    PanelAnswer answer = onMainSync([&] { return platform().runSavePanel(request); });
+    PanelAnswer answer = onmainsync([&] { return platform().runSavePanel(request); });
     if (!answer.Ok || answer.Items.empty()) return {};
     return urltopath(answer.Items.front());
 }
@@ -132,14 +131,13 @@ std::string savepanel(const std::string& fileName, const std::string& title, con
 std::string getopenpath(const std::string& title, const std::string& message, const std::string& fileTypes,
                         bool canChooseFiles, bool canChooseFolders)
 {
-    if (!platformInstalled()) return {};
+    if (!platforminstalled()) return {};
     std::vector<std::string> paths;
     if (platform().isMainThread()) {
         paths = openpanel(title, message, fileTypes, false, canChooseFiles, canChooseFolders);
     } else {
-        paths = handOff<std::vector<std::string>>([=] {
-            return openpanel(title, message, fileTypes, false, canChooseFiles, canChooseFolders);
-        });
+        paths = handOff<std::vector<std::string>>(
+            [=] { return openpanel(title, message, fileTypes, false, canChooseFiles, canChooseFolders); });
     }
     return paths.empty() ? std::string() : paths.front();
 }
@@ -147,7 +145,7 @@ std::string getopenpath(const std::string& title, const std::string& message, co
 std::string getsavepath(const std::string& fileName, const std::string& title, const std::string& message,
                         const std::string& fileTypes)
 {
-    if (!platformInstalled()) return {};
+    if (!platforminstalled()) return {};
     if (platform().isMainThread()) return savepanel(fileName, title, message, fileTypes);
     return handOff<std::string>([=] { return savepanel(fileName, title, message, fileTypes); });
 }

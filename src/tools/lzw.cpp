@@ -159,8 +159,7 @@ public:
         if (ab == 0) return pairs_.data();
         const uint32_t place = where_[size_t(ab) >> kBlockBits];
         if (place == 0) return pairs_.data();
-        return arena_.data() + size_t(place >> 5) * kUnitBytes +
-               slotOf(localKey(ab, c), int(place & 31)) * kSlotBytes;
+        return arena_.data() + size_t(place >> 5) * kUnitBytes + slotOf(localKey(ab, c), int(place & 31)) * kSlotBytes;
     }
 
 private:
@@ -200,7 +199,8 @@ private:
             return place;
         }
         const size_t units = size_t(1) << (bits - kFirstBits);
-        if ((used_ + units) * kUnitBytes + 16 > arena_.size() || used_ + units >= (size_t(1) << 27)) throw std::bad_alloc();
+        if ((used_ + units) * kUnitBytes + 16 > arena_.size() || used_ + units >= (size_t(1) << 27))
+            throw std::bad_alloc();
         const uint32_t place = uint32_t(used_ << 5) | uint32_t(bits);
         used_ += units;
         return place;
@@ -269,8 +269,8 @@ int64_t compress(const uint8_t* p, size_t length, CodeVector& out)
         if (now - lastProgress < 1001) return;
         // Integer arithmetic: the integer part of i / length * 100, exactly.
         const uint64_t percent = uint64_t((unsigned __int128)i * 100 / length);
-        kplog("texttolzwunpacked: " + std::to_string(percent) + "% of " +
-              inttostring(int64_t(length), ' ', 1, true) + " Bytes.");
+        kplog("texttolzwunpacked: " + std::to_string(percent) + "% of " + inttostring(int64_t(length), ' ', 1, true) +
+              " Bytes.");
         lastProgress = now;
     };
 
@@ -367,10 +367,7 @@ size_t wholePages(size_t bytes)
 // whose size follows the decoder a slice at a time.
 class Output {
 public:
-    Output(size_t reserve, size_t limit) : limit_(limit)
-    {
-        buffer_.reserve(wholePages(reserve + kSlack));
-    }
+    Output(size_t reserve, size_t limit) : limit_(limit) { buffer_.reserve(wholePages(reserve + kSlack)); }
     uint8_t* data() { return buffer_.data(); }
     // Usable bytes (without the slack).
     size_t end() const { return buffer_.size() < kSlack ? 0 : buffer_.size() - kSlack; }
@@ -392,8 +389,8 @@ public:
             if (codesDone > 0) {
                 // codeCount / codesDone in 16.16 fixed point, at most 65536,
                 // so that the products below stay within 128 bits.
-                const unsigned __int128 ratio =
-                    std::min<unsigned __int128>(((unsigned __int128)codeCount << 16) / codesDone, (unsigned __int128)1 << 32);
+                const unsigned __int128 ratio = std::min<unsigned __int128>(
+                    ((unsigned __int128)codeCount << 16) / codesDone, (unsigned __int128)1 << 32);
                 const unsigned __int128 projected = (((unsigned __int128)size * ratio >> 16) * ratio >> 16) * 5 / 4;
                 if (projected > want) want = projected > limit_ ? limit_ : size_t(projected);
             }
@@ -453,7 +450,8 @@ public:
         : p_(p), bytes_(bytes), width_(width), count_(width > 0 ? size_t((uint64_t(bytes) * 8) / uint64_t(width)) : 0)
     {
         // Codes whose 8-byte load stays inside: i * width / 8 + 8 <= bytes.
-        if (width_ <= 57 && bytes_ >= 8) fastCount_ = std::min(count_, size_t(((uint64_t(bytes_) - 8) * 8) / uint64_t(width_) + 1));
+        if (width_ <= 57 && bytes_ >= 8)
+            fastCount_ = std::min(count_, size_t(((uint64_t(bytes_) - 8) * 8) / uint64_t(width_) + 1));
     }
     size_t count() const { return count_; }
     uint64_t at(size_t i) const

@@ -233,7 +233,7 @@ ByteArray uint16tohexbinary(int64_t value) { return hexBinary(static_cast<uint64
 
 ByteArray uint32tohexbinary(int64_t value) { return hexBinary(static_cast<uint64_t>(value) & 0xFFFFFFFFu, 8); }
 
-std::string uint32tohex(int64_t value) { return stringOf(uint32tohexbinary(value)); }
+std::string uint32tohex(int64_t value) { return stringof(uint32tohexbinary(value)); }
 
 std::string rulerstring(int64_t length, bool fullnumbers, bool margins)
 {

@@ -2,6 +2,6 @@
 
 std::optional<PlatformPicture> getimagefrompasteboard()
 {
-    if (!platformInstalled()) return std::nullopt;
+    if (!platforminstalled()) return std::nullopt;
     return platform().pasteboardPicture();
 }

@@ -15,10 +15,7 @@
 #include <cstdint>
 
 // Packed monochrome: true when pixel x of the row is set.
-inline bool getpackedbit(const uint8_t* row, size_t x)
-{
-    return ((row[x >> 3] >> (7 - (x & 7))) & 1) != 0;
-}
+inline bool getpackedbit(const uint8_t* row, size_t x) { return ((row[x >> 3] >> (7 - (x & 7))) & 1) != 0; }
 
 // Packed monochrome: sets (on) or clears pixel x of the row.
 inline void setpackedbit(uint8_t* row, size_t x, bool on)

@@ -60,8 +60,8 @@ void startprocess(std::function<void()> procedure, int64_t stackSize)
     storedStackSize = stackSize;
     storedProcedure = std::move(procedure);
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    if (platformInstalled())
-        onMainSync([] { createThread(); });
+    if (platforminstalled())
+        onmainsync([] { createThread(); });
     else
         createThread();
 }

@@ -177,7 +177,8 @@ template <int W>
 inline bool continuesRun(const uint8_t* p)
 {
     // Two overlapping 8-byte words cover the 15 or 16 bytes.
-    return ((loadword64(p) ^ loadword64(p - W)) | (loadword64(p + kBlock<W> - 8) ^ loadword64(p + kBlock<W> - 8 - W))) == 0;
+    return ((loadword64(p) ^ loadword64(p - W)) |
+            (loadword64(p + kBlock<W> - 8) ^ loadword64(p + kBlock<W> - 8 - W))) == 0;
 }
 
 // What the counting pass learns about long runs besides the counts: the
@@ -434,7 +435,7 @@ ByteArray encodeWith(const ByteArray& in)
         kplog("binary16torle: " + std::to_string(bestCount) + " elements found: " + std::to_string(best) + ".");
     } else if constexpr (W == 3) {
         kplog("binary24torle: " + std::to_string(bestCount) + " elements found: $" +
-              stringOf(uint16tohexbinary(int64_t(best))) + ".");
+              stringof(uint16tohexbinary(int64_t(best))) + ".");
     } else if constexpr (W == 4) {
         kplog("binary32torle: " + std::to_string(bestCount) + " elements found: $" + std::to_string(best) + ".");
     }
@@ -606,7 +607,7 @@ size_t findMarker(const uint8_t* p, size_t i, size_t len, const uint8_t* m, cons
 // from memory twice.
 constexpr size_t kMarkerSearchKept = size_t(1) << 20;
 template <int W>
-constexpr size_t kSearchWindow = size_t(16384) / W * W;
+constexpr size_t kSearchWindow = size_t(16384) / W* W;
 
 constexpr uint8_t kNoMarker[4] = {0, 0, 0, 0};
 
@@ -668,7 +669,7 @@ ParseEnd parse(const uint8_t* p, size_t len, Visitor& vis, MarkerSearch<W>& sear
         }
         if (i >= len) break;
         if (i + W <= len && !sameElement<W>(p + i, p)) continue;  // the end of a search window: more literals
-        if (i + W >= len) return ParseEnd::Truncated;  // partial element, or marker without command
+        if (i + W >= len) return ParseEnd::Truncated;             // partial element, or marker without command
         const uint8_t c = p[i + W];
         if (c == 0) {
             if (!vis.zero(i)) return ParseEnd::Stopped;
@@ -1005,10 +1006,11 @@ bool holdsRunOfFour(const uint8_t* s, size_t bytes, const uint8_t* m)
         return uint64_t(unsigned(_mm_movemask_epi8(equalLanes<W>(a, b))));
     };
     constexpr size_t span = (W == 3) ? 48 : 64;  // bytes compared a step
-    constexpr size_t step = span - 2 * W;         // the elements decided: starts up to span - 3W
+    constexpr size_t step = span - 2 * W;        // the elements decided: starts up to span - 3W
     // Element starts up to span - 3W (for W = 3 only the starts: its bits
     // between them mix neighbouring elements).
-    constexpr uint64_t decided = ((uint64_t(1) << (span - 3 * W + 1)) - 1) & (W == 3 ? 0x249249249249ull : ~uint64_t(0));
+    constexpr uint64_t decided =
+        ((uint64_t(1) << (span - 3 * W + 1)) - 1) & (W == 3 ? 0x249249249249ull : ~uint64_t(0));
     while (k + span + W <= bytes) {
         uint64_t e = same(k) | (same(k + 16) << 16) | (same(k + 32) << 32);
         if constexpr (W != 3) e |= same(k + 48) << 48;
@@ -1198,8 +1200,7 @@ bool isEncoderOutput(const ByteArray& in, MarkerSearch<W>& search)
         if (quick != Canonical::Unknown) return quick == Canonical::Yes;
         search.rewind();
     }
-    CanonicalVisitor<W> vis{in.data(), elementValue<W>(in.data()),
-                            CandidateCounts(kCandidates<W>, in.size() >= 65536)};
+    CanonicalVisitor<W> vis{in.data(), elementValue<W>(in.data()), CandidateCounts(kCandidates<W>, in.size() >= 65536)};
     if (parse<W>(in.data(), in.size(), vis, search) != ParseEnd::Complete || !vis.ok) return false;
     if (vis.elements < 4) return false;
     return vis.counts.leastFrequentCandidate() == candidateOf<W>(in.data());

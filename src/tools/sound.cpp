@@ -19,12 +19,12 @@ PlatformSound beepSound;
 
 void sysbeep()
 {
-    if (!platformInstalled()) return;
+    if (!platforminstalled()) return;
     Platform& p = platform();
     PlatformSound sound;
     {
         std::lock_guard<std::mutex> lock(soundMutex);
-        uint64_t owner = platformGeneration();
+        uint64_t owner = platformgeneration();
         if (soundOwner != owner) {
             soundOwner = owner;
             beepSound = p.loadSound("sysbeep.aif");

@@ -19,7 +19,7 @@ size_t offsetOfPosition(std::string_view s, int64_t pos)
     size_t at = 0;
     for (int64_t i = 1; i < pos; ++i) {
         if (at >= s.size()) return std::string_view::npos;
-        at += utf8::lengthAt(s, at);
+        at += utf8::lengthat(s, at);
     }
     return at < s.size() ? at : std::string_view::npos;
 }
@@ -29,7 +29,7 @@ size_t offsetOfPosition(std::string_view s, int64_t pos)
 size_t byteLengthOf(std::string_view s, size_t from, int64_t n)
 {
     size_t at = from;
-    for (int64_t i = 0; i < n && at < s.size(); ++i) at += utf8::lengthAt(s, at);
+    for (int64_t i = 0; i < n && at < s.size(); ++i) at += utf8::lengthat(s, at);
     return at - from;
 }
 
@@ -40,7 +40,7 @@ std::string characterat(const std::string& s, int64_t pos)
     if (pos < 1) return "";
     size_t at = offsetOfPosition(s, pos);
     if (at == std::string_view::npos) return "";
-    return s.substr(at, utf8::lengthAt(s, at));
+    return s.substr(at, utf8::lengthat(s, at));
 }
 
 std::string stringfrom(const std::string& s, int64_t pos)
@@ -72,13 +72,13 @@ int64_t positionof(const std::string& s, const std::string& sub, int64_t start)
     // matches the inside of a character.
     std::string_view view(s);
     int64_t position = start;
-    for (size_t at = from; at < view.size(); at += utf8::lengthAt(view, at), ++position) {
+    for (size_t at = from; at < view.size(); at += utf8::lengthat(view, at), ++position) {
         if (view.size() - at < sub.size()) break;
         if (view.compare(at, sub.size(), sub) != 0) continue;
         size_t end = at + sub.size();
         // The match must also end on a character boundary of s.
         size_t walk = at;
-        while (walk < end) walk += utf8::lengthAt(view, walk);
+        while (walk < end) walk += utf8::lengthat(view, walk);
         if (walk == end) return position;
     }
     return 0;
@@ -88,7 +88,7 @@ int64_t firstcharactercode(const std::string& s)
 {
     if (s.empty()) return 0;
     size_t length;
-    return utf8::decodeAt(s, 0, length);
+    return utf8::decodeat(s, 0, length);
 }
 
 namespace {
@@ -118,11 +118,11 @@ int64_t latin1Lower(int64_t code)
 int64_t lowercasecharactercode(int64_t code)
 {
     if (code < 0) return 0;
-    if (!utf8::isScalar(code)) return 0;
+    if (!utf8::isscalar(code)) return 0;
     locale_t loc = unicodeLocale();
     if (loc == static_cast<locale_t>(nullptr)) return latin1Lower(code);
     wint_t lower = towlower_l(static_cast<wint_t>(code), loc);
-    return utf8::isScalar(static_cast<int64_t>(lower)) ? static_cast<int64_t>(lower) : code;
+    return utf8::isscalar(static_cast<int64_t>(lower)) ? static_cast<int64_t>(lower) : code;
 }
 
 std::string firstline(const std::string& s)

@@ -22,12 +22,12 @@ int64_t currentthreadnumber()
 {
     // The main thread is asked for first and not cached, so it is 1 even if
     // it asked once before the platform was installed.
-    if (platformInstalled() && platform().isMainThread()) {
+    if (platforminstalled() && platform().isMainThread()) {
         numberOneTaken.store(true, std::memory_order_relaxed);
         return 1;
     }
     if (myNumber != 0) return myNumber;
-    if (!platformInstalled() && !numberOneTaken.exchange(true, std::memory_order_relaxed)) {
+    if (!platforminstalled() && !numberOneTaken.exchange(true, std::memory_order_relaxed)) {
         myNumber = 1;
     } else {
         myNumber = nextNumber.fetch_add(1, std::memory_order_relaxed);
@@ -38,7 +38,7 @@ int64_t currentthreadnumber()
 void startbackgroundprocess(std::function<void()> routine)
 {
     if (!routine) return;
-    if (platformInstalled()) {
+    if (platforminstalled()) {
         platform().startBackground(std::move(routine));
         return;
     }
@@ -54,7 +54,7 @@ void setcurrentthreadname(const std::string& name)
     constexpr size_t MaxBytes = 15;
     size_t keep = 0;
     while (keep < name.size()) {
-        size_t next = keep + utf8::lengthAt(name, keep);
+        size_t next = keep + utf8::lengthat(name, keep);
         if (next > MaxBytes) break;
         keep = next;
     }

@@ -6,7 +6,7 @@ namespace {
 bool isContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
 }  // namespace
 
-char32_t decodeAt(std::string_view s, size_t at, size_t& length)
+char32_t decodeat(std::string_view s, size_t at, size_t& length)
 {
     const auto b0 = static_cast<unsigned char>(s[at]);
     size_t left = s.size() - at;
@@ -38,35 +38,35 @@ char32_t decodeAt(std::string_view s, size_t at, size_t& length)
         if (!isContinuation(b)) return Replacement;
         code = (code << 6) | (b & 0x3F);
     }
-    if (code < minimum || !isScalar(code)) return Replacement;
+    if (code < minimum || !isscalar(code)) return Replacement;
     length = need;
     return code;
 }
 
-size_t lengthAt(std::string_view s, size_t at)
+size_t lengthat(std::string_view s, size_t at)
 {
     size_t length;
-    decodeAt(s, at, length);
+    decodeat(s, at, length);
     return length;
 }
 
 size_t count(std::string_view s)
 {
     size_t n = 0;
-    for (size_t at = 0; at < s.size(); at += lengthAt(s, at)) ++n;
+    for (size_t at = 0; at < s.size(); at += lengthat(s, at)) ++n;
     return n;
 }
 
-size_t offsetOf(std::string_view s, size_t index)
+size_t byteoffset(std::string_view s, size_t index)
 {
     size_t at = 0;
-    for (size_t i = 0; i < index && at < s.size(); ++i) at += lengthAt(s, at);
+    for (size_t i = 0; i < index && at < s.size(); ++i) at += lengthat(s, at);
     return at;
 }
 
 void append(std::string& out, int64_t code)
 {
-    if (!isScalar(code)) code = 0;
+    if (!isscalar(code)) code = 0;
     auto c = static_cast<uint32_t>(code);
     if (c < 0x80) {
         out.push_back(static_cast<char>(c));

@@ -20,21 +20,21 @@ namespace utf8 {
 inline constexpr char32_t Replacement = 0xFFFD;
 
 // True for a Unicode scalar value: 0..0x10FFFF without the surrogates.
-constexpr bool isScalar(int64_t code) { return code >= 0 && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF); }
+constexpr bool isscalar(int64_t code) { return code >= 0 && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF); }
 
 // Decodes the character that starts at byte offset `at` (which must be below
 // s.size()). Sets `length` to its byte count, 1 to 4, and returns its code.
-char32_t decodeAt(std::string_view s, size_t at, size_t& length);
+char32_t decodeat(std::string_view s, size_t at, size_t& length);
 
 // The byte length, 1 to 4, of the character starting at `at` < s.size().
-size_t lengthAt(std::string_view s, size_t at);
+size_t lengthat(std::string_view s, size_t at);
 
 // The number of characters of s.
 size_t count(std::string_view s);
 
 // Byte offset at which character number `index` (0-based) starts; s.size()
 // when s has index characters or fewer.
-size_t offsetOf(std::string_view s, size_t index);
+size_t byteoffset(std::string_view s, size_t index);
 
 // Appends the UTF-8 form of a scalar value; anything else appends U+0000.
 void append(std::string& out, int64_t code);

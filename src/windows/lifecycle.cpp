@@ -36,7 +36,7 @@ bool validUtf8(const std::string& s)
     size_t at = 0;
     while (at < s.size()) {
         size_t length = 0;
-        char32_t code = utf8::decodeAt(s, at, length);
+        char32_t code = utf8::decodeat(s, at, length);
         if (code == utf8::Replacement && length == 1) return false;
         at += length;
     }
@@ -56,12 +56,12 @@ void t_InitMemory()
     t_param_highmemory.store(t_param_topMemory);
     t_FillMemory();
     for (uint8_t n = 0; n < t_WindowCount; ++n) t_WindowRecord(n) = t_DefaultWindow();
-    if (platformInstalled()) {
+    if (platforminstalled()) {
         // The documents folder starts as the user's desktop until the
         // program calls t_InitDocumentPath.
         if (t_DocumentPath.empty()) t_DocumentPath = platform().desktopPath() + "/";
         t_TrimMenus();
-        onMainSync([] {
+        onmainsync([] {
             Platform& p = platform();
             if (!p.hasTextView(PlatformTextWindow::Pasteboard)) return;
             p.configureTextView(PlatformTextWindow::Pasteboard, "Menlo", 12);
@@ -93,10 +93,9 @@ std::string t_MemoryOverview(const std::string& prefix)
         if (!t_Load(w.Initialized)) continue;
         int64_t start = t_Load(w.MemoryStart);
         int64_t end = t_Load(w.MemoryEnd);
-        add(overviewAddress(start) + "-" + overviewAddress(end) + " : Grafik Fenster #" +
-            std::to_string(n) + ": " + std::to_string(t_Load(w.Width)) + " x " +
-            std::to_string(t_Load(w.Height)) + " Pixeln x " + std::to_string(t_Load(w.BitDepth)) +
-            " Bit (" + overviewK(static_cast<double>(end - start + 1)) + " K)");
+        add(overviewAddress(start) + "-" + overviewAddress(end) + " : Grafik Fenster #" + std::to_string(n) + ": " +
+            std::to_string(t_Load(w.Width)) + " x " + std::to_string(t_Load(w.Height)) + " Pixeln x " +
+            std::to_string(t_Load(w.BitDepth)) + " Bit (" + overviewK(static_cast<double>(end - start + 1)) + " K)");
         highest = std::max(highest, end + 1);
         int64_t textStart = t_Load(w.TextMemoryStart);
         if (textStart >= 0) {
@@ -108,12 +107,11 @@ std::string t_MemoryOverview(const std::string& prefix)
             highest = std::max(highest, textEnd + 1);
         }
     }
-    add(overviewAddress(t_param_topMemory) +
-        "           = Oberste Speicheradresse (t_param_topMemory) (" + overviewK(16777216.0) + " K)");
+    add(overviewAddress(t_param_topMemory) + "           = Oberste Speicheradresse (t_param_topMemory) (" +
+        overviewK(16777216.0) + " K)");
     if (highest > 0 && highest <= 0xFFFFFE)
-        add(overviewAddress(highest) + "-" + overviewAddress(t_param_topMemory) +
-            " = Freier Anwenderspeicher (" + overviewK(static_cast<double>(0x1000000 - highest)) +
-            " K)");
+        add(overviewAddress(highest) + "-" + overviewAddress(t_param_topMemory) + " = Freier Anwenderspeicher (" +
+            overviewK(static_cast<double>(0x1000000 - highest)) + " K)");
     int64_t high = t_param_highmemory.load();
     add("0000.0000-" + overviewAddress(high) + " : Freier Anwenderspeicher (t_param_highmemory) (" +
         overviewK(static_cast<double>(high + 1)) + " K)");

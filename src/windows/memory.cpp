@@ -78,8 +78,8 @@ void t_MemoryRead(int64_t address, uint8_t* destination, size_t count)
         ++at;
     }
     while (at + 8 <= end) {
-        uint64_t word = std::atomic_ref<uint64_t>(*reinterpret_cast<uint64_t*>(base + at))
-                            .load(std::memory_order_relaxed);
+        uint64_t word =
+            std::atomic_ref<uint64_t>(*reinterpret_cast<uint64_t*>(base + at)).load(std::memory_order_relaxed);
         std::memcpy(destination, &word, 8);
         destination += 8;
         at += 8;
@@ -102,8 +102,7 @@ void t_MemoryWrite(int64_t address, const uint8_t* source, size_t count)
     while (at + 8 <= end) {
         uint64_t word;
         std::memcpy(&word, source, 8);
-        std::atomic_ref<uint64_t>(*reinterpret_cast<uint64_t*>(base + at))
-            .store(word, std::memory_order_relaxed);
+        std::atomic_ref<uint64_t>(*reinterpret_cast<uint64_t*>(base + at)).store(word, std::memory_order_relaxed);
         source += 8;
         at += 8;
     }
@@ -124,8 +123,7 @@ void t_MemoryFill(int64_t address, uint8_t value, size_t count)
         ++at;
     }
     while (at + 8 <= end) {
-        std::atomic_ref<uint64_t>(*reinterpret_cast<uint64_t*>(base + at))
-            .store(word, std::memory_order_relaxed);
+        std::atomic_ref<uint64_t>(*reinterpret_cast<uint64_t*>(base + at)).store(word, std::memory_order_relaxed);
         at += 8;
     }
     while (at < end) {

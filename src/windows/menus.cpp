@@ -33,7 +33,7 @@ int64_t t_MenuActionIndex(int64_t tag)
 
 int64_t t_MenuItemIndex(const std::string& menuTitle, const std::string& itemTitle)
 {
-    int64_t result = onMainSync([&]() -> int64_t {
+    int64_t result = onmainsync([&]() -> int64_t {
         Platform& p = platform();
         if (!p.hasMenu(menuTitle)) return -2;
         std::vector<PlatformMenuItem> items = p.menuItems(menuTitle);
@@ -61,7 +61,7 @@ int64_t resolvePosition(int64_t position, int64_t count)
 void t_MenuItemDelete(const std::string& menuTitle, int64_t position)
 {
     // 0: removed, 1: no menu, 2: bad position.
-    int outcome = onMainSync([&]() -> int {
+    int outcome = onmainsync([&]() -> int {
         Platform& p = platform();
         if (!p.hasMenu(menuTitle)) return 1;
         int64_t count = static_cast<int64_t>(p.menuItems(menuTitle).size());
@@ -77,7 +77,7 @@ void t_MenuItemDelete(const std::string& menuTitle, int64_t position)
 void t_MenuItemCheck(const std::string& menuTitle, const std::string& itemTitle, bool checked)
 {
     // 0: done, 1: no menu, 2: no such item.
-    const int outcome = onMainSync([&]() -> int {
+    const int outcome = onmainsync([&]() -> int {
         Platform& p = platform();
         if (!p.hasMenu(menuTitle)) return 1;
         const std::vector<PlatformMenuItem> items = p.menuItems(menuTitle);
@@ -95,7 +95,7 @@ void t_MenuItemCheck(const std::string& menuTitle, const std::string& itemTitle,
 std::string t_MenuItemTitle(const std::string& menuTitle, int64_t position)
 {
     int outcome = 0;
-    std::string title = onMainSync([&]() -> std::string {
+    std::string title = onmainsync([&]() -> std::string {
         Platform& p = platform();
         if (!p.hasMenu(menuTitle)) {
             outcome = 1;
@@ -116,7 +116,7 @@ std::string t_MenuItemTitle(const std::string& menuTitle, int64_t position)
 
 bool t_MenuItemEnable(const std::string& menuTitle, const std::string& itemTitle, bool enabled)
 {
-    return onMainSync([&] { return platform().setMenuItemEnabled(menuTitle, itemTitle, enabled); });
+    return onmainsync([&] { return platform().setMenuItemEnabled(menuTitle, itemTitle, enabled); });
 }
 
 void t_TrimMenus()
@@ -137,8 +137,7 @@ void t_TrimMenus()
     for (const char* menu : {"Bearbeiten", "Edit"}) {
         if (t_MenuItemTitle(menu, t_LastMenuItem).empty()) t_MenuItemDelete(menu, t_LastMenuItem);
     }
-    const char* windowItems[] = {"Tile Window to Left of Screen", "Tile Window to Right of Screen",
-                                 "Vollbildmodus"};
+    const char* windowItems[] = {"Tile Window to Left of Screen", "Tile Window to Right of Screen", "Vollbildmodus"};
     for (const char* title : windowItems) {
         int64_t at = t_MenuItemIndex("Fenster", title);
         if (at >= 0) {

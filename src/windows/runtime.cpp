@@ -20,7 +20,7 @@ std::string t_DocumentPath;
 
 void t_InitDocumentPath()
 {
-    if (!platformInstalled()) return;
+    if (!platforminstalled()) return;
     std::string folder = folderfrompath(platform().applicationPath());
     t_DocumentPath = folder;
     const std::string documents = folder + "Dokumente/";
@@ -28,8 +28,7 @@ void t_InitDocumentPath()
     if (fileexists(documents) == 2) {
         t_DocumentPath = documents;
     } else if (t_DocumentPath.size() >= debugBuild.size() &&
-               t_DocumentPath.compare(t_DocumentPath.size() - debugBuild.size(), debugBuild.size(),
-                                      debugBuild) == 0) {
+               t_DocumentPath.compare(t_DocumentPath.size() - debugBuild.size(), debugBuild.size(), debugBuild) == 0) {
         std::string project = t_DocumentPath.substr(0, t_DocumentPath.size() - debugBuild.size());
         t_DocumentPath = folderfrompath(project) + "KP-Tools/";
     }
@@ -37,8 +36,8 @@ void t_InitDocumentPath()
 
 void t_MeasureTitleBarHeight()
 {
-    if (!platformInstalled()) return;
-    int64_t height = onMainSync([]() -> int64_t {
+    if (!platforminstalled()) return;
+    int64_t height = onmainsync([]() -> int64_t {
         Platform& p = platform();
         PlatformWindow w = p.namedWindow(PlatformNamedWindow::Pasteboard);
         if (!w) return 0;

@@ -45,8 +45,8 @@ extern std::atomic<int64_t> t_param_titleBarHeight;
 // Default output window; 255 none; set by the first t_InitWindow.
 extern std::atomic<uint8_t> t_param_outputWindow;
 
-extern std::string t_param_programName;     // "Pictorun"
-extern std::string t_param_programTitle;    // "Programm"
+extern std::string t_param_programName;              // "Pictorun"
+extern std::string t_param_programTitle;             // "Programm"
 extern std::atomic<int64_t> t_param_programVersion;  // 100 = 1.00
 extern std::string t_param_programNotice;
 extern std::atomic<bool> t_param_professional;

@@ -18,8 +18,7 @@ bool checkWindow(const char* operation, uint8_t n, const char* uninitialisedWord
         return false;
     }
     if (!t_IsReady() || !t_Load(windowTable[n].Initialized)) {
-        kplog(std::string(operation) + ": " + uninitialisedWord + " #" + std::to_string(n) +
-              " not initialized.");
+        kplog(std::string(operation) + ": " + uninitialisedWord + " #" + std::to_string(n) + " not initialized.");
         return false;
     }
     return true;
@@ -33,27 +32,20 @@ t_Window& t_WindowRecord(uint8_t n) { return windowTable[n % t_WindowCount]; }
 
 bool t_CheckWindow(const char* operation, uint8_t n) { return checkWindow(operation, n, "Window"); }
 
-bool t_CheckGraphicWindow(const char* operation, uint8_t n)
-{
-    return checkWindow(operation, n, "Graphic window");
-}
+bool t_CheckGraphicWindow(const char* operation, uint8_t n) { return checkWindow(operation, n, "Graphic window"); }
 
-bool t_WindowValid(uint8_t n)
-{
-    return n < t_WindowCount && t_IsReady() && t_Load(windowTable[n].Initialized);
-}
+bool t_WindowValid(uint8_t n) { return n < t_WindowCount && t_IsReady() && t_Load(windowTable[n].Initialized); }
 
 uint8_t t_WindowNumber(PlatformWindow window)
 {
-    return onMainSync([window]() -> uint8_t {
+    return onmainsync([window]() -> uint8_t {
         Platform& p = platform();
         if (!window) return t_NoWindow;
         // The order of the comparisons is fixed: printer, console,
         // pasteboard, preferences, main window, then the views' windows.
-        const PlatformNamedWindow named[] = {
-            PlatformNamedWindow::VirtualPrinter, PlatformNamedWindow::SystemConsole,
-            PlatformNamedWindow::Pasteboard, PlatformNamedWindow::Preferences,
-            PlatformNamedWindow::Main};
+        const PlatformNamedWindow named[] = {PlatformNamedWindow::VirtualPrinter, PlatformNamedWindow::SystemConsole,
+                                             PlatformNamedWindow::Pasteboard, PlatformNamedWindow::Preferences,
+                                             PlatformNamedWindow::Main};
         for (PlatformNamedWindow which : named) {
             PlatformWindow w = p.namedWindow(which);
             if (w && w == window) return static_cast<uint8_t>(which);
@@ -71,13 +63,13 @@ uint8_t t_WindowNumber(PlatformWindow window)
 PlatformView t_ViewOfWindow(uint8_t n)
 {
     if (n >= t_WindowCount) return {};
-    return onMainSync([n] { return platform().programView(n); });
+    return onmainsync([n] { return platform().programView(n); });
 }
 
 PlatformWindow t_WindowOfNumber(uint8_t n)
 {
     if (n > t_MainWindow) return {};
-    return onMainSync([n]() -> PlatformWindow {
+    return onmainsync([n]() -> PlatformWindow {
         Platform& p = platform();
         if (n >= t_PasteboardWindow) return p.namedWindow(static_cast<PlatformNamedWindow>(n));
         PlatformView v = p.programView(n);

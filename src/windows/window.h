@@ -43,29 +43,29 @@ struct t_Window {
     PlatformWindow Window;       // the platform window that shows this window
     PlatformView View;           // the view that shows this window
     t_Rect DrawingRect;
-    int64_t TitleHeight = 0;     // points; 0 when the title is invisible
-    int64_t BorderWidth = 0;     // points left and right of the view
-    int64_t BorderHeight = 0;    // points above and below the view
+    int64_t TitleHeight = 0;                             // points; 0 when the title is invisible
+    int64_t BorderWidth = 0;                             // points left and right of the view
+    int64_t BorderHeight = 0;                            // points above and below the view
     alignas(4) t_RGBColor RGBColorBorder{255, 0, 0, 0};  // margin colour
-    int64_t BitDepth = 0;        // 1, 4, 8, 16, 24 or 32
-    int64_t Width = 0;           // pixels per row
-    int64_t Height = 0;          // rows
-    alignas(4) t_RGBColor RGBColor{255, 0, 0, 0};  // current drawing colour
+    int64_t BitDepth = 0;                                // 1, 4, 8, 16, 24 or 32
+    int64_t Width = 0;                                   // pixels per row
+    int64_t Height = 0;                                  // rows
+    alignas(4) t_RGBColor RGBColor{255, 0, 0, 0};        // current drawing colour
     int64_t DrawingMode = 0;
-    int64_t PositionX = 0;       // graphics position, column
-    int64_t PositionY = 0;       // graphics position, row
-    int64_t MemoryStart = -1;    // first address of the graphic block
-    int64_t MemoryEnd = -1;      // last address of the graphic block
+    int64_t PositionX = 0;     // graphics position, column
+    int64_t PositionY = 0;     // graphics position, row
+    int64_t MemoryStart = -1;  // first address of the graphic block
+    int64_t MemoryEnd = -1;    // last address of the graphic block
     t_Font Font = t_EmptyFont();
-    int64_t TextWidth = 0;       // text columns (-1 without font)
-    int64_t TextHeight = 0;      // text lines (-1 without font)
+    int64_t TextWidth = 0;   // text columns (-1 without font)
+    int64_t TextHeight = 0;  // text lines (-1 without font)
     int64_t TextFirstColumn = 0;
     int64_t TextLastColumn = 0;
     int64_t TextFirstLine = 0;
     int64_t TextLastLine = 0;
-    int64_t TextHpos = 0;        // cursor column, from 1
-    int64_t TextVpos = 0;        // cursor line, from 1
-    uint8_t TextColor = 0;       // colour byte of new cells
+    int64_t TextHpos = 0;   // cursor column, from 1
+    int64_t TextVpos = 0;   // cursor line, from 1
+    uint8_t TextColor = 0;  // colour byte of new cells
     bool TextInverse = false;
     int64_t TextDisplayMode = 0;
     int64_t TextCursorLevel = 0;
@@ -98,7 +98,7 @@ inline void t_Store(T& field, V value)
 }
 
 // Window numbers.
-inline constexpr uint8_t t_WindowCount = 8;            // program windows 0 ... 7
+inline constexpr uint8_t t_WindowCount = 8;  // program windows 0 ... 7
 inline constexpr uint8_t t_PasteboardWindow = 8;
 inline constexpr uint8_t t_VirtualPrinterWindow = 9;
 inline constexpr uint8_t t_SystemConsoleWindow = 10;

@@ -26,8 +26,8 @@ std::vector<Pattern> patternsFor(size_t n)
     for (size_t i = 0; i < n; ++i) all[i] = i;
     std::vector<size_t> rest(all.begin() + (n > 0 ? 1 : 0), all.end());
     std::vector<Pattern> patterns = {
-        {true, {{0}, rest}}, {true, {rest, {0}}}, {false, {rest, {0}}}, {false, {{0}, rest}},
-        {false, {all}},      {true, {all}},
+        {true, {{0}, rest}},  {true, {rest, {0}}}, {false, {rest, {0}}},
+        {false, {{0}, rest}}, {false, {all}},      {true, {all}},
     };
     if (n == 4) {
         patterns.push_back({true, {{0, 1}, {2, 3}}});

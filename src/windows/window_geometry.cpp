@@ -12,7 +12,7 @@ namespace {
 // The platform window of n, or none after the operation's message.
 PlatformWindow existingWindow(const char* operation, uint8_t n)
 {
-    PlatformWindow w = platformInstalled() ? t_WindowOfNumber(n) : PlatformWindow{};
+    PlatformWindow w = platforminstalled() ? t_WindowOfNumber(n) : PlatformWindow{};
     if (!w) kplog(std::string(operation) + ": Window does not exist.");
     return w;
 }
@@ -99,14 +99,14 @@ int64_t t_WindowPos(uint8_t window, int64_t selector)
 {
     PlatformWindow w = existingWindow("t_WindowPos", window);
     if (!w) return 0;
-    return onMainSync([&] { return windowPosOnMain(window, w, selector); });
+    return onmainsync([&] { return windowPosOnMain(window, w, selector); });
 }
 
 void t_WindowSize(uint8_t window, int64_t x, int64_t y, int64_t width, int64_t height)
 {
     PlatformWindow w = existingWindow("t_WindowSize", window);
     if (!w) return;
-    onMainSync([&] {
+    onmainsync([&] {
         Platform& p = platform();
         const int64_t widthArgument = width;
         const int64_t heightArgument = height;
@@ -122,11 +122,11 @@ void t_WindowSize(uint8_t window, int64_t x, int64_t y, int64_t width, int64_t h
             }
             const t_Window& r = t_WindowRecord(window);
             int64_t bw = t_Load(r.BorderWidth), bh = t_Load(r.BorderHeight);
-            p.setWindowFrame(w,
-                             PlatformRect{static_cast<double>(x), static_cast<double>(y),
-                                          static_cast<double>(width + 2 * bw),
-                                          static_cast<double>(t_Load(r.TitleHeight) + height + 2 * bh)},
-                             true);
+            p.setWindowFrame(
+                w,
+                PlatformRect{static_cast<double>(x), static_cast<double>(y), static_cast<double>(width + 2 * bw),
+                             static_cast<double>(t_Load(r.TitleHeight) + height + 2 * bh)},
+                true);
             PlatformView v = p.programView(window);
             if (v) {
                 p.setViewSize(v, static_cast<double>(width), static_cast<double>(height));
@@ -174,7 +174,7 @@ void t_WindowTitleVisible(uint8_t window, bool visible)
     if (!w) return;
     if (isProgramWindow(window))
         t_Store(t_WindowRecord(window).TitleHeight, visible ? t_param_titleBarHeight.load() : 0);
-    onMainSync([&] { platform().setWindowStyle(w, visible ? kPlatformStyleTitled : kPlatformStyleBorderless); });
+    onmainsync([&] { platform().setWindowStyle(w, visible ? kPlatformStyleTitled : kPlatformStyleBorderless); });
 }
 
 void t_WindowVisible(uint8_t window, bool visible)
@@ -183,16 +183,16 @@ void t_WindowVisible(uint8_t window, bool visible)
     if (!w) return;
     if (window >= t_PasteboardWindow && window <= t_SystemConsoleWindow) {
         const PlatformTextWindow which = textWindow(window);
-        bool exists = onMainSync([&] { return platform().hasTextView(which); });
+        bool exists = onmainsync([&] { return platform().hasTextView(which); });
         if (!exists) {
-            const char* name = window == t_PasteboardWindow      ? "Pasteboard"
+            const char* name = window == t_PasteboardWindow       ? "Pasteboard"
                                : window == t_VirtualPrinterWindow ? "Virtual printer"
                                                                   : "System console";
             kplog(std::string("t_WindowVisible: ") + name + " window is nil, resource undefined.");
             sysbeep();
             return;
         }
-        onMainSync([&] {
+        onmainsync([&] {
             Platform& p = platform();
             if (!visible) {
                 p.orderOut(w);
@@ -204,7 +204,7 @@ void t_WindowVisible(uint8_t window, bool visible)
         });
         return;
     }
-    onMainSync([&] {
+    onmainsync([&] {
         if (visible)
             platform().orderFront(w);
         else
@@ -222,7 +222,7 @@ void t_WindowFront(uint8_t window)
     PlatformWindow w = existingWindow("t_WindowFront", window);
     if (!w) return;
     t_WindowVisible(window, true);
-    onMainSync([&] { platform().makeKeyAndOrderFront(w); });
+    onmainsync([&] { platform().makeKeyAndOrderFront(w); });
 }
 
 void t_ColorBorder(uint8_t window, int64_t colour)
@@ -232,8 +232,7 @@ void t_ColorBorder(uint8_t window, int64_t colour)
     t_RGBColor c = t_PaletteColor(static_cast<uint32_t>(colour & 15));
     t_Store(r.RGBColorBorder, c);
     PlatformWindow w = r.Window;
-    if (!w || !platformInstalled()) return;
-    onMainSync([&] {
-        platform().setWindowBackground(w, c.Red / 255.0, c.Green / 255.0, c.Blue / 255.0, c.Alpha / 255.0);
-    });
+    if (!w || !platforminstalled()) return;
+    onmainsync(
+        [&] { platform().setWindowBackground(w, c.Red / 255.0, c.Green / 255.0, c.Blue / 255.0, c.Alpha / 255.0); });
 }

@@ -69,8 +69,7 @@ bool haveSsse3()
     return have;
 }
 
-__attribute__((target("ssse3"))) int64_t convertWordsSsse3(const uint8_t* row, int64_t width, uint32_t* out,
-                                                              bool rgb)
+__attribute__((target("ssse3"))) int64_t convertWordsSsse3(const uint8_t* row, int64_t width, uint32_t* out, bool rgb)
 {
     // Output bytes per pixel are blue, green, red, alpha (0xAARRGGBB in
     // memory); the alpha lane is forced to 255.
@@ -90,7 +89,7 @@ __attribute__((target("ssse3"))) int64_t convertWordsSsse3(const uint8_t* row, i
 // byte then a grey byte. Sixteen source bytes at a time become 16 or 8
 // pixels, each grey byte copied into the red, green and blue lanes.
 __attribute__((target("ssse3"))) int64_t convertGreySsse3(const uint8_t* row, int64_t width, uint32_t* out,
-                                                             bool withAlpha)
+                                                          bool withAlpha)
 {
     const __m128i alpha = _mm_set1_epi32(static_cast<int>(kOpaque));
     int64_t x = 0;
@@ -186,8 +185,7 @@ void convertRow(const uint8_t* row, int64_t depth, int64_t width, uint32_t* out)
         // alpha is not shown.
         for (int64_t x = done; x < width; ++x) out[x] = kOpaque | __builtin_bswap32(load32(row + 4 * x));
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -261,6 +259,6 @@ std::optional<PlatformPicture> t_WindowImage(uint8_t window)
 
 std::optional<PlatformPicture> t_WindowPicture(uint8_t window)
 {
-    if (window >= t_WindowCount || !platformInstalled() || !t_ViewOfWindow(window)) return std::nullopt;
+    if (window >= t_WindowCount || !platforminstalled() || !t_ViewOfWindow(window)) return std::nullopt;
     return t_WindowImage(window);
 }

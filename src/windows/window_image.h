@@ -19,5 +19,4 @@ std::optional<PlatformPicture> t_WindowPicture(uint8_t window);
 // Converts Height rows of a graphic block of the given depth into pixels;
 // false for an unknown depth. pixels must hold width * height entries and
 // the block must lie inside the memory. (The worker of t_WindowImage.)
-bool t_RenderBlock(int64_t memoryStart, int64_t bitDepth, int64_t width, int64_t height,
-                   uint32_t* pixels);
+bool t_RenderBlock(int64_t memoryStart, int64_t bitDepth, int64_t width, int64_t height, uint32_t* pixels);

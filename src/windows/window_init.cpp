@@ -71,8 +71,7 @@ void freeBlocks(uint8_t n, const std::string& p)
         int64_t ts = t_Load(o.TextMemoryStart);
         if (ts >= 0 && ts < e) blocks.push_back({u, true, ts, t_Load(o.TextMemoryEnd)});
     }
-    std::sort(blocks.begin(), blocks.end(),
-              [](const MovedBlock& a, const MovedBlock& b) { return a.Start > b.Start; });
+    std::sort(blocks.begin(), blocks.end(), [](const MovedBlock& a, const MovedBlock& b) { return a.Start > b.Start; });
     for (const MovedBlock& b : blocks) {
         // A block never reaches beyond the top of the map; one that would is
         // a corrupt record and is left where it is.
@@ -96,10 +95,10 @@ void freeBlocks(uint8_t n, const std::string& p)
 
 std::string windowTitleFromApplication(bool hasText)
 {
-    std::string name = platformInstalled() ? filenamefrompath(platform().applicationPath()) : t_param_programName;
+    std::string name = platforminstalled() ? filenamefrompath(platform().applicationPath()) : t_param_programName;
     // Where the application is no bundle (a plain executable, as on Linux),
     // the bundle's name is the application's name as the desktop shows it.
-    if (platformInstalled() && (name.size() < 4 || !std::equal(name.end() - 4, name.end(), ".app", [](char a, char b) {
+    if (platforminstalled() && (name.size() < 4 || !std::equal(name.end() - 4, name.end(), ".app", [](char a, char b) {
                                     return std::tolower(static_cast<unsigned char>(a)) == b;
                                 }))) {
         name = platform().applicationName() + ".app";
@@ -142,8 +141,7 @@ int64_t graphicBlockBytes(const std::string& p, int64_t bitDepth, int64_t width,
     case 8:
     case 16:
     case 24:
-    case 32:
-        return height * bitDepth * width / 8;
+    case 32: return height * bitDepth * width / 8;
     case 4:
         if (width % 4 != 0) {
             kplog(p + " width with 4 bit depth must be a multiple of 4.");
@@ -156,9 +154,7 @@ int64_t graphicBlockBytes(const std::string& p, int64_t bitDepth, int64_t width,
             roundedWidth = ((width + 7) / 8) * 8;
         }
         return height * roundedWidth / 8;
-    default:
-        kplog(p + " unsupported " + std::to_string(bitDepth) + " bit depth.");
-        return -1;
+    default: kplog(p + " unsupported " + std::to_string(bitDepth) + " bit depth."); return -1;
     }
 }
 
@@ -266,10 +262,9 @@ void placeTextBlock(t_Window& w, const TextBlock& text)
 // Connects the record to its view and platform window and shows the new
 // window: cleared, titled, sized, with its border colour. Without a view
 // the record stays uninitialised.
-void connectWindow(uint8_t window, t_Window& w, const std::string& p, const t_Font& font, int64_t width,
-                   int64_t height)
+void connectWindow(uint8_t window, t_Window& w, const std::string& p, const t_Font& font, int64_t width, int64_t height)
 {
-    PlatformView view = platformInstalled() ? t_ViewOfWindow(window) : PlatformView{};
+    PlatformView view = platforminstalled() ? t_ViewOfWindow(window) : PlatformView{};
     if (!view) {
         t_Store(w.Initialized, false);
         w.Font = t_EmptyFont();
@@ -288,8 +283,8 @@ void connectWindow(uint8_t window, t_Window& w, const std::string& p, const t_Fo
 
 }  // namespace
 
-void t_InitWindow(uint8_t window, int64_t bitDepth, bool autoUpdate, int64_t width, int64_t height,
-                  int64_t borderWidth, int64_t borderHeight, const t_Font& font, bool titleVisible)
+void t_InitWindow(uint8_t window, int64_t bitDepth, bool autoUpdate, int64_t width, int64_t height, int64_t borderWidth,
+                  int64_t borderHeight, const t_Font& font, bool titleVisible)
 {
     if (window >= t_WindowCount) {
         kplog("t_InitWindow: Window is not a graphic window.");

@@ -10,8 +10,8 @@
 
 // Record form. A font with empty Data gives a graphic window without text;
 // a negative border is the screen's width (height) minus the view's.
-void t_InitWindow(uint8_t window, int64_t bitDepth, bool autoUpdate, int64_t width, int64_t height,
-                  int64_t borderWidth, int64_t borderHeight, const t_Font& font, bool titleVisible);
+void t_InitWindow(uint8_t window, int64_t bitDepth, bool autoUpdate, int64_t width, int64_t height, int64_t borderWidth,
+                  int64_t borderHeight, const t_Font& font, bool titleVisible);
 
 // The font-name form, which loads a font resource, is in text/text_window.h.
 

@@ -65,7 +65,7 @@ void t_WindowAutoUpdateProcess()
                     continue;
                 }
                 t_Store(w.UpdateStarted, absolutemilliseconds());
-                onMainSync([view] { platform().setNeedsDisplay(view); });
+                onmainsync([view] { platform().setNeedsDisplay(view); });
                 redrew = true;
             }
             passCount.fetch_add(1);
@@ -89,7 +89,7 @@ void t_WindowUpdate(uint8_t window, bool later)
         kplog("t_WindowUpdate: Window #" + std::to_string(window) + " view is nil, resource undefined.");
         return;
     }
-    onMainSync([view, later] {
+    onmainsync([view, later] {
         if (later)
             platform().setNeedsDisplay(view);
         else

@@ -186,8 +186,8 @@ t_ViewLayout t_ResolveView(const t_ViewState& state, double contentWidth, double
                            double areaHeight, double fitLargest)
 {
     t_ViewLayout layout;
-    layout.Scale = state.Scale > 0 ? state.Scale
-                                   : t_ViewFitScale(contentWidth, contentHeight, areaWidth, areaHeight, fitLargest);
+    layout.Scale =
+        state.Scale > 0 ? state.Scale : t_ViewFitScale(contentWidth, contentHeight, areaWidth, areaHeight, fitLargest);
     resolveAxis(contentWidth, areaWidth, layout.Scale, state.ScrollX, layout.Shown.X, layout.ScrollX);
     resolveAxis(contentHeight, areaHeight, layout.Scale, state.ScrollY, layout.Shown.Y, layout.ScrollY);
     layout.Shown.Width = contentWidth * layout.Scale;

@@ -93,9 +93,9 @@ PlatformPicture t_ScaleViewPixels(const PlatformPicture& source, const t_ViewRec
 // graphic and the window together.
 struct t_ViewSource {
     std::shared_ptr<const PlatformPicture> Picture;
-    double GraphicWidth = 0;   // the window pixels the picture covers from the top left
+    double GraphicWidth = 0;  // the window pixels the picture covers from the top left
     double GraphicHeight = 0;
-    double ContentWidth = 0;   // the whole content: the graphic and the window
+    double ContentWidth = 0;  // the whole content: the graphic and the window
     double ContentHeight = 0;
     uint32_t Background = 0xFF000000u;  // the content outside the graphic
 };
@@ -107,12 +107,12 @@ t_ViewSource t_GetViewSource(uint8_t window);
 
 // What the program asks of the views.
 enum class t_ViewCommand : int {
-    Fit = 1,       // the whole content
-    Actual = 2,    // 1 : 1
-    ZoomIn = 3,    // one step larger
-    ZoomOut = 4,   // one step smaller
-    CopyToAll = 5, // the front view's scale and place to every window of the request
-    Arrange = 6,   // the windows of the request laid out on the screen afresh
+    Fit = 1,        // the whole content
+    Actual = 2,     // 1 : 1
+    ZoomIn = 3,     // one step larger
+    ZoomOut = 4,    // one step smaller
+    CopyToAll = 5,  // the front view's scale and place to every window of the request
+    Arrange = 6,    // the windows of the request laid out on the screen afresh
 };
 
 // A command for the views of the windows in Windows: the desktop applies

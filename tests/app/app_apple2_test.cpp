@@ -100,12 +100,13 @@ TEST_F(AppApple2, FilesWithoutAKnownExtensionOpenByTheirContent)
     // may have lost its extension: the desktop, the batch mode and the
     // command line read them by their bytes. Anything else is refused with
     // the line that names the file.
-    ASSERT_EQ(setbinarytofile(folder + "/notes.txt", bytesOf("no picture at all")), 0);
+    ASSERT_EQ(setbinarytofile(folder + "/notes.txt", bytesof("no picture at all")), 0);
     const struct {
         std::string path;
         std::string last;
     } cases[] = {
-        {CopyAs("external/apple2/WORLD.MAP.PIC", folder, "WORLD.MAP.PIC"), "WORLD.MAP.PIC (HGR Datei) wurde erfolgreich geladen."},
+        {CopyAs("external/apple2/WORLD.MAP.PIC", folder, "WORLD.MAP.PIC"),
+         "WORLD.MAP.PIC (HGR Datei) wurde erfolgreich geladen."},
         {CopyAs("external/apple2/BARS.HR", folder, "BARS.HR"), "BARS.HR (HGR Datei) wurde erfolgreich geladen."},
         {CopyAs("external/apple2/MONARCH", folder, "MONARCH"), "Bankfolge: AUX zuerst (am Bildinhalt erkannt)."},
         {CopyAs("readers/bmp_rgb565.png", folder, "BILD"), "BILD (140 Bytes) wurde erfolgreich geladen."},
@@ -172,7 +173,8 @@ TEST_F(AppApple2, SaveCommandsWriteScreensThatReadBack)
         const g_Graphic back = State().colorGraphic;
         ASSERT_EQ(back.Data.size(), 140u * 192u);
         for (int64_t y : {0, 25, 166, 191}) {
-            EXPECT_EQ(ByteArray(back.Data.begin() + y * 140, back.Data.begin() + y * 140 + 140), ByteArray(140, 0)) << y;
+            EXPECT_EQ(ByteArray(back.Data.begin() + y * 140, back.Data.begin() + y * 140 + 140), ByteArray(140, 0))
+                << y;
         }
         EXPECT_NE(ByteArray(back.Data.begin() + 26 * 140, back.Data.begin() + 27 * 140), ByteArray(140, 0));
         // A failed write names the file and keeps what was there.
@@ -238,7 +240,7 @@ namespace {
 // The check marks of the "Monitor" menu, in item order.
 std::vector<bool> MonitorChecks()
 {
-    const std::vector<PlatformMenuItem> items = onMainSync([] { return platform().menuItems("Monitor"); });
+    const std::vector<PlatformMenuItem> items = onmainsync([] { return platform().menuItems("Monitor"); });
     std::vector<bool> checks;
     for (const PlatformMenuItem& item : items) checks.push_back(item.Checked);
     return checks;
@@ -264,15 +266,15 @@ TEST_F(AppApple2, MonitorChoiceShowsAndWritesScreensForIt)
     // keeps the choice.
     Fresh();
     const ByteArray monarch = readTestData("external/apple2/MONARCH");
-    EXPECT_EQ(LastLine(Convert(testDataPath("external/apple2/MONARCH"))), "Bankfolge: AUX zuerst (am Bildinhalt erkannt).");
+    EXPECT_EQ(LastLine(Convert(testDataPath("external/apple2/MONARCH"))),
+              "Bankfolge: AUX zuerst (am Bildinhalt erkannt).");
     EXPECT_EQ(State().colorGraphic.Data, g_ConvertApple2DoubleHires(monarch, true).Color.Data);
     EXPECT_EQ(State().argbGraphic.Width, 560);
     EXPECT_EQ(State().argbGraphic.Data, g_Apple2CompositeDoubleHires(monarch, true).Data);
     Batch({Menu("Transformieren/Double-HGR Bänke tauschen")});
     EXPECT_EQ(State().argbGraphic.Data, g_Apple2CompositeDoubleHires(monarch, false).Data);
     Convert(testDataPath("external/apple2/WORLD.MAP.PIC"));
-    EXPECT_EQ(State().argbGraphic.Data,
-              g_Apple2CompositeFromFile(readTestData("external/apple2/WORLD.MAP.PIC")).Data);
+    EXPECT_EQ(State().argbGraphic.Data, g_Apple2CompositeFromFile(readTestData("external/apple2/WORLD.MAP.PIC")).Data);
     // The writers choose every dot for the composite monitor: what they
     // write is what the composite writer makes of the colour graphic, and
     // the double hi-res screen carries our order mark.
@@ -285,14 +287,16 @@ TEST_F(AppApple2, MonitorChoiceShowsAndWritesScreensForIt)
         const std::string path = folder + (doubleHires ? "/bild.dhr" : "/bild.hgr");
         EXPECT_EQ(Lines(Batch({Answer(path), Menu(item)})).size(), 3u);
         const ByteArray written = getbinaryfromfile(path);
-        EXPECT_EQ(written, doubleHires ? g_Apple2DoubleHiresCompositeBytes(colour) : g_Apple2HiresCompositeBytes(colour));
+        EXPECT_EQ(written,
+                  doubleHires ? g_Apple2DoubleHiresCompositeBytes(colour) : g_Apple2HiresCompositeBytes(colour));
         if (doubleHires) {
             EXPECT_EQ(LastLine(Convert(path)), "Bankfolge: AUX zuerst (Markierung der Datei).");
         }
     }
     // Back to RGB: the mark moves back, and the aRGB graphic of an opened
     // screen stays what it was.
-    EXPECT_EQ(Batch({Menu("Monitor/RGB-Monitor")}), "Apple II Grafiken werden für den RGB-Monitor gezeigt und gesichert.\n");
+    EXPECT_EQ(Batch({Menu("Monitor/RGB-Monitor")}),
+              "Apple II Grafiken werden für den RGB-Monitor gezeigt und gesichert.\n");
     EXPECT_EQ(MonitorChecks(), (std::vector<bool>{true, false}));
     const g_Graphic before = State().argbGraphic;
     Convert(testDataPath("external/apple2/MONARCH"));

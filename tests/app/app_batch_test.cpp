@@ -44,7 +44,7 @@ std::string MonoGr(const std::string& folder)
 std::string Bytes(const std::string& folder, const std::string& name, const std::string& content)
 {
     const std::string path = folder + "/" + name;
-    EXPECT_EQ(setbinarytofile(path, bytesOf(content)), 0);
+    EXPECT_EQ(setbinarytofile(path, bytesof(content)), 0);
     return path;
 }
 
@@ -108,8 +108,9 @@ TEST_F(AppBatch, StartUpShowsTheBannerAndSetsUpFourWindows)
 TEST_F(AppBatch, OpensEveryFileKindByItsExtension)
 {
     const std::string gr = MonoGr(folder);
-    EXPECT_EQ(Batch({Open(gr)}), std::string(kMonoGr) + "Operation = Grafik öffnen\n"
-                                                        "mono.gr (144 Bytes) wurde erfolgreich geladen.\n");
+    EXPECT_EQ(Batch({Open(gr)}), std::string(kMonoGr) +
+                                     "Operation = Grafik öffnen\n"
+                                     "mono.gr (144 Bytes) wurde erfolgreich geladen.\n");
     EXPECT_EQ(Title(2), "Monochromgrafik: mono.gr");
     EXPECT_EQ(Title(1), "16 Farben Farbgrafik: mono.gr");
 
@@ -200,8 +201,8 @@ TEST_F(AppBatch, SuccessLinesShowNamesComposed)
         // The umlaut as a plus combining diaeresis, as some file systems
         // hand names over.
         {"Bla\xCC\x88tter.png", "Bl\xC3\xA4tter.png"},
-        {"\xEF\xAC\x81le.png", "file.png"},     // the ligature fi
-        {"\xEF\xBC\xA2ild.png", "Bild.png"},    // a full-width B
+        {"\xEF\xAC\x81le.png", "file.png"},   // the ligature fi
+        {"\xEF\xBC\xA2ild.png", "Bild.png"},  // a full-width B
     };
     for (const auto& c : cases) {
         EXPECT_EQ(LastLine(Batch({Open(WritePicture(folder, c.name, false))})),
@@ -227,7 +228,8 @@ TEST_F(AppBatch, FilesThatCannotBeReadGiveTheCommandsOwnMessages)
         {folder + "/fehlt.gr", "Grafik konnte nicht geladen werden."},
         {folder + "/fehlt.bmp", "BitMap Graphic konnte nicht geladen werden."},
         // A BMP neither the 1 and 4-bit converter nor the picture import reads.
-        {CopyAs("external/bmpsuite/b/badbitcount.bmp", folder, "zwoelf.bmp"), "BitMap Graphic hat keine indizierten Farben."},
+        {CopyAs("external/bmpsuite/b/badbitcount.bmp", folder, "zwoelf.bmp"),
+         "BitMap Graphic hat keine indizierten Farben."},
         {folder + "/fehlt.png", "Graphic konnte nicht konvertiert werden."},
         {Bytes(folder, "kaputt.jpg", "kein Bild"),
          "Graphic konnte nicht konvertiert werden.\nDas Bildformat der Datei wurde nicht erkannt."},
@@ -268,10 +270,11 @@ TEST_F(AppBatch, OtherFilesAreRefusedWithTheDesktopsLine)
     const std::string before = Batch({});
     EXPECT_EQ(before, "Operation = Neue Grafik\n");
     const std::string text = folder + "/notiz.txt";
-    ASSERT_EQ(setbinarytofile(text, bytesOf("x")), 0);
+    ASSERT_EQ(setbinarytofile(text, bytesof("x")), 0);
     EXPECT_EQ(Batch({Open(text), Open(folder + "/bild.gr.bak")}),
-              before + "notiz.txt kann nicht geöffnet werden: kein Befehl liest diesen Dateityp.\n"
-                       "bild.gr.bak kann nicht geöffnet werden: Datei nicht gefunden.\n");
+              before +
+                  "notiz.txt kann nicht geöffnet werden: kein Befehl liest diesen Dateityp.\n"
+                  "bild.gr.bak kann nicht geöffnet werden: Datei nicht gefunden.\n");
 }
 
 TEST_F(AppBatch, AFileEventGoesBeforeAPendingMenuEvent)
@@ -310,7 +313,8 @@ TEST_F(AppBatch, EveryMenuItemRunsItsCommand)
     } cases[] = {
         {{Open(gr), Menu("Ablage/Neu")}, "Operation = Neue Grafik"},
         {{Answer(gr), Menu("Ablage/Grafik öffnen…")}, "mono.gr (144 Bytes) wurde erfolgreich geladen."},
-        {{Answer(bmp), Menu("Ablage/Bitmap 1 und 4 Bit konvertieren…")}, "vier.bmp (126 Bytes) wurde erfolgreich geladen."},
+        {{Answer(bmp), Menu("Ablage/Bitmap 1 und 4 Bit konvertieren…")},
+         "vier.bmp (126 Bytes) wurde erfolgreich geladen."},
         {{Answer(png), Menu("Ablage/Bild konvertieren…")}, "bild.png (32 Bytes) wurde erfolgreich geladen."},
         {{Answer(testDataPath("external/apple2/BARS.HR")), Menu("Ablage/Apple II Grafik konvertieren…")},
          "BARS.HR (HGR Datei) wurde erfolgreich geladen."},
@@ -323,7 +327,8 @@ TEST_F(AppBatch, EveryMenuItemRunsItsCommand)
          "16 x 8 Pixel (Vergrößerungsfaktor 1 x 1), Bildschirmaufbau = 0 ms."},
         {{Open(gr), Answer(folder + "/b.gr"), Menu("Ablage/Monochromgrafik sichern unter…")},
          "16 x 8 Pixel (Vergrößerungsfaktor 1 x 1), Bildschirmaufbau = 0 ms."},
-        {{Open(font), Answer(folder + "/c.font"), Menu("Ablage/Font sichern unter…")}, "c.font wurde erfolgreich gespeichert."},
+        {{Open(font), Answer(folder + "/c.font"), Menu("Ablage/Font sichern unter…")},
+         "c.font wurde erfolgreich gespeichert."},
         {{Open(png), Menu("Bearbeiten/Kopieren")}, "Operation = Grafik in die Zwischenablage kopieren"},
         {{Menu("Bearbeiten/Einsetzen")}, "Zwischenablage (48 Bytes) wurde erfolgreich geladen."},
         {{Open(gr), Menu("Transformieren/Vergrößern")}, "Operation = Vergrößerung"},
@@ -431,7 +436,8 @@ TEST_F(AppBatch, MenuItemsAreMatchedExactly)
     // A menu event for an unknown item is logged and does nothing more.
     log.clear();
     OnProgramThread([] { RasterbenchDispatchMenu("Ablage", "Grafik öffnen"); });
-    EXPECT_EQ(ProgramLines(log.lines()), std::vector<std::string>{"PictoframeMenu: Ablage-Menü, Menübefehl = Grafik öffnen"});
+    EXPECT_EQ(ProgramLines(log.lines()),
+              std::vector<std::string>{"PictoframeMenu: Ablage-Menü, Menübefehl = Grafik öffnen"});
     EXPECT_EQ(BatchScreenText(), "Operation = Neue Grafik\n");
 }
 
@@ -440,7 +446,8 @@ TEST_F(AppBatch, APanelWithoutAnAnswerIsCancelled)
     LogCapture log;
     const std::string before = Batch({});
     EXPECT_EQ(Batch({Menu("Ablage/Grafik öffnen…")}), before);
-    EXPECT_TRUE(containsLine(log.lines(), "RasterbenchBatchMain: No answer left for the open panel \"Grafik öffnen\"; cancelled."));
+    EXPECT_TRUE(containsLine(log.lines(),
+                             "RasterbenchBatchMain: No answer left for the open panel \"Grafik öffnen\"; cancelled."));
     EXPECT_EQ(Batch({Answer(""), Menu("Ablage/Bild konvertieren…")}), before);
     const auto requests = BatchHeadlessPlatform().openPanelRequests();
     ASSERT_FALSE(requests.empty());
@@ -668,7 +675,8 @@ TEST_F(AppBatch, ALineInputWithoutKeysGetsEscape)
 {
     LogCapture log;
     Batch({Open(MonoGr(folder))});
-    EXPECT_EQ(LastLine(Batch({Menu("Transformieren/Bildausschnitt freistellen")})), "Operation = Bildausschnitt freistellen");
+    EXPECT_EQ(LastLine(Batch({Menu("Transformieren/Bildausschnitt freistellen")})),
+              "Operation = Bildausschnitt freistellen");
     EXPECT_TRUE(containsLine(log.lines(), "RasterbenchBatchMain: No keys left for the line input; Escape typed."));
     EXPECT_EQ(State().monochromeGraphic.Width, 16);
 }
@@ -696,7 +704,8 @@ TEST_F(AppBatch, SaveCommandsWriteTheFilesTheyName)
     EXPECT_EQ(BatchHeadlessPlatform().savePanelRequests().back().NameField, "farbe.gr");
     EXPECT_EQ(g_LoadGraphic(folder + "/mono.gr").Format, 0);
     EXPECT_EQ(State().monochromeGraphic.Format, 5);
-    Batch({Menu("Transformieren/Graustufen"), Answer(folder + "/grau.gr"), Menu("Ablage/Monochromgrafik sichern unter…")});
+    Batch({Menu("Transformieren/Graustufen"), Answer(folder + "/grau.gr"),
+           Menu("Ablage/Monochromgrafik sichern unter…")});
     EXPECT_EQ(g_LoadGraphic(folder + "/grau.gr").Format, 2);
 
     // The font under its LZW layer; it reads back as the font kept.
@@ -805,7 +814,7 @@ TEST_F(AppBatch, ScreenAndSnapshotFiles)
     options.ScreenFile = folder + "/screen.txt";
     options.SnapshotDir = folder + "/bilder";
     ASSERT_EQ(RunBatch(options), 0);
-    EXPECT_EQ(stringOf(getbinaryfromfile(options.ScreenFile)),
+    EXPECT_EQ(stringof(getbinaryfromfile(options.ScreenFile)),
               std::string(kMonoGr) + "Operation = Grafik öffnen\nmono.gr (144 Bytes) wurde erfolgreich geladen.\n");
     const struct {
         int n;

@@ -44,7 +44,7 @@ std::string MakeDisk(const std::string& folder)
     add("HALF.S1", aux);
     add("HALF.S2", main);
     add("COLOSSAL.SET", set);
-    add("README", bytesOf("HELLO"));
+    add("README", bytesof("HELLO"));
     const std::string path = folder + "/pics.po";
     EXPECT_EQ(setbinarytofile(path, image), 0);
     return path;
@@ -86,7 +86,11 @@ TEST_F(AppDisk, ChosenFilesOpenAsLooseFilesDo)
         const std::string screen = Batch({Keys(c.keys), Open(disk)});
         EXPECT_EQ(State().colorGraphic.Data, c.color);
         EXPECT_NE(Title(1).find(c.title), std::string::npos) << Title(1);
-        EXPECT_EQ(LastLine(screen), "Aus Diskette pics.po: " + std::string(c.title == std::string("MON") ? "MON.AUX" : c.title == std::string("HALF") ? "HALF.S1" : c.title) + ".");
+        EXPECT_EQ(LastLine(screen), "Aus Diskette pics.po: " +
+                                        std::string(c.title == std::string("MON")    ? "MON.AUX"
+                                                    : c.title == std::string("HALF") ? "HALF.S1"
+                                                                                     : c.title) +
+                                        ".");
     }
     Fresh();
     Batch({Keys("6\\r"), Open(disk)});
@@ -103,8 +107,10 @@ TEST_F(AppDisk, SavesScreensOntoNewAndExistingDisks)
     Batch({Open(bars), Answer(folder + "/loose.hgr"), Menu("Ablage/Apple II HGR sichern unter…")});
     const ByteArray loose = getbinaryfromfile(folder + "/loose.hgr");
     const std::string disk = folder + "/neu.dsk";
-    const std::string screen = Batch({Answer(disk), Keys("1\\r1\\r\\r"), Menu("Ablage/Apple II HGR/Double-HGR auf Diskette sichern…")});
-    EXPECT_NE(screen.find("LOOSE (Apple II HGR auf neu.dsk) wurde erfolgreich gespeichert."), std::string::npos) << screen;
+    const std::string screen =
+        Batch({Answer(disk), Keys("1\\r1\\r\\r"), Menu("Ablage/Apple II HGR/Double-HGR auf Diskette sichern…")});
+    EXPECT_NE(screen.find("LOOSE (Apple II HGR auf neu.dsk) wurde erfolgreich gespeichert."), std::string::npos)
+        << screen;
     const ByteArray image = getbinaryfromfile(disk);
     const Volume v = volumeopen(image, disk);
     ASSERT_EQ(v.Error, "");
@@ -112,7 +118,8 @@ TEST_F(AppDisk, SavesScreensOntoNewAndExistingDisks)
     ASSERT_EQ(v.Entries.size(), 1u);
     EXPECT_EQ(v.Entries[0].Name, "LOOSE");
     EXPECT_EQ(volumeread(v, 0).Bytes, loose);
-    const std::string again = Batch({Answer(disk), Keys("1\\r\\r"), Menu("Ablage/Apple II HGR/Double-HGR auf Diskette sichern…")});
+    const std::string again =
+        Batch({Answer(disk), Keys("1\\r\\r"), Menu("Ablage/Apple II HGR/Double-HGR auf Diskette sichern…")});
     EXPECT_NE(again.find("DOS 3.3: Eine Datei LOOSE gibt es auf der Diskette schon."), std::string::npos) << again;
     EXPECT_EQ(getbinaryfromfile(disk), image);
 }

@@ -56,7 +56,7 @@ TEST_F(AppExport, GraphicByExtensionAndBackThroughTheImport)
         ByteArray Magic;
         std::string Kind;
     } cases[] = {
-        {"a.png", kPngMagic, "PNG"}, {"b.BMP", kBmpMagic, "BMP"}, {"c.tif", kTiffMagic, "TIFF"},
+        {"a.png", kPngMagic, "PNG"},    {"b.BMP", kBmpMagic, "BMP"}, {"c.tif", kTiffMagic, "TIFF"},
         {"d.tiff", kTiffMagic, "TIFF"}, {"ohne", kPngMagic, "PNG"},
     };
     for (const auto& c : cases) {
@@ -65,8 +65,8 @@ TEST_F(AppExport, GraphicByExtensionAndBackThroughTheImport)
         const size_t length = getbinaryfromfile(path).size();
         EXPECT_EQ(screen, c.Name + " wurde erfolgreich gespeichert.\n" + c.Kind + "-Datei, " +
                               std::to_string(kept.Width * kept.ScaleWidth) + " x " +
-                              std::to_string(kept.Height * kept.ScaleHeight) + " Pixel, Größe = " +
-                              Grouped(length) + " Bytes.\n")
+                              std::to_string(kept.Height * kept.ScaleHeight) + " Pixel, Größe = " + Grouped(length) +
+                              " Bytes.\n")
             << c.Name;
         EXPECT_EQ(Head(path, c.Magic.size()), c.Magic) << c.Name;
     }
@@ -98,7 +98,7 @@ TEST_F(AppExport, GraphicByExtensionAndBackThroughTheImport)
 TEST_F(AppExport, FailuresSayItAndKeepTheFileThatWasThere)
 {
     Batch({Open(WritePicture(folder, "bild.png", false))});
-    const ByteArray old = bytesOf("nicht ersetzen");
+    const ByteArray old = bytesof("nicht ersetzen");
     ASSERT_EQ(setbinarytofile(folder + "/alt.jpg", old), 0);
     {
         // No picture kind for ".jpg": nothing is written.
@@ -173,7 +173,7 @@ TEST_F(AppExport, FontAsBdfPsf2AndGlyphSheet)
         const size_t length = getbinaryfromfile(path).size();
         EXPECT_EQ(screen, c.Name + " wurde erfolgreich gespeichert.\n" + c.Kind +
                               "-Datei, 96 Zeichen zu 7 x 8 Pixel, Größe = " + Grouped(length) + " Bytes.\n");
-        EXPECT_EQ(stringOf(Head(path, c.Head.size())), c.Head) << c.Name;
+        EXPECT_EQ(stringof(Head(path, c.Head.size())), c.Head) << c.Name;
     }
     const auto request = BatchHeadlessPlatform().savePanelRequests().back();
     EXPECT_EQ(request.NameField, "colossal.bdf");

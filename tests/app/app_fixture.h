@@ -112,8 +112,14 @@ inline std::string WritePicture(const std::string& folder, const std::string& na
 inline std::string WriteBmp4(const std::string& folder, const std::string& name)
 {
     ByteArray b;
-    auto u16 = [&b](uint32_t v) { b.push_back(v & 0xFF); b.push_back((v >> 8) & 0xFF); };
-    auto u32 = [&b, &u16](uint32_t v) { u16(v & 0xFFFF); u16(v >> 16); };
+    auto u16 = [&b](uint32_t v) {
+        b.push_back(v & 0xFF);
+        b.push_back((v >> 8) & 0xFF);
+    };
+    auto u32 = [&b, &u16](uint32_t v) {
+        u16(v & 0xFFFF);
+        u16(v >> 16);
+    };
     const uint32_t offBits = 14 + 40 + 16 * 4;
     const uint32_t fileSize = offBits + 2 * 4;
     b.push_back('B');
@@ -134,7 +140,8 @@ inline std::string WriteBmp4(const std::string& folder, const std::string& name)
     u32(0);
     for (uint32_t i = 0; i < 16; ++i) u32(i * 0x00111111u);
     for (uint8_t row : {0, 1}) {
-        for (uint8_t i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(((row * 8 + 2 * i) << 4) | (row * 8 + 2 * i + 1)));
+        for (uint8_t i = 0; i < 4; ++i)
+            b.push_back(static_cast<uint8_t>(((row * 8 + 2 * i) << 4) | (row * 8 + 2 * i + 1)));
     }
     const std::string path = folder + "/" + name;
     EXPECT_EQ(setbinarytofile(path, b), 0);

@@ -46,7 +46,8 @@ TEST(AppLoopThreads, ABatchOfStepsEndsWithTheProgramIdle)
     Fresh();
     const std::string folder = makeTempFolder();
     const std::string png = WritePicture(folder, "bild.png", false);
-    const std::string screen = Batch({Open(png), Menu("Komprimieren/Optimieren"), Menu("Informationen/Grafik Analysieren")});
+    const std::string screen =
+        Batch({Open(png), Menu("Komprimieren/Optimieren"), Menu("Informationen/Grafik Analysieren")});
     EXPECT_EQ(Lines(screen).front(), "Monochromgrafik:");
     // The state is read on the program thread after the steps.
     const RasterbenchState s = State();

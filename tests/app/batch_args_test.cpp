@@ -43,15 +43,10 @@ TEST(BatchArguments, KeyEscapes)
         const char* typed;
         std::string keys;
     } cases[] = {
-        {"12\\r", "12\r"},
-        {"\\e", "\x1b"},
-        {"\\\\", "\\"},
-        {"\\x41\\x0d", "A\r"},
-        {"\\xe4", "\xc3\xa4"},  // code $E4 is the character ä
-        {"\\xZZ", "\\xZZ"},     // no hexadecimal digits: the backslash stands for itself
-        {"\\q", "\\q"},
-        {"a\\", "a\\"},
-        {"ö", "ö"},
+        {"12\\r", "12\r"},     {"\\e", "\x1b"},       {"\\\\", "\\"},
+        {"\\x41\\x0d", "A\r"}, {"\\xe4", "\xc3\xa4"},  // code $E4 is the character ä
+        {"\\xZZ", "\\xZZ"},                            // no hexadecimal digits: the backslash stands for itself
+        {"\\q", "\\q"},        {"a\\", "a\\"},        {"ö", "ö"},
     };
     for (const auto& c : cases) EXPECT_EQ(DecodeBatchKeys(c.typed), c.keys) << c.typed;
 }

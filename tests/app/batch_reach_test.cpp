@@ -43,12 +43,9 @@ TEST_F(BatchReach, RuntimeItemsOfTheInterfaceFileCanBeChosen)
         int window;
         bool visible;
     } cases[] = {
-        {"Fenster/Fenster 1 ausblenden", 1, false},
-        {"Fenster/Fenster 1 zeigen", 1, true},
-        {"Fenster/Drucker zeigen", 9, true},
-        {"Fenster/Drucker ausblenden", 9, false},
-        {"Fenster/Konsole zeigen", 10, true},
-        {"Fenster/Konsole ausblenden", 10, false},
+        {"Fenster/Fenster 1 ausblenden", 1, false}, {"Fenster/Fenster 1 zeigen", 1, true},
+        {"Fenster/Drucker zeigen", 9, true},        {"Fenster/Drucker ausblenden", 9, false},
+        {"Fenster/Konsole zeigen", 10, true},       {"Fenster/Konsole ausblenden", 10, false},
     };
     for (const auto& c : cases) {
         Batch({Menu(c.item)});
@@ -63,7 +60,8 @@ TEST_F(BatchReach, RuntimeItemsOfTheInterfaceFileCanBeChosen)
     // A runtime item reaches the program as a menu event too, which it
     // logs and has no command for.
     EXPECT_TRUE(containsLine(log.lines(), "PictoframeMenu: Fenster-Menü, Menübefehl = Fenster 5 zeigen"));
-    EXPECT_FALSE(containsLine(log.lines(), "RasterbenchBatchMain: There is no menu item \"Fenster/Fenster 5 zeigen\"."));
+    EXPECT_FALSE(
+        containsLine(log.lines(), "RasterbenchBatchMain: There is no menu item \"Fenster/Fenster 5 zeigen\"."));
 }
 
 TEST_F(BatchReach, QuitEndsTheBatch)
@@ -72,16 +70,18 @@ TEST_F(BatchReach, QuitEndsTheBatch)
     EXPECT_EQ(Batch({Menu("Ablage/Beenden"), Menu("Bearbeiten/Kopieren")}), "Operation = Neue Grafik\n");
     const auto lines = log.lines();
     EXPECT_TRUE(containsLine(lines, "applicationWillTerminate: Called."));
-    EXPECT_TRUE(containsLine(lines, "RasterbenchBatchMain: \"Ablage/Beenden\" ends the batch; the steps after it are skipped."));
+    EXPECT_TRUE(containsLine(
+        lines, "RasterbenchBatchMain: \"Ablage/Beenden\" ends the batch; the steps after it are skipped."));
     EXPECT_FALSE(containsLine(lines, "PictoframeMenu: Bearbeiten-Menü, Menübefehl = Kopieren"));
 }
 
 TEST_F(BatchReach, HelpListsEveryItemOfTheMenuBar)
 {
     const std::string usage = RasterbenchUsage();
-    for (const char* item : {"  Ablage/Neu\n", "  Bearbeiten/Bildschirmtext kopieren\n", "  Bearbeiten/Fensterbild kopieren\n",
-                             "  Fenster/Fenster 7 ausblenden\n", "  Fenster/Konsole zeigen\n", "  Ablage/Beenden\n",
-                             "  Fenstergröße/aRGB Fenster 1280 x 800\n"}) {
+    for (const char* item :
+         {"  Ablage/Neu\n", "  Bearbeiten/Bildschirmtext kopieren\n", "  Bearbeiten/Fensterbild kopieren\n",
+          "  Fenster/Fenster 7 ausblenden\n", "  Fenster/Konsole zeigen\n", "  Ablage/Beenden\n",
+          "  Fenstergröße/aRGB Fenster 1280 x 800\n"}) {
         EXPECT_NE(usage.find(item), std::string::npos) << item;
     }
     for (const std::string& command : RasterbenchMenuCommands())
@@ -106,12 +106,21 @@ TEST_F(BatchReach, WaitsWithoutKeysGetEscape)
         std::string lastLine;
         int64_t pauses, lineInputs;
     } cases[] = {
-        {"a pause before a command without input", {Keys("\\x13"), Menu("Ablage/Neu")}, "Operation = Neue Grafik", 1, 0},
+        {"a pause before a command without input",
+         {Keys("\\x13"), Menu("Ablage/Neu")},
+         "Operation = Neue Grafik",
+         1,
+         0},
         {"a pause before a line input",
          {Open(gr), Keys("1\\r\\x13"), Menu("Transformieren/Bildausschnitt freistellen")},
-         "Operation = Bildausschnitt freistellen", 1, 1},
-        {"a line input without keys", {Open(gr), Menu("Transformieren/Bildausschnitt freistellen")},
-         "Operation = Bildausschnitt freistellen", 0, 1},
+         "Operation = Bildausschnitt freistellen",
+         1,
+         1},
+        {"a line input without keys",
+         {Open(gr), Menu("Transformieren/Bildausschnitt freistellen")},
+         "Operation = Bildausschnitt freistellen",
+         0,
+         1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -20,12 +20,12 @@ using namespace apptest;
 namespace {
 
 struct Case {
-    const char* in;          // file in the case folder
-    const char* out;         // file name of OUT (its extension chooses the command)
+    const char* in;                    // file in the case folder
+    const char* out;                   // file name of OUT (its extension chooses the command)
     std::vector<std::string> options;  // convert's options after IN OUT
     std::vector<std::string> menus;    // the batch's menu items between opening and saving
-    const char* save;        // the batch's save command
-    bool byPanel = false;    // the batch opens IN through "Apple II Grafik konvertieren…"
+    const char* save;                  // the batch's save command
+    bool byPanel = false;              // the batch opens IN through "Apple II Grafik konvertieren…"
 };
 
 const char* const kGr = "Ablage/Grafik sichern unter…";
@@ -106,27 +106,51 @@ TEST_F(Cli, ConvertWritesTheBytesOfTheBatchModeForEveryKindAndChoice)
         {"rgba.png", "a.gr", {"--format=argb"}, {"Transformieren/aRGB Farben"}, kGr},
         {"rgba.png", "a.gr", {"--format", "green-grey"}, {"Transformieren/Grün/Grau --> aGraustufen"}, kGr},
         // Every --dither of the two formats that have dithered items.
-        {"rgb.png", "a.gr", {"--format", "mono-threshold", "--dither", "fs"},
-         {"Transformieren/Monochrom (Floyd-Steinberg)"}, kGr},
-        {"rgb.png", "a.gr", {"--format", "mono-threshold", "--dither", "atkinson"},
-         {"Transformieren/Monochrom (Atkinson)"}, kGr},
-        {"rgb.png", "a.gr", {"--dither", "ordered", "--format", "mono-threshold"},
-         {"Transformieren/Monochrom (geordnet)"}, kGr},
+        {"rgb.png",
+         "a.gr",
+         {"--format", "mono-threshold", "--dither", "fs"},
+         {"Transformieren/Monochrom (Floyd-Steinberg)"},
+         kGr},
+        {"rgb.png",
+         "a.gr",
+         {"--format", "mono-threshold", "--dither", "atkinson"},
+         {"Transformieren/Monochrom (Atkinson)"},
+         kGr},
+        {"rgb.png",
+         "a.gr",
+         {"--dither", "ordered", "--format", "mono-threshold"},
+         {"Transformieren/Monochrom (geordnet)"},
+         kGr},
         {"rgb.png", "a.gr", {"--format", "16", "--dither", "fs"}, {"Transformieren/16 Farben (Floyd-Steinberg)"}, kGr},
         {"rgb.png", "a.gr", {"--format", "16", "--dither", "atkinson"}, {"Transformieren/16 Farben (Atkinson)"}, kGr},
         {"rgb.png", "a.gr", {"--format", "16", "--dither", "ordered"}, {"Transformieren/16 Farben (geordnet)"}, kGr},
         // Every --compress, after a format change that gives the layers
         // something to do, and on a graphic file that is opened.
-        {"rgb.png", "a.gr", {"--format", "16", "--compress", "none"},
-         {"Transformieren/16 Farben", "Komprimieren/Alle entfernen"}, kGr},
-        {"rgb.png", "a.gr", {"--format", "16", "--compress", "pack"},
-         {"Transformieren/16 Farben", "Komprimieren/Grafik Packen"}, kGr},
-        {"rgb.png", "a.gr", {"--format", "16", "--compress", "rle"},
-         {"Transformieren/16 Farben", "Komprimieren/Grafik RLE komprimieren"}, kGr},
-        {"rgb.png", "a.gr", {"--format", "16", "--compress", "lzw"},
-         {"Transformieren/16 Farben", "Komprimieren/Grafik LZW komprimieren"}, kGr},
-        {"rgb.png", "a.gr", {"--format", "mono-threshold", "--compress", "best"},
-         {"Transformieren/Monochrom (Schwellwert)", "Komprimieren/Optimieren"}, kGr},
+        {"rgb.png",
+         "a.gr",
+         {"--format", "16", "--compress", "none"},
+         {"Transformieren/16 Farben", "Komprimieren/Alle entfernen"},
+         kGr},
+        {"rgb.png",
+         "a.gr",
+         {"--format", "16", "--compress", "pack"},
+         {"Transformieren/16 Farben", "Komprimieren/Grafik Packen"},
+         kGr},
+        {"rgb.png",
+         "a.gr",
+         {"--format", "16", "--compress", "rle"},
+         {"Transformieren/16 Farben", "Komprimieren/Grafik RLE komprimieren"},
+         kGr},
+        {"rgb.png",
+         "a.gr",
+         {"--format", "16", "--compress", "lzw"},
+         {"Transformieren/16 Farben", "Komprimieren/Grafik LZW komprimieren"},
+         kGr},
+        {"rgb.png",
+         "a.gr",
+         {"--format", "mono-threshold", "--compress", "best"},
+         {"Transformieren/Monochrom (Schwellwert)", "Komprimieren/Optimieren"},
+         kGr},
         {"mono.gr", "a.gr", {"--compress", "best"}, {"Komprimieren/Optimieren"}, kGr},
         // Every picture OUT.
         {"rgba.png", "a.png", {}, {}, kExport},
@@ -153,11 +177,21 @@ TEST_F(Cli, ConvertWritesTheBytesOfTheBatchModeForEveryKindAndChoice)
         {"colossal.fnt", "b.font", {"--glyphs", "96"}, {"Ablage/7 Bit x 96 Font aus Grafik erzeugen"}, kFontSave},
         // Apple II screens for the chosen monitor; the choice lasts the
         // session, so the RGB monitor comes last and is chosen again.
-        {"rgb.png", "a.dhr", {"--display", "composite"}, {"Monitor/Composite-Monitor (NTSC)"},
+        {"rgb.png",
+         "a.dhr",
+         {"--display", "composite"},
+         {"Monitor/Composite-Monitor (NTSC)"},
          "Ablage/Apple II Double-HGR sichern unter…"},
-        {"rgb.png", "a.hgr", {"--display=composite"}, {"Monitor/Composite-Monitor (NTSC)"},
+        {"rgb.png",
+         "a.hgr",
+         {"--display=composite"},
+         {"Monitor/Composite-Monitor (NTSC)"},
          "Ablage/Apple II HGR sichern unter…"},
-        {"rgb.png", "a.dhr", {"--display", "rgb"}, {"Monitor/RGB-Monitor"}, "Ablage/Apple II Double-HGR sichern unter…"},
+        {"rgb.png",
+         "a.dhr",
+         {"--display", "rgb"},
+         {"Monitor/RGB-Monitor"},
+         "Ablage/Apple II Double-HGR sichern unter…"},
     };
     for (const Case& c : cases) {
         const std::string label = std::string(c.in) + " -> " + c.out + " " +
@@ -193,9 +227,10 @@ TEST_F(Cli, InfoPrintsWhatTheBatchModeScreenShows)
         const CliResult result = RunCliRequest(request);
         EXPECT_EQ(result.Status, 0) << c.file;
         const std::string in = folder + "/" + c.file;
-        std::vector<BatchStep> steps = std::string(c.file) == "MONARCH"
-                                           ? std::vector<BatchStep>{Answer(in), Menu("Ablage/Apple II Grafik konvertieren…")}
-                                           : std::vector<BatchStep>{Open(in)};
+        std::vector<BatchStep> steps =
+            std::string(c.file) == "MONARCH"
+                ? std::vector<BatchStep>{Answer(in), Menu("Ablage/Apple II Grafik konvertieren…")}
+                : std::vector<BatchStep>{Open(in)};
         for (const std::string& m : c.menus) steps.push_back(Menu(m));
         Fresh();
         EXPECT_EQ(result.Screen, Batch(steps)) << c.file;
@@ -205,7 +240,7 @@ TEST_F(Cli, InfoPrintsWhatTheBatchModeScreenShows)
 
 TEST_F(Cli, AFailureGivesStatusOneTheProgramsMessageAndNoFile)
 {
-    ByteArray junk = bytesOf("no picture at all");
+    ByteArray junk = bytesof("no picture at all");
     ASSERT_EQ(setbinarytofile(folder + "/junk.png", junk), 0);
     ASSERT_EQ(setbinarytofile(folder + "/junk.gr", junk), 0);
     const struct {
@@ -264,7 +299,8 @@ TEST_F(Cli, LongUtf8AndSpacedNamesOfEveryKindAreWrittenWithStatusZero)
             const std::string out = folder + "/cli/" + stem + "." + extension;
             CliRequest request;
             std::string error;
-            ASSERT_TRUE(ParseCliArguments({"convert", folder + (font ? "/colossal.fnt" : "/rgb.png"), out}, request, error))
+            ASSERT_TRUE(
+                ParseCliArguments({"convert", folder + (font ? "/colossal.fnt" : "/rgb.png"), out}, request, error))
                 << error;
             Fresh();
             const CliResult result = RunCliRequest(request);
@@ -282,7 +318,7 @@ TEST_F(Cli, LongUtf8AndSpacedNamesOfEveryKindAreWrittenWithStatusZero)
 TEST_F(Cli, AFileNoCommandReadsGivesOneLineWithoutTheBanner)
 {
     // A letter, no picture of any kind and no Apple II screen by its size.
-    ASSERT_EQ(setbinarytofile(folder + "/Bild mit Länge.mac", bytesOf("Rechnung Nr. 4711, kein Bild.\n")), 0);
+    ASSERT_EQ(setbinarytofile(folder + "/Bild mit Länge.mac", bytesof("Rechnung Nr. 4711, kein Bild.\n")), 0);
     for (const char* command : {"convert", "info"}) {
         std::vector<std::string> arguments = {command, folder + "/Bild mit Länge.mac"};
         if (std::string(command) == "convert") arguments.push_back(folder + "/o.png");
@@ -292,8 +328,9 @@ TEST_F(Cli, AFileNoCommandReadsGivesOneLineWithoutTheBanner)
         Batch({Open(folder + "/rgb.png")});
         const CliResult result = RunCliRequest(request);
         EXPECT_EQ(result.Status, 1) << command;
-        EXPECT_EQ(result.Message, folder + "/Bild mit Länge.mac: Bild mit Länge.mac kann nicht geöffnet werden: "
-                                           "kein Befehl liest diesen Dateityp.\n")
+        EXPECT_EQ(result.Message, folder +
+                                      "/Bild mit Länge.mac: Bild mit Länge.mac kann nicht geöffnet werden: "
+                                      "kein Befehl liest diesen Dateityp.\n")
             << command;
     }
     EXPECT_FALSE(fileexists(folder + "/o.png") == 1);
@@ -333,7 +370,8 @@ TEST(CliArguments, UsageErrorsAreRefusedWithTheirReason)
         {{"convert", "a.png", "b.gr", "c.gr"}, "convert needs IN and OUT, not 3 names"},
         {{"info"}, "info needs one FILE"},
         {{"convert", "a.png", "b.jpg"},
-         "OUT \"b.jpg\": no command writes this kind of file (.gr, .png, .bmp, .tif, .tiff, .hgr, .dhr, .font, .bdf, .psf)"},
+         "OUT \"b.jpg\": no command writes this kind of file (.gr, .png, .bmp, .tif, .tiff, .hgr, .dhr, .font, .bdf, "
+         ".psf)"},
         {{"convert", "a.png", "b.gr", "--format", "sepia"},
          "--format sepia: not one of mono-white, mono-black, mono-threshold, 16, grey, agrey, rgb, argb, green-grey"},
         {{"convert", "a.png", "b.gr", "--format"}, "--format needs a value"},

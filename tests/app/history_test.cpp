@@ -35,7 +35,7 @@ RasterbenchState Chain(StepHistory& history, const std::vector<size_t>& bytes)
 {
     RasterbenchState present = StateOf(0, 0);
     for (size_t k = 1; k <= bytes.size(); ++k) {
-        history.Record("step " + std::to_string(k), std::move(present));
+        history.record("step " + std::to_string(k), std::move(present));
         present = StateOf(static_cast<uint8_t>(k), bytes[k - 1]);
     }
     return present;
@@ -47,39 +47,39 @@ TEST(StepHistory, UndoAndRedoExchangeThePresentStateWithTheSteps)
     RasterbenchState present = Chain(history, {10, 20, 30});
     const std::string names[] = {"step 3", "step 2", "step 1"};
     for (int k = 3; k >= 1; --k) {
-        EXPECT_EQ(history.NextUndo(), names[3 - k]);
-        EXPECT_EQ(history.Undo(present), names[3 - k]);
+        EXPECT_EQ(history.nextUndo(), names[3 - k]);
+        EXPECT_EQ(history.undo(present), names[3 - k]);
         EXPECT_EQ(MarkOf(present), k - 1);
     }
-    EXPECT_FALSE(history.Undo(present).has_value());
+    EXPECT_FALSE(history.undo(present).has_value());
     EXPECT_EQ(MarkOf(present), 0);
-    EXPECT_EQ(history.RedoSteps(), 3u);
+    EXPECT_EQ(history.redoSteps(), 3u);
     for (int k = 1; k <= 3; ++k) {
-        EXPECT_EQ(history.Redo(present), names[3 - k]);
+        EXPECT_EQ(history.redo(present), names[3 - k]);
         ASSERT_EQ(MarkOf(present), k);
         EXPECT_EQ(present.monochromeGraphic.Data.size(), size_t(10 * k));
         EXPECT_EQ(present.currentFileName, "s" + std::to_string(k));
     }
-    EXPECT_FALSE(history.Redo(present).has_value());
+    EXPECT_FALSE(history.redo(present).has_value());
     EXPECT_EQ(MarkOf(present), 3);
-    EXPECT_EQ(history.UndoSteps(), 3u);
-    EXPECT_EQ(history.HeldBytes(), 3 * kRecord + 10 + 20);
+    EXPECT_EQ(history.undoSteps(), 3u);
+    EXPECT_EQ(history.heldBytes(), 3 * kRecord + 10 + 20);
 }
 
 TEST(StepHistory, ANewStepDropsTheStepsToRedo)
 {
     StepHistory history(1 << 20);
     RasterbenchState present = Chain(history, {10, 20, 30});
-    history.Undo(present);
-    history.Undo(present);
-    ASSERT_EQ(history.RedoSteps(), 2u);
-    history.Record("other", std::move(present));
+    history.undo(present);
+    history.undo(present);
+    ASSERT_EQ(history.redoSteps(), 2u);
+    history.record("other", std::move(present));
     present = StateOf(9, 5);
-    EXPECT_EQ(history.RedoSteps(), 0u);
-    EXPECT_FALSE(history.Redo(present).has_value());
+    EXPECT_EQ(history.redoSteps(), 0u);
+    EXPECT_FALSE(history.redo(present).has_value());
     EXPECT_EQ(MarkOf(present), 9);
-    EXPECT_EQ(history.HeldBytes(), 2 * kRecord + 10);
-    EXPECT_EQ(history.Undo(present), "other");
+    EXPECT_EQ(history.heldBytes(), 2 * kRecord + 10);
+    EXPECT_EQ(history.undo(present), "other");
     EXPECT_EQ(MarkOf(present), 1);
 }
 
@@ -95,7 +95,12 @@ TEST(StepHistory, TheBudgetDropsTheOldestStepsFirst)
     } cases[] = {
         {"all fit", 10 * kRecord, {100, 100, 100}, 0, {2, 1, 0}, {1, 2, 3}},
         {"the oldest two go", 2 * (kRecord + 100), {100, 100, 100, 100}, 0, {3, 2}, {3, 4}},
-        {"a big state takes the room of several", kRecord + 3000 + kRecord + 100, {100, 100, 3000, 100, 100}, 0, {4, 3}, {4, 5}},
+        {"a big state takes the room of several",
+         kRecord + 3000 + kRecord + 100,
+         {100, 100, 3000, 100, 100},
+         0,
+         {4, 3},
+         {4, 5}},
         {"a step larger than the budget stays alone", 100, {5000, 5000}, 0, {1}, {2}},
         {"after undos the oldest undo step goes first", 3 * kRecord + 300, {100, 100, 100, 100}, 1, {2, 1}, {2, 3, 4}},
         {"a budget of 0 keeps nothing", 0, {100, 100}, 0, {}, {}},
@@ -104,16 +109,16 @@ TEST(StepHistory, TheBudgetDropsTheOldestStepsFirst)
         SCOPED_TRACE(c.name);
         StepHistory history(c.budget);
         RasterbenchState present = Chain(history, c.bytes);
-        for (size_t i = 0; i < c.undos; ++i) history.Undo(present);
+        for (size_t i = 0; i < c.undos; ++i) history.undo(present);
         const int start = MarkOf(present);
-        if (history.UndoSteps() + history.RedoSteps() > 1) {
-            EXPECT_LE(history.HeldBytes(), c.budget);
+        if (history.undoSteps() + history.redoSteps() > 1) {
+            EXPECT_LE(history.heldBytes(), c.budget);
         }
         std::vector<int> kept;
-        while (history.Undo(present)) kept.push_back(MarkOf(present));
+        while (history.undo(present)) kept.push_back(MarkOf(present));
         EXPECT_EQ(kept, c.kept);
         std::vector<int> redone;
-        while (history.Redo(present)) redone.push_back(MarkOf(present));
+        while (history.redo(present)) redone.push_back(MarkOf(present));
         EXPECT_EQ(redone, c.redone);
         // Redoing everything ends where the chain ended, less the undos.
         EXPECT_EQ(MarkOf(present), c.redone.empty() ? start : c.redone.back());
@@ -124,38 +129,38 @@ TEST(StepHistory, ASmallerBudgetDropsStepsAtOnce)
 {
     StepHistory history(1 << 20);
     RasterbenchState present = Chain(history, {100, 100, 100, 100});
-    ASSERT_EQ(history.UndoSteps(), 4u);
-    history.SetBudget(2 * (kRecord + 100));
-    EXPECT_EQ(history.UndoSteps(), 2u);
-    EXPECT_EQ(history.Undo(present), "step 4");
-    EXPECT_EQ(history.Undo(present), "step 3");
-    EXPECT_FALSE(history.Undo(present).has_value());
-    history.SetBudget(0);
-    EXPECT_EQ(history.UndoSteps() + history.RedoSteps(), 0u);
-    EXPECT_EQ(history.HeldBytes(), 0);
+    ASSERT_EQ(history.undoSteps(), 4u);
+    history.setBudget(2 * (kRecord + 100));
+    EXPECT_EQ(history.undoSteps(), 2u);
+    EXPECT_EQ(history.undo(present), "step 4");
+    EXPECT_EQ(history.undo(present), "step 3");
+    EXPECT_FALSE(history.undo(present).has_value());
+    history.setBudget(0);
+    EXPECT_EQ(history.undoSteps() + history.redoSteps(), 0u);
+    EXPECT_EQ(history.heldBytes(), 0);
 }
 
 TEST(StepHistory, WithOneStepLeftToUndoTheStepRedoneLastGoesFirst)
 {
     StepHistory history(1 << 20);
     RasterbenchState present = Chain(history, {100, 100, 100});
-    history.Undo(present);
-    history.Undo(present);
+    history.undo(present);
+    history.undo(present);
     ASSERT_EQ(MarkOf(present), 1);
     // Held: state 0 to undo, states 3 and 2 to redo.
-    history.SetBudget(2 * kRecord + 100);
-    EXPECT_EQ(history.UndoSteps(), 1u);
-    EXPECT_EQ(history.RedoSteps(), 1u);
-    EXPECT_EQ(history.Redo(present), "step 2");
+    history.setBudget(2 * kRecord + 100);
+    EXPECT_EQ(history.undoSteps(), 1u);
+    EXPECT_EQ(history.redoSteps(), 1u);
+    EXPECT_EQ(history.redo(present), "step 2");
     EXPECT_EQ(MarkOf(present), 2);
-    EXPECT_FALSE(history.Redo(present).has_value());
+    EXPECT_FALSE(history.redo(present).has_value());
     // Back at state 1, with state 0 to undo and state 2 to redo: of the two
     // nearest steps the one to undo stays.
-    history.Undo(present);
-    history.SetBudget(1);
-    EXPECT_EQ(history.UndoSteps(), 1u);
-    EXPECT_EQ(history.RedoSteps(), 0u);
-    EXPECT_EQ(history.Undo(present), "step 1");
+    history.undo(present);
+    history.setBudget(1);
+    EXPECT_EQ(history.undoSteps(), 1u);
+    EXPECT_EQ(history.redoSteps(), 0u);
+    EXPECT_EQ(history.undo(present), "step 1");
     EXPECT_EQ(MarkOf(present), 0);
 }
 

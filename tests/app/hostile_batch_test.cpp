@@ -31,8 +31,22 @@ ByteArray grBytes(uint8_t format, uint32_t size, uint16_t width, uint16_t height
 ByteArray fontBytes(uint8_t format, uint8_t start, uint8_t end, uint8_t width, uint8_t height, const ByteArray& data)
 {
     const auto size = static_cast<uint32_t>(data.size());
-    ByteArray b = {16, 'k', 'p', 'f', 'n', format, static_cast<uint8_t>(size >> 24), static_cast<uint8_t>(size >> 16),
-                   static_cast<uint8_t>(size >> 8), static_cast<uint8_t>(size), start, end, width, height, 0, 0};
+    ByteArray b = {16,
+                   'k',
+                   'p',
+                   'f',
+                   'n',
+                   format,
+                   static_cast<uint8_t>(size >> 24),
+                   static_cast<uint8_t>(size >> 16),
+                   static_cast<uint8_t>(size >> 8),
+                   static_cast<uint8_t>(size),
+                   start,
+                   end,
+                   width,
+                   height,
+                   0,
+                   0};
     b.insert(b.end(), data.begin(), data.end());
     return b;
 }
@@ -45,19 +59,41 @@ ByteArray cut(const ByteArray& bytes, size_t length)
 // Every command of the menus, in an order that meets each with data in
 // several states; panels get no answer and line inputs get Escape.
 const char* const kCommands[] = {
-    "Transformieren/Vergrößern", "Transformieren/Verkleinern", "Transformieren/Horizontal spiegeln",
-    "Transformieren/Vertikal spiegeln", "Transformieren/Invertieren", "Informationen/Grafik Analysieren",
-    "Informationen/Bildschirm aktualisieren", "Komprimieren/Grafik Packen", "Komprimieren/Grafik RLE komprimieren",
-    "Komprimieren/Grafik LZW komprimieren", "Komprimieren/Grafik LZW dekomprimieren",
-    "Komprimieren/Grafik RLE dekomprimieren", "Komprimieren/Grafik Entpacken", "Komprimieren/Font LZW komprimieren",
-    "Komprimieren/Font LZW dekomprimieren", "Komprimieren/Alle entfernen", "Komprimieren/Optimieren",
-    "Ablage/7 Bit x 96 Font aus Grafik erzeugen", "Ablage/7 Bit x 128 Font aus Grafik erzeugen",
-    "Ablage/8 Bit x 256 Font aus Grafik erzeugen", "Bearbeiten/Kopieren", "Bearbeiten/Einsetzen",
-    "Transformieren/Bildausschnitt freistellen", "Transformieren/Monochrom (weiß)",
-    "Transformieren/Monochrom (schwarz)", "Transformieren/Monochrom (Schwellwert)", "Transformieren/16 Farben",
-    "Transformieren/Graustufen", "Transformieren/aGraustufen", "Transformieren/RGB Farben",
-    "Transformieren/Grün/Grau --> aGraustufen", "Transformieren/aRGB Farben", "Ablage/Grafik sichern unter…",
-    "Ablage/Monochromgrafik sichern unter…", "Ablage/Font sichern unter…",
+    "Transformieren/Vergrößern",
+    "Transformieren/Verkleinern",
+    "Transformieren/Horizontal spiegeln",
+    "Transformieren/Vertikal spiegeln",
+    "Transformieren/Invertieren",
+    "Informationen/Grafik Analysieren",
+    "Informationen/Bildschirm aktualisieren",
+    "Komprimieren/Grafik Packen",
+    "Komprimieren/Grafik RLE komprimieren",
+    "Komprimieren/Grafik LZW komprimieren",
+    "Komprimieren/Grafik LZW dekomprimieren",
+    "Komprimieren/Grafik RLE dekomprimieren",
+    "Komprimieren/Grafik Entpacken",
+    "Komprimieren/Font LZW komprimieren",
+    "Komprimieren/Font LZW dekomprimieren",
+    "Komprimieren/Alle entfernen",
+    "Komprimieren/Optimieren",
+    "Ablage/7 Bit x 96 Font aus Grafik erzeugen",
+    "Ablage/7 Bit x 128 Font aus Grafik erzeugen",
+    "Ablage/8 Bit x 256 Font aus Grafik erzeugen",
+    "Bearbeiten/Kopieren",
+    "Bearbeiten/Einsetzen",
+    "Transformieren/Bildausschnitt freistellen",
+    "Transformieren/Monochrom (weiß)",
+    "Transformieren/Monochrom (schwarz)",
+    "Transformieren/Monochrom (Schwellwert)",
+    "Transformieren/16 Farben",
+    "Transformieren/Graustufen",
+    "Transformieren/aGraustufen",
+    "Transformieren/RGB Farben",
+    "Transformieren/Grün/Grau --> aGraustufen",
+    "Transformieren/aRGB Farben",
+    "Ablage/Grafik sichern unter…",
+    "Ablage/Monochromgrafik sichern unter…",
+    "Ablage/Font sichern unter…",
 };
 
 class HostileBatch : public ::testing::Test {
@@ -78,8 +114,7 @@ protected:
     // command and checks that the program still answers.
     std::string OpenAndRunEverything(const std::string& path, const std::string& openItem = "")
     {
-        const std::string screen =
-            openItem.empty() ? Batch({Open(path)}) : Batch({Answer(path), Menu(openItem)});
+        const std::string screen = openItem.empty() ? Batch({Open(path)}) : Batch({Answer(path), Menu(openItem)});
         // A file that was refused leaves no data; the commands on an empty
         // program are the batch tests' business.
         if (screen.find("erfolgreich") != std::string::npos) {
@@ -111,8 +146,7 @@ TEST_F(HostileBatch, GraphicFiles)
     } cases[] = {
         {"empty", {}, "Grafik konnte nicht geladen werden."},
         {"one byte", {16}, "Grafik konnte nicht geladen werden."},
-        {"header cut", cut(grBytes(0, 4, 2, 2, {}), 9),
-         "Grafik konnte nicht geladen werden."},
+        {"header cut", cut(grBytes(0, 4, 2, 2, {}), 9), "Grafik konnte nicht geladen werden."},
         {"a font file", fontBytes(0, 0, 0, 1, 1, {1}), "Grafik konnte nicht geladen werden."},
         {"header 255, no data", grBytes(0, 4, 2, 2, {}, 255), "Grafik konnte nicht geladen werden."},
         {"65535 x 65535 monochrome of 3 bytes", grBytes(0, 0xFFFE0001u, 65535, 65535, {1, 0, 1}),
@@ -127,7 +161,8 @@ TEST_F(HostileBatch, GraphicFiles)
          "h.gr (25 Bytes) wurde erfolgreich geladen."},
         {"unknown format 99", grBytes(99, 16, 4, 4, ByteArray(16, 1)), "h.gr (32 Bytes) wurde erfolgreich geladen."},
         {"unknown format 255", grBytes(255, 16, 4, 4, ByteArray(16, 1)), "h.gr (32 Bytes) wurde erfolgreich geladen."},
-        {"Size and Width disagree", grBytes(5, 1000, 3, 1, ByteArray(7, 9)), "h.gr (23 Bytes) wurde erfolgreich geladen."},
+        {"Size and Width disagree", grBytes(5, 1000, 3, 1, ByteArray(7, 9)),
+         "h.gr (23 Bytes) wurde erfolgreich geladen."},
         {"Width 0 with data", grBytes(1, 16, 0, 16, ByteArray(16, 3)), "h.gr (32 Bytes) wurde erfolgreich geladen."},
     };
     for (const auto& c : cases) {
@@ -144,14 +179,15 @@ TEST_F(HostileBatch, FontFiles)
         std::string line;
     } cases[] = {
         {"empty", {}, "Font konnte nicht geladen werden."},
-        {"header cut", cut(fontBytes(0, 0, 255, 8, 8, {}), 12),
-         "Font konnte nicht geladen werden."},
+        {"header cut", cut(fontBytes(0, 0, 255, 8, 8, {}), 12), "Font konnte nicht geladen werden."},
         {"LZW width 255", fontBytes(100, 0, 255, 8, 8, {255, 1, 2, 3}), "Font konnte nicht geladen werden."},
         {"255 x 255 cells, 4 bytes of glyphs", fontBytes(2, 0, 255, 255, 255, {1, 2, 3, 4}),
          "h.font (20 Bytes) wurde erfolgreich geladen."},
-        {"End before Start", fontBytes(0, 200, 10, 8, 8, ByteArray(64, 0xAA)), "h.font (80 Bytes) wurde erfolgreich geladen."},
+        {"End before Start", fontBytes(0, 200, 10, 8, 8, ByteArray(64, 0xAA)),
+         "h.font (80 Bytes) wurde erfolgreich geladen."},
         {"cells of 0 x 0", fontBytes(2, 0, 255, 0, 0, {1}), "h.font (17 Bytes) wurde erfolgreich geladen."},
-        {"unknown format 7", fontBytes(7, 0, 255, 8, 8, ByteArray(8, 1)), "h.font (24 Bytes) wurde erfolgreich geladen."},
+        {"unknown format 7", fontBytes(7, 0, 255, 8, 8, ByteArray(8, 1)),
+         "h.font (24 Bytes) wurde erfolgreich geladen."},
     };
     for (const auto& c : cases) {
         Fresh();
@@ -185,7 +221,10 @@ TEST_F(HostileBatch, ForeignFiles)
          "Datei ist keine Apple II Grafik."},
         {"Apple II split of one half", "H.S1", ByteArray(8192, 1), "Ablage/Apple II Grafik konvertieren…",
          "Split-Datei ist keine Apple II Grafik."},
-        {"PSD signature alone", "h.psd", {'8', 'B', 'P', 'S'}, "Ablage/Bild konvertieren…",
+        {"PSD signature alone",
+         "h.psd",
+         {'8', 'B', 'P', 'S'},
+         "Ablage/Bild konvertieren…",
          "Als Photoshop (PSD) erkannt, aber nicht lesbar."},
     };
     for (const auto& c : cases) {
@@ -203,9 +242,11 @@ TEST_F(HostileBatch, AGraphicTooWideForTheFileIsNotSaved)
     wide.Height = 1;
     wide.Pixels.assign(70000, 0xFF336699u);
     BatchHeadlessPlatform().setPasteboardPicture(wide);
-    EXPECT_EQ(LastLine(Batch({Menu("Bearbeiten/Einsetzen")})), "Zwischenablage (280.016 Bytes) wurde erfolgreich geladen.");
+    EXPECT_EQ(LastLine(Batch({Menu("Bearbeiten/Einsetzen")})),
+              "Zwischenablage (280.016 Bytes) wurde erfolgreich geladen.");
     const std::string path = File("breit.gr", {1, 2, 3});
-    EXPECT_EQ(Batch({Answer(path), Menu("Ablage/Grafik sichern unter…")}), "breit.gr konnte nicht gespeichert werden.\n");
+    EXPECT_EQ(Batch({Answer(path), Menu("Ablage/Grafik sichern unter…")}),
+              "breit.gr konnte nicht gespeichert werden.\n");
     EXPECT_EQ(Batch({Answer(path), Menu("Ablage/Monochromgrafik sichern unter…")}),
               "breit.gr (Monochrome) konnte nicht gespeichert werden.\n");
     EXPECT_EQ(getbinaryfromfile(path), (ByteArray{1, 2, 3}));

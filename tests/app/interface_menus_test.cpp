@@ -40,7 +40,8 @@ TEST(InterfaceMenus, TheShippedFileHoldsTheProgramsAndTheRuntimesItems)
         {"Fenster", "Fenster 7 ausblenden", 228},
     };
     for (const auto& r : runtime) {
-        const auto menu = std::find_if(menus.Bar.begin(), menus.Bar.end(), [&r](const auto& m) { return m.first == r.menu; });
+        const auto menu =
+            std::find_if(menus.Bar.begin(), menus.Bar.end(), [&r](const auto& m) { return m.first == r.menu; });
         ASSERT_NE(menu, menus.Bar.end()) << r.menu;
         const auto item = std::find_if(menu->second.begin(), menu->second.end(),
                                        [&r](const PlatformMenuItem& i) { return i.Title == r.item; });
@@ -63,23 +64,39 @@ TEST(InterfaceMenus, FilesOfTheWrongShape)
         std::vector<std::string> commands;
     } cases[] = {
         {"no JSON", "menus: none", false, "ReadInterfaceMenus: The interface file " + path + " is not valid JSON.", {}},
-        {"cut off", "{\"menus\": [{\"title\": \"A\"", false,
-         "ReadInterfaceMenus: The interface file " + path + " is not valid JSON.", {}},
+        {"cut off",
+         "{\"menus\": [{\"title\": \"A\"",
+         false,
+         "ReadInterfaceMenus: The interface file " + path + " is not valid JSON.",
+         {}},
         {"not an object", "[1, 2]", false, "ReadInterfaceMenus: The interface file " + path + " has no menus.", {}},
-        {"menus not a list", "{\"menus\": 3}", false,
-         "ReadInterfaceMenus: The interface file " + path + " has no menus.", {}},
+        {"menus not a list",
+         "{\"menus\": 3}",
+         false,
+         "ReadInterfaceMenus: The interface file " + path + " has no menus.",
+         {}},
         {"odd entries are skipped",
          "{\"menus\": [1, {\"title\": 5}, {\"title\": \"A\", \"items\": [2, {\"title\": \"x\", \"tag\": \"7\"},"
-         " {\"separator\": true}, {\"title\": \"\", \"tag\": 3}, {\"tag\": 4}, {\"title\": \"Q\", \"role\": \"quit\"}]},"
+         " {\"separator\": true}, {\"title\": \"\", \"tag\": 3}, {\"tag\": 4}, {\"title\": \"Q\", \"role\": "
+         "\"quit\"}]},"
          " {\"title\": \"B\", \"items\": {}}]}",
-         true, "", {"A/x", "A/Q"}},
-        {"deeply nested lists", "{\"menus\": " + std::string(100000, '[') + std::string(100000, ']') + "}", true, "", {}},
-        {"too large", std::string(4 * 1024 * 1024 + 1, ' '), false,
-         "ReadInterfaceMenus: The interface file " + path + " is too large.", {}},
+         true,
+         "",
+         {"A/x", "A/Q"}},
+        {"deeply nested lists",
+         "{\"menus\": " + std::string(100000, '[') + std::string(100000, ']') + "}",
+         true,
+         "",
+         {}},
+        {"too large",
+         std::string(4 * 1024 * 1024 + 1, ' '),
+         false,
+         "ReadInterfaceMenus: The interface file " + path + " is too large.",
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_EQ(setbinarytofile(path, bytesOf(c.content)), 0);
+        ASSERT_EQ(setbinarytofile(path, bytesof(c.content)), 0);
         InterfaceMenus menus;
         LogCapture log;
         EXPECT_EQ(ReadInterfaceMenus(path, menus), c.ok);
@@ -88,7 +105,7 @@ TEST(InterfaceMenus, FilesOfTheWrongShape)
     }
     // What the odd file keeps: the separator of menu A, the tag of no
     // integer as 0, the quit item, and menu B without items.
-    ASSERT_EQ(setbinarytofile(path, bytesOf(cases[4].content)), 0);
+    ASSERT_EQ(setbinarytofile(path, bytesof(cases[4].content)), 0);
     InterfaceMenus menus;
     ASSERT_TRUE(ReadInterfaceMenus(path, menus));
     ASSERT_EQ(menus.Bar.size(), 2u);

@@ -52,7 +52,7 @@ bool Enabled(const std::string& command)
     const size_t slash = command.find('/');
     const std::string menu = command.substr(0, slash);
     const std::string title = command.substr(slash + 1);
-    const std::vector<PlatformMenuItem> items = onMainSync([&menu] { return BatchHeadlessPlatform().menuItems(menu); });
+    const std::vector<PlatformMenuItem> items = onmainsync([&menu] { return BatchHeadlessPlatform().menuItems(menu); });
     for (const PlatformMenuItem& item : items)
         if (item.Title == title) return item.Enabled;
     ADD_FAILURE() << "no menu item " << command;
@@ -136,15 +136,17 @@ TEST_F(Undo, TheReportShowsTheGraphicsAgainAndNamesTheStep)
     EXPECT_EQ(State().currentFileName, "mono.gr");
     // Undoing the first open leaves the windows empty, as at the start.
     Batch({Menu("Bearbeiten/Widerrufen")});
-    EXPECT_EQ(Batch({Menu("Bearbeiten/Widerrufen")}), "Operation = Widerrufen: Öffnen von mono.gr\n"
-                                                      "Schritte: 0 zu widerrufen, 3 zu wiederholen.\n");
+    EXPECT_EQ(Batch({Menu("Bearbeiten/Widerrufen")}),
+              "Operation = Widerrufen: Öffnen von mono.gr\n"
+              "Schritte: 0 zu widerrufen, 3 zu wiederholen.\n");
     EXPECT_EQ(Title(2), "Monochromgrafik");
 }
 
 TEST_F(Undo, ANewStepEndsTheRedoingAndACommandThatChangedNothingIsNoStep)
 {
     const std::string gr = StripesGr(folder);
-    Batch({Open(gr), Menu("Transformieren/Vergrößern"), Menu("Bearbeiten/Widerrufen"), Menu("Transformieren/Invertieren")});
+    Batch({Open(gr), Menu("Transformieren/Vergrößern"), Menu("Bearbeiten/Widerrufen"),
+           Menu("Transformieren/Invertieren")});
     EXPECT_EQ(Batch({Menu("Bearbeiten/Wiederholen")}), "Es gibt nichts zu wiederholen.\n");
     const RasterbenchState inverted = State();
     EXPECT_EQ(inverted.monochromeGraphic.Width, 16);
@@ -199,9 +201,12 @@ TEST_F(Undo, MenuItemsAreGreyedWhileTheyHaveNothingToActOn)
     const std::string png = WritePicture(folder, "bild.png", false);
     const std::string fnt = CopyAs("external/apple2/COLOSSAL.SET", folder, "colossal.fnt");
     const std::string dhr = CopyAs("external/apple2/TEST.DHR", folder, "test.dhr");
-    const std::vector<std::string> always = {"Ablage/Neu", "Ablage/Grafik öffnen…", "Bearbeiten/Einsetzen",
+    const std::vector<std::string> always = {"Ablage/Neu",
+                                             "Ablage/Grafik öffnen…",
+                                             "Bearbeiten/Einsetzen",
                                              "Informationen/Bildschirm aktualisieren",
-                                             "Fenstergröße/aRGB Fenster 1280 x 800", "Bearbeiten/Fensterbild kopieren"};
+                                             "Fenstergröße/aRGB Fenster 1280 x 800",
+                                             "Bearbeiten/Fensterbild kopieren"};
     const struct {
         const char* name;
         std::vector<BatchStep> steps;

@@ -14,10 +14,7 @@
 namespace {
 
 // The shared folder of files written by others lies beside the project.
-std::string sharedPath(const std::string& relative)
-{
-    return testDataPath("../../../shared/testdata/" + relative);
-}
+std::string sharedPath(const std::string& relative) { return testDataPath("../../../shared/testdata/" + relative); }
 
 ByteArray readFile(const std::string& path)
 {
@@ -42,8 +39,8 @@ ByteArray sharedDisk(const std::string& name)
     return name.ends_with(".gz") ? gunzip(path) : readFile(path);
 }
 
-#define SKIP_WITHOUT_SHARED()                                                              \
-    if (!std::filesystem::exists(sharedPath("apple2/disks"))) {                            \
+#define SKIP_WITHOUT_SHARED()                                                                  \
+    if (!std::filesystem::exists(sharedPath("apple2/disks"))) {                                \
         GTEST_SKIP() << "the shared test data (../shared/testdata) is not beside the project"; \
     }
 
@@ -88,17 +85,22 @@ TEST(Apple2Disk, RealImagesListTheirFiles)
     };
     const Case cases[] = {
         {"dos33-blank-nodos.do", "x.do", "DOS 3.3, 140 KB, DOS-Sektorfolge", 0, nullptr, "", "", 0, 0},
-        {"dos33-simple-sparse.do", "x.po", "DOS 3.3, 140 KB, DOS-Sektorfolge", 16, "BIG BIN", "DOS 3.3", "B", 0x2000, 8184},
-        {"dos33-simple-sparse.do", "x.do", "DOS 3.3, 140 KB, DOS-Sektorfolge", 16, "SPARSE-TEXT", "DOS 3.3", "T", 0, 125184},
-        {"fileconv-dos-files.do.gz", "x.dsk", "DOS 3.3, 140 KB, DOS-Sektorfolge", 15, "FONT.HOUSTON", "DOS 3.3", "B", 0x5ff4, 4603},
+        {"dos33-simple-sparse.do", "x.po", "DOS 3.3, 140 KB, DOS-Sektorfolge", 16, "BIG BIN", "DOS 3.3", "B", 0x2000,
+         8184},
+        {"dos33-simple-sparse.do", "x.do", "DOS 3.3, 140 KB, DOS-Sektorfolge", 16, "SPARSE-TEXT", "DOS 3.3", "T", 0,
+         125184},
+        {"fileconv-dos-files.do.gz", "x.dsk", "DOS 3.3, 140 KB, DOS-Sektorfolge", 15, "FONT.HOUSTON", "DOS 3.3", "B",
+         0x5ff4, 4603},
         {"hybrid-dos-prodos.do", "x.do", "DOS 3.3 und ProDOS (Volume /DOUBLE.DOS.DISK), 140 KB, DOS-Sektorfolge", 5,
          "PRODOS", "ProDOS", "SYS", 0x2000, 14848},
-        {"prodos-extended.do", "x.po", "ProDOS (Volume /FORKED), 140 KB, DOS-Sektorfolge", 2, "EXTTEXT", "ProDOS", "TXT", 0, 226},
+        {"prodos-extended.do", "x.po", "ProDOS (Volume /FORKED), 140 KB, DOS-Sektorfolge", 2, "EXTTEXT", "ProDOS",
+         "TXT", 0, 226},
         {"prodos-simple-dir-test.po", "x.do", "ProDOS (Volume /DIRTEST), 140 KB, ProDOS-Blockfolge", 47,
          "SUBDIR1/SUBDIR2/SUBDIR3/LEAF", "ProDOS", "BAS", 0x0801, 13},
         {"prodos-simple-sparse.po", "x.dsk", "ProDOS (Volume /SIMPLE.SPARSE), 800 KB, ProDOS-Blockfolge", 21,
          "SIZES/L131073", "ProDOS", "BIN", 0x2000, 131073},
-        {"2img-prodos-disk.2mg", "x.do", "ProDOS (Volume /FORKED), 140 KB, ProDOS-Blockfolge", 2, "HELVETICA", "ProDOS", "$C8", 1, 0},
+        {"2img-prodos-disk.2mg", "x.do", "ProDOS (Volume /FORKED), 140 KB, ProDOS-Blockfolge", 2, "HELVETICA", "ProDOS",
+         "$C8", 1, 0},
         // An 800 KB disk in DOS order, as one old writer stored them; its
         // header says so and the volume reads whole in that order.
         {"2img-nonsense.2mg.gz", "x.2mg", "ProDOS (Volume /SIMPLE.SPARSE), 800 KB, DOS-Sektorfolge", 21,
@@ -160,8 +162,10 @@ TEST(Apple2Disk, ArchivesOpenAsTheirDisksOrRecords)
     SKIP_WITHOUT_SHARED();
     const Volume sdk = volumeopen(sharedDisk("fileconv-test-files.sdk"), "f.sdk");
     ASSERT_EQ(sdk.Error, "");
-    EXPECT_EQ(sdk.Description, "ShrinkIt-Archiv mit Diskette NEW.DISK: ProDOS (Volume /SAMPLES), 800 KB, ProDOS-Blockfolge");
-    for (const char* name : {"WORLD.MAP.PIC", "MONARCH", "TEST.DHR", "BARS.HR", "MULTICOLOR.HR", "STANDARD", "SYSTEM.CHARSET", "CIRCLEPACK"}) {
+    EXPECT_EQ(sdk.Description,
+              "ShrinkIt-Archiv mit Diskette NEW.DISK: ProDOS (Volume /SAMPLES), 800 KB, ProDOS-Blockfolge");
+    for (const char* name : {"WORLD.MAP.PIC", "MONARCH", "TEST.DHR", "BARS.HR", "MULTICOLOR.HR", "STANDARD",
+                             "SYSTEM.CHARSET", "CIRCLEPACK"}) {
         SCOPED_TRACE(name);
         size_t index = 0;
         ASSERT_NE(findEntry(sdk, std::string("GRAPHICS/") + name, &index), nullptr);
@@ -206,13 +210,15 @@ struct Damage {
 ByteArray dosWithFile()
 {
     ByteArray image = dosaddfile(dosformat(), "PIC", kDosTypeBinary, dosbinaryfile(0x2000, pattern(8192, 1))).Image;
-    for (int i = 1; i <= 6; ++i) image = dosaddfile(image, "T" + std::to_string(i), kDosTypeText, ByteArray(10, 0xc1)).Image;
+    for (int i = 1; i <= 6; ++i)
+        image = dosaddfile(image, "T" + std::to_string(i), kDosTypeText, ByteArray(10, 0xc1)).Image;
     return image;
 }
 
 ByteArray prodosWithFile()
 {
-    return prodosaddfile(prodosformat(280, "VOL", kWhen), "PIC", kProdosTypeBinary, 0x2000, pattern(8192, 1), kWhen).Image;
+    return prodosaddfile(prodosformat(280, "VOL", kWhen), "PIC", kProdosTypeBinary, 0x2000, pattern(8192, 1), kWhen)
+        .Image;
 }
 
 uint8_t* dosSector(ByteArray& image, int track, int sector) { return image.data() + (track * 16 + sector) * 256; }
@@ -239,14 +245,18 @@ TEST(Apple2Disk, HostileImagesAreRefused)
          "DOS 3.3: Der Eintrag PIC zeigt außerhalb der Diskette (Spur 35, Sektor 15)."},
         {"sector list loops", true, [](ByteArray& d) { dosSector(d, 18, 15)[1] = 18, dosSector(d, 18, 15)[2] = 15; },
          "DOS 3.3: Die Sektorliste von PIC läuft im Kreis."},
-        {"sector list names a sector twice", true, [](ByteArray& d) { dosSector(d, 18, 15)[0x0e] = 18, dosSector(d, 18, 15)[0x0f] = 14; },
+        {"sector list names a sector twice", true,
+         [](ByteArray& d) { dosSector(d, 18, 15)[0x0e] = 18, dosSector(d, 18, 15)[0x0f] = 14; },
          "DOS 3.3: Die Sektorliste von PIC nennt einen ungültigen Sektor (Spur 18, Sektor 14)."},
         {"B header longer than the file", true, [](ByteArray& d) { dosSector(d, 18, 14)[3] = 0xff; },
          "DOS 3.3: Die Länge im Kopf der B-Datei ist größer als die Datei."},
-        {"volume directory loops", false, [](ByteArray& d) { block(d, 5)[2] = 3; }, "ProDOS: Eine Verzeichniskette läuft im Kreis."},
-        {"volume directory points past the volume", false, [](ByteArray& d) { block(d, 5)[2] = 0x30, block(d, 5)[3] = 0x75; },
+        {"volume directory loops", false, [](ByteArray& d) { block(d, 5)[2] = 3; },
+         "ProDOS: Eine Verzeichniskette läuft im Kreis."},
+        {"volume directory points past the volume", false,
+         [](ByteArray& d) { block(d, 5)[2] = 0x30, block(d, 5)[3] = 0x75; },
          "ProDOS: Ein Verzeichnis zeigt außerhalb des Volumes (Block 30000)."},
-        {"block count beyond the image", false, [](ByteArray& d) { block(d, 2)[4 + 0x25] = 0x40, block(d, 2)[4 + 0x26] = 6; },
+        {"block count beyond the image", false,
+         [](ByteArray& d) { block(d, 2)[4 + 0x25] = 0x40, block(d, 2)[4 + 0x26] = 6; },
          "ProDOS: Die Blockzahl des Volumes passt nicht zum Abbild."},
         {"folder is its own parent", false,
          [](ByteArray& d) { firstEntry(d)[0] = 0xd3, firstEntry(d)[0x11] = 2, firstEntry(d)[0x12] = 0; },
@@ -288,7 +298,8 @@ TEST(Apple2Disk, HostileTwoImgHeadersAreRefused)
         file[c.at] = c.value;
         EXPECT_EQ(volumeopen(file, "x.2mg").Error, c.error);
     }
-    EXPECT_EQ(volumeopen(ByteArray(disk.begin(), disk.begin() + 20), "x.2mg").Error, "2IMG: Der Kopf des Abbilds ist unvollständig.");
+    EXPECT_EQ(volumeopen(ByteArray(disk.begin(), disk.begin() + 20), "x.2mg").Error,
+              "2IMG: Der Kopf des Abbilds ist unvollständig.");
 }
 
 // A screen written onto each kind of new disk, in each layout, reads back
@@ -402,14 +413,16 @@ TEST(Apple2Disk, FileNamesFollowEachSystemsRules)
         {"PICTURE.2", "", ""},
         {"MY PICTURE", "", "Ein ProDOS Name besteht aus Großbuchstaben, Ziffern und Punkten."},
         {"", "Ein DOS 3.3 Dateiname hat 1 bis 30 Zeichen.", "Ein ProDOS Name hat 1 bis 15 Zeichen."},
-        {"2PICTURES", "Ein DOS 3.3 Dateiname beginnt mit einem Buchstaben.", "Ein ProDOS Name beginnt mit einem Großbuchstaben."},
+        {"2PICTURES", "Ein DOS 3.3 Dateiname beginnt mit einem Buchstaben.",
+         "Ein ProDOS Name beginnt mit einem Großbuchstaben."},
         {"A,B", "Ein DOS 3.3 Dateiname besteht aus Großbuchstaben, Ziffern und Satzzeichen außer dem Komma.",
          "Ein ProDOS Name besteht aus Großbuchstaben, Ziffern und Punkten."},
         {"Picture", "Ein DOS 3.3 Dateiname besteht aus Großbuchstaben, Ziffern und Satzzeichen außer dem Komma.",
          "Ein ProDOS Name besteht aus Großbuchstaben, Ziffern und Punkten."},
         {"SIXTEEN.LETTERS1", "", "Ein ProDOS Name hat 1 bis 15 Zeichen."},
         {"THIRTY.ONE.LETTERS.ARE.TOO.MAN", "", "Ein ProDOS Name hat 1 bis 15 Zeichen."},
-        {"THIRTY.ONE.LETTERS.ARE.TOO.MANY", "Ein DOS 3.3 Dateiname hat 1 bis 30 Zeichen.", "Ein ProDOS Name hat 1 bis 15 Zeichen."},
+        {"THIRTY.ONE.LETTERS.ARE.TOO.MANY", "Ein DOS 3.3 Dateiname hat 1 bis 30 Zeichen.",
+         "Ein ProDOS Name hat 1 bis 15 Zeichen."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -423,35 +436,39 @@ TEST(Apple2Disk, FileNamesFollowEachSystemsRules)
 // as an emulator's DOS or ProDOS reads it.
 TEST(Apple2Disk, WrittenDisksFollowTheDocumentedLayout)
 {
-    ByteArray dos = volumeaddscreen(volumeblank(VolumeBlank::Dos140, "d.do", "", kWhen).File, "d.do", "PIC", pattern(8192, 0), kWhen).File;
+    ByteArray dos = volumeaddscreen(volumeblank(VolumeBlank::Dos140, "d.do", "", kWhen).File, "d.do", "PIC",
+                                    pattern(8192, 0), kWhen)
+                        .File;
     ASSERT_EQ(dos.size(), 143360u);
     const uint8_t* vtoc = dosSector(dos, 17, 0);
     EXPECT_EQ((ByteArray{vtoc[1], vtoc[2], vtoc[3], vtoc[0x27], vtoc[0x34], vtoc[0x35], vtoc[0x36], vtoc[0x37]}),
               (ByteArray{17, 15, 3, 122, 35, 16, 0x00, 0x01}));
     const uint8_t* entry = dosSector(dos, 17, 15) + 0x0b;
-    EXPECT_EQ(entry[2], 0x04);                           // B, unlocked
+    EXPECT_EQ(entry[2], 0x04);                                                  // B, unlocked
     EXPECT_EQ(ByteArray(entry + 3, entry + 6), (ByteArray{0xd0, 0xc9, 0xc3}));  // "PIC" in high ASCII
-    EXPECT_EQ(entry[6], 0xa0);                           // padded with blanks
-    EXPECT_EQ(entry[0x21], 34);                          // one list sector, 33 data sectors
+    EXPECT_EQ(entry[6], 0xa0);                                                  // padded with blanks
+    EXPECT_EQ(entry[0x21], 34);                                                 // one list sector, 33 data sectors
     const uint8_t* list = dosSector(dos, entry[0], entry[1]);
     const uint8_t* first = dosSector(dos, list[0x0c], list[0x0d]);
     EXPECT_EQ(ByteArray(first, first + 4), (ByteArray{0x00, 0x20, 0x00, 0x20}));  // load at $2000, 8192 bytes
-    EXPECT_EQ(vtoc[0x38 + 4 * entry[0]] & (1 << (entry[1] - 8)), 0);  // the list sector is marked in use
+    EXPECT_EQ(vtoc[0x38 + 4 * entry[0]] & (1 << (entry[1] - 8)), 0);              // the list sector is marked in use
 
-    ByteArray prodos = volumeaddscreen(volumeblank(VolumeBlank::Prodos140, "p.po", "PICS", kWhen).File, "p.po", "PIC", pattern(8192, 0), kWhen).File;
+    ByteArray prodos = volumeaddscreen(volumeblank(VolumeBlank::Prodos140, "p.po", "PICS", kWhen).File, "p.po", "PIC",
+                                       pattern(8192, 0), kWhen)
+                           .File;
     const uint8_t* header = block(prodos, 2) + 4;
-    EXPECT_EQ(header[0], 0xf4);                          // volume header, name of 4
+    EXPECT_EQ(header[0], 0xf4);  // volume header, name of 4
     EXPECT_EQ(header[0x1f], 0x27);
     EXPECT_EQ(header[0x20], 0x0d);
-    EXPECT_EQ(header[0x21], 1);                          // one file
+    EXPECT_EQ(header[0x21], 1);  // one file
     EXPECT_EQ(header[0x25] | (header[0x26] << 8), 280);
     const uint8_t* file = header + 0x27;
-    EXPECT_EQ(file[0], 0x23);                            // sapling, name of 3
-    EXPECT_EQ(file[0x10], 0x06);                         // BIN
+    EXPECT_EQ(file[0], 0x23);                           // sapling, name of 3
+    EXPECT_EQ(file[0x10], 0x06);                        // BIN
     EXPECT_EQ(file[0x1f] | (file[0x20] << 8), 0x2000);  // aux type: load address
-    EXPECT_EQ(file[0x13], 17);                           // index block and 16 data blocks
+    EXPECT_EQ(file[0x13], 17);                          // index block and 16 data blocks
     EXPECT_EQ(file[0x15] | (file[0x16] << 8) | (file[0x17] << 16), 8192);
-    EXPECT_EQ(file[0x25], 2);                            // its directory's key block
+    EXPECT_EQ(file[0x25], 2);  // its directory's key block
     const uint8_t* index = block(prodos, file[0x11] | (file[0x12] << 8));
     const uint8_t* data = block(prodos, index[0] | (index[256] << 8));
     const ByteArray screen = pattern(8192, 0);
@@ -464,7 +481,8 @@ TEST(Apple2Disk, ScreensAddToRealImages)
 {
     SKIP_WITHOUT_SHARED();
     const ByteArray screen = pattern(8192, 11);
-    for (const char* name : {"dos33-blank-nodos.do", "prodos-simple-dir-test.po", "prodos-extended.do", "2img-prodos-disk.2mg"}) {
+    for (const char* name :
+         {"dos33-blank-nodos.do", "prodos-simple-dir-test.po", "prodos-extended.do", "2img-prodos-disk.2mg"}) {
         SCOPED_TRACE(name);
         const ByteArray original = sharedDisk(name);
         const Volume before = volumeopen(original, name);
@@ -487,5 +505,6 @@ TEST(Apple2Disk, ScreensAddToRealImages)
         }
     }
     EXPECT_EQ(volumeaddscreen(sharedDisk("hybrid-dos-prodos.do"), "h.do", "NEW", screen, kWhen).Error,
-              "Auf eine Diskette mit DOS 3.3 und ProDOS zugleich wird nicht geschrieben: beide verwalten dieselben Sektoren.");
+              "Auf eine Diskette mit DOS 3.3 und ProDOS zugleich wird nicht geschrieben: beide verwalten dieselben "
+              "Sektoren.");
 }

@@ -113,8 +113,14 @@ TEST(Nufx, BuiltArchivesRoundTrip)
     std::vector<NufxTestRecord> records;
     for (uint16_t format : {0, 2, 3})
         for (size_t length : {0, 1, 4095, 4096, 4097, 20000})
-            records.push_back({"DIR:F" + std::to_string(format) + "." + std::to_string(length), 0x06, 0x2000,
-                               varied(length, static_cast<uint32_t>(length + format)), format, 3, false, {}});
+            records.push_back({"DIR:F" + std::to_string(format) + "." + std::to_string(length),
+                               0x06,
+                               0x2000,
+                               varied(length, static_cast<uint32_t>(length + format)),
+                               format,
+                               3,
+                               false,
+                               {}});
     records.push_back({"DISK", 0, 0, varied(280 * 512, 7), 2, 1, true, {}});
     const ByteArray archive = nufxtestarchive(records);
     for (const ByteArray& bytes : {archive, nufxtestbinary2(archive)}) {
@@ -246,12 +252,10 @@ TEST(Nufx, DamagedAndLyingArchivesAreRefusedWithTheirReason)
         {"stored length past the end", threadlie(0, 12, 0x7FFFFFFF), 0, cut1, 0, cut1},
         {"plain data longer than stored", threadlie(0, 8, 101), 3, "", 0,
          "ShrinkIt-Archiv ist beschädigt: die Daten von Eintrag 1 (A) sind fehlerhaft."},
-        {"a gigabyte claimed", threadlie(2, 8, 0x40000000), 3, "", 2,
-         "Eintrag 3 (C) ist zu groß (1073741824 Bytes)."},
+        {"a gigabyte claimed", threadlie(2, 8, 0x40000000), 3, "", 2, "Eintrag 3 (C) ist zu groß (1073741824 Bytes)."},
         {"50 MB claimed from 5 KB", threadlie(1, 8, 50000000), 3, "", 1, damagedB},
         {"one chunk more than stored", threadlie(1, 8, 9000), 3, "", 1, damagedB},
-        {"chunk longer than 4 KiB", [](ByteArray& a) { put16(a, layout(a, 1).Data + 4, 5000); }, 3, "", 1,
-         damagedB},
+        {"chunk longer than 4 KiB", [](ByteArray& a) { put16(a, layout(a, 1).Data + 4, 5000); }, 3, "", 1, damagedB},
         {"first code no byte", [](ByteArray& a) { put16(a, layout(a, 2).Data + 6, 0x1FF); }, 3, "", 2, damagedC},
         {"plain data CRC", [](ByteArray& a) { a[layout(a, 0).Data + 50] ^= 0x80; }, 3, "", 0,
          "ShrinkIt-Archiv ist beschädigt: Prüfsumme der Daten von Eintrag 1 (A) stimmt nicht."},

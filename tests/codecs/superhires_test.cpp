@@ -96,15 +96,17 @@ TEST(SuperHires, ScreenLinesFollowTheirControlBytes)
     screen[32000] = 0x01;
     screen[32001] = 0x82;
     screen[32002] = 0x23;
-    screen[0] = 0x5A;               // 320: colours 5 and 10
-    screen[160] = 0x1B;             // 640: values 0, 1, 2, 3
+    screen[0] = 0x5A;                        // 320: colours 5 and 10
+    screen[160] = 0x1B;                      // 640: values 0, 1, 2, 3
     screen[320] = 0x70, screen[321] = 0x09;  // fill: 7, (7), (7), 9
     const auto picture = superhiresscreen(screen);
     ASSERT_TRUE(picture.has_value());
     ASSERT_EQ(picture->Picture.Width, 640);
     EXPECT_TRUE(picture->Mode640);
     const auto& p = picture->Picture.Pixels;
-    const auto rgb = [](uint32_t r, uint32_t g, uint32_t b) { return 0xFF000000u | r * 17 << 16 | g * 17 << 8 | b * 17; };
+    const auto rgb = [](uint32_t r, uint32_t g, uint32_t b) {
+        return 0xFF000000u | r * 17 << 16 | g * 17 << 8 | b * 17;
+    };
     // 320-mode pixels doubled in a 640-wide picture; 4 bits become 8.
     EXPECT_EQ(p[0], rgb(5, 1, 10));
     EXPECT_EQ(p[1], rgb(5, 1, 10));
@@ -124,10 +126,10 @@ TEST(SuperHires, ScreenLinesFollowTheirControlBytes)
 TEST(SuperHires, ThreeThousandColourPalettesRunBackwardsLineByLine)
 {
     ByteArray file(38400, 0);
-    file[0] = 0x0F;  // line 0: colours 0 and 15
-    file[32000 + 0] = 0x0F;       // line 0, colour 15 is stored first: blue
-    file[32000 + 30 + 1] = 0x0F;  // line 0, colour 0 last: red
-    file[32000 + 32 + 30] = 0xF0; // line 1, colour 0: green
+    file[0] = 0x0F;                // line 0: colours 0 and 15
+    file[32000 + 0] = 0x0F;        // line 0, colour 15 is stored first: blue
+    file[32000 + 30 + 1] = 0x0F;   // line 0, colour 0 last: red
+    file[32000 + 32 + 30] = 0xF0;  // line 1, colour 0: green
     const auto picture = superhires3200(file);
     ASSERT_TRUE(picture.has_value());
     EXPECT_EQ(picture->Picture.Pixels[0], 0xFFFF0000u);
@@ -143,13 +145,13 @@ TEST(SuperHires, PackBytesRunsOfEveryKind)
         ByteArray Unpacked;
         size_t Consumed;
     } cases[] = {
-        {{0x02, 1, 2, 3}, 10, {1, 2, 3}, 4},                                      // literals
-        {{0x43, 9}, 10, {9, 9, 9, 9}, 2},                                         // one byte repeated
-        {{0x81, 1, 2, 3, 4}, 10, {1, 2, 3, 4, 1, 2, 3, 4}, 5},                    // four bytes repeated
-        {{0xC1, 7}, 10, {7, 7, 7, 7, 7, 7, 7, 7}, 2},                             // one byte, four times each
-        {{0xC1, 7, 0x00, 5}, 6, {7, 7, 7, 7, 7, 7}, 2},                           // stops at the length asked
-        {{0x05, 1, 2}, 10, {1, 2}, 3},                                            // literals cut short
-        {{0x81, 1, 2}, 10, {}, 3},                                                // a four-byte run cut short
+        {{0x02, 1, 2, 3}, 10, {1, 2, 3}, 4},                    // literals
+        {{0x43, 9}, 10, {9, 9, 9, 9}, 2},                       // one byte repeated
+        {{0x81, 1, 2, 3, 4}, 10, {1, 2, 3, 4, 1, 2, 3, 4}, 5},  // four bytes repeated
+        {{0xC1, 7}, 10, {7, 7, 7, 7, 7, 7, 7, 7}, 2},           // one byte, four times each
+        {{0xC1, 7, 0x00, 5}, 6, {7, 7, 7, 7, 7, 7}, 2},         // stops at the length asked
+        {{0x05, 1, 2}, 10, {1, 2}, 3},                          // literals cut short
+        {{0x81, 1, 2}, 10, {}, 3},                              // a four-byte run cut short
     };
     for (const auto& c : cases) {
         size_t consumed = 0;
@@ -193,7 +195,8 @@ ByteArray apfblock(const std::string& name, const ByteArray& data)
 // literals), one colour table whose colour 1 is white.
 ByteArray apfmain(uint16_t width, uint16_t tables, uint16_t lines, uint16_t packedlength = 3)
 {
-    ByteArray m = {0, 0, static_cast<uint8_t>(width), static_cast<uint8_t>(width >> 8), static_cast<uint8_t>(tables), 0};
+    ByteArray m = {0, 0, static_cast<uint8_t>(width), static_cast<uint8_t>(width >> 8), static_cast<uint8_t>(tables),
+                   0};
     for (uint16_t t = 0; t < tables; ++t) {
         ByteArray table(32, 0);
         table[2] = 0xFF, table[3] = 0x0F;

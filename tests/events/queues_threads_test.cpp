@@ -16,7 +16,7 @@ namespace {
 TEST(QueueThreads, KeysFromTheMainThreadArriveCompleteAndInOrder)
 {
     HeadlessPlatform hp;
-    installPlatform(&hp);
+    installplatform(&hp);
     t_EventQueue.clear();
     const int count = 2000;
     // The main thread appends in small batches as key presses would come.
@@ -43,22 +43,31 @@ TEST(QueueThreads, KeysFromTheMainThreadArriveCompleteAndInOrder)
     for (int i = 0; i < count; ++i) ASSERT_EQ(seen[static_cast<size_t>(i)], i);
     EXPECT_FALSE(t_EventsPending.load());
     hp.drainMainQueue();
-    installPlatform(nullptr);
+    installplatform(nullptr);
 }
 
 TEST(QueueThreads, ProgramProceduresRunOnTheirOwnThreads)
 {
     HeadlessPlatform hp;
-    installPlatform(&hp);
+    installplatform(&hp);
     std::atomic<int> mouse{0}, menu{0}, file{0};
     t_ProgramMouseHandler = [&] { ++mouse; };
     t_ProgramMenuHandler = [&] { ++menu; };
     t_EventFileHandler = [&] { ++file; };
     std::atomic<int> done{0};
     for (int i = 0; i < 5; ++i) {
-        startbackgroundprocess([&] { t_EventMouse(); ++done; });
-        startbackgroundprocess([&] { t_EventMenu(); ++done; });
-        startbackgroundprocess([&] { t_StartEventFile(); ++done; });
+        startbackgroundprocess([&] {
+            t_EventMouse();
+            ++done;
+        });
+        startbackgroundprocess([&] {
+            t_EventMenu();
+            ++done;
+        });
+        startbackgroundprocess([&] {
+            t_StartEventFile();
+            ++done;
+        });
         // Replacing a procedure while others call it is allowed.
         t_ProgramMouseHandler = [&] { ++mouse; };
     }
@@ -69,7 +78,7 @@ TEST(QueueThreads, ProgramProceduresRunOnTheirOwnThreads)
     t_ProgramMouseHandler = nullptr;
     t_ProgramMenuHandler = nullptr;
     t_EventFileHandler = nullptr;
-    installPlatform(nullptr);
+    installplatform(nullptr);
 }
 
 }  // namespace

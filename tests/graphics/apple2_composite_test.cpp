@@ -81,7 +81,8 @@ g_LinearPicture dotPicture(F colour)
     for (int64_t y = 0; y < 192; ++y)
         for (int64_t x = 0; x < 560; ++x) {
             const std::array<float, 3> c = colour(x, y);
-            for (int k = 0; k < 3; ++k) p.Pixels[static_cast<size_t>((y * 560 + x) * 3 + k)] = c[static_cast<size_t>(k)];
+            for (int k = 0; k < 3; ++k)
+                p.Pixels[static_cast<size_t>((y * 560 + x) * 3 + k)] = c[static_cast<size_t>(k)];
         }
     return p;
 }
@@ -124,7 +125,9 @@ double compositeError(const g_Graphic& composite, const g_LinearPicture& want)
         const double x = (0.4124564 * c[0] + 0.3575761 * c[1] + 0.1804375 * c[2]) / 0.95047;
         const double y = 0.2126729 * c[0] + 0.7151522 * c[1] + 0.0721750 * c[2];
         const double z = (0.0193339 * c[0] + 0.1191920 * c[1] + 0.9503041 * c[2]) / 1.08883;
-        auto f = [](double t) { return t > 216.0 / 24389.0 ? std::cbrt(t) : t * (24389.0 / 27.0 / 116.0) + 16.0 / 116.0; };
+        auto f = [](double t) {
+            return t > 216.0 / 24389.0 ? std::cbrt(t) : t * (24389.0 / 27.0 / 116.0) + 16.0 / 116.0;
+        };
         out[0] = 116 * f(y) - 16, out[1] = 500 * (f(x) - f(y)), out[2] = 200 * (f(y) - f(z));
     };
     double total = 0;
@@ -132,7 +135,8 @@ double compositeError(const g_Graphic& composite, const g_LinearPicture& want)
         double p[3], q[3];
         lab(&a[i], p);
         lab(&b[i], q);
-        total += std::sqrt((p[0] - q[0]) * (p[0] - q[0]) + (p[1] - q[1]) * (p[1] - q[1]) + (p[2] - q[2]) * (p[2] - q[2]));
+        total +=
+            std::sqrt((p[0] - q[0]) * (p[0] - q[0]) + (p[1] - q[1]) * (p[1] - q[1]) + (p[2] - q[2]) * (p[2] - q[2]));
     }
     return total / static_cast<double>(a.size() / 3);
 }
@@ -151,10 +155,16 @@ TEST(Apple2Composite, HandWorkedDots)
     const Case cases[] = {
         // Dot q carries colour bit (q + 1) mod 4: a run is white inside,
         // with the fringes of its first and last dots' bits.
-        {"white run 100..119", {100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 118, 119},
-         1, 97, {0, 2, 6, 14, 15, 15, 15}},
-        {"end of the white run", {100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 118, 119},
-         1, 116, {15, 15, 13, 9, 1, 0}},
+        {"white run 100..119",
+         {100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 118, 119},
+         1,
+         97,
+         {0, 2, 6, 14, 15, 15, 15}},
+        {"end of the white run",
+         {100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 118, 119},
+         1,
+         116,
+         {15, 15, 13, 9, 1, 0}},
         // A single dot colours the four dots whose window holds it.
         {"single dot, phase 0", {200}, 0, 197, {0, 1, 1, 1, 1, 0}},
         {"single dot, phase 1", {201}, 0, 198, {0, 2, 2, 2, 2, 0}},
@@ -178,8 +188,8 @@ TEST(Apple2Composite, HiresBit7DelaysTheByteByOneDot)
     struct Case {
         const char* what;
         uint8_t first, second;
-        std::vector<int> dots;    // dots 0..15 of line 0
-        std::vector<int> colours; // colours of dots 0..4
+        std::vector<int> dots;     // dots 0..15 of line 0
+        std::vector<int> colours;  // colours of dots 0..4
     };
     const Case cases[] = {
         {"bit 0", 0x01, 0x00, {1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {3, 3, 2, 0, 0}},
@@ -188,7 +198,11 @@ TEST(Apple2Composite, HiresBit7DelaysTheByteByOneDot)
         // undelayed byte after a delayed one cuts its last dot short.
         {"bit 6, next byte delayed", 0x40, 0x80, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 0}, {0, 0, 0, 0, 0}},
         {"bit 6 delayed, next byte not", 0xC0, 0x00, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0}, {0, 0, 0, 0, 0}},
-        {"bit 6 delayed, next byte delayed", 0xC0, 0x80, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 0}, {0, 0, 0, 0, 0}},
+        {"bit 6 delayed, next byte delayed",
+         0xC0,
+         0x80,
+         {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 0},
+         {0, 0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -275,16 +289,23 @@ TEST(Apple2Composite, BankOrderOfDotDitheredScreens)
     const Case cases[] = {
         // Their 140 x 192 readings differ by less than 1 % between the
         // orders, so the cells alone keep the main bank first.
-        {"skin field", dotPicture([](int64_t, int64_t) { return std::array<float, 3>{0.6f, 0.4f, 0.3f}; })},
-        {"light skin field", dotPicture([](int64_t, int64_t) { return std::array<float, 3>{0.8f, 0.4f, 0.3f}; })},
-        {"grey-blue field", dotPicture([](int64_t, int64_t) { return std::array<float, 3>{0.18f, 0.22f, 0.35f}; })},
+        {"skin field", dotPicture([](int64_t, int64_t) {
+             return std::array<float, 3>{0.6f, 0.4f, 0.3f};
+         })},
+        {"light skin field", dotPicture([](int64_t, int64_t) {
+             return std::array<float, 3>{0.8f, 0.4f, 0.3f};
+         })},
+        {"grey-blue field", dotPicture([](int64_t, int64_t) {
+             return std::array<float, 3>{0.18f, 0.22f, 0.35f};
+         })},
         {"sky ramp", dotPicture([](int64_t x, int64_t y) {
              return std::array<float, 3>{0.2f + 0.3f * y / 192.0f, 0.4f + 0.2f * x / 560.0f, 0.8f};
          })},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const ByteArray auxFirst = withoutMark(g_Apple2DoubleHiresFromDots(g_Apple2DoubleHiresCompositeDots(c.picture, 4)));
+        const ByteArray auxFirst =
+            withoutMark(g_Apple2DoubleHiresFromDots(g_Apple2DoubleHiresCompositeDots(c.picture, 4)));
         const g_Apple2BankOrder a = g_Apple2DetectBankOrder(auxFirst);
         EXPECT_TRUE(a.AuxFirst);
         EXPECT_EQ(a.Reason, g_Apple2OrderContent);

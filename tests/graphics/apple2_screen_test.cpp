@@ -149,7 +149,7 @@ TEST(Apple2Screen, NearBlankScreensKeepTheMainBankFirst)
     oneDot[0x2000] = 0x01;
     ByteArray line(16384, 0);
     for (size_t k = 0; k < 40; ++k) line[k] = line[0x2000 + k] = 0x7F;  // a full white row
-    ByteArray topBits(16384, 0x80);  // only bit 7, which shows nothing
+    ByteArray topBits(16384, 0x80);                                     // only bit 7, which shows nothing
     const struct {
         const char* what;
         ByteArray screen;
@@ -201,7 +201,8 @@ TEST(Apple2Screen, DoubleHiresRoundTripsAnyColourGraphic)
     }
     LogCapture log;
     EXPECT_TRUE(g_Apple2DoubleHiresBytes(g_EmptyGraphic()).empty());
-    EXPECT_EQ(log.lines(), std::vector<std::string>{"g_Apple2DoubleHiresBytes: Graphic is not 140 x 192 with 16 colours"});
+    EXPECT_EQ(log.lines(),
+              std::vector<std::string>{"g_Apple2DoubleHiresBytes: Graphic is not 140 x 192 with 16 colours"});
 }
 
 TEST(Apple2Screen, HiresRoundTripsRealFiles)

@@ -70,9 +70,15 @@ TEST(GraphicPack, CasesThatDoNotPack)
         {"grey", makeGraphic(2, 2, 1, {5, 6}), 2, {5, 6}, {}},
         {"RGB", makeGraphic(3, 1, 1, {5, 6, 7}), 3, {5, 6, 7}, {}},
         {"already packed", makeGraphic(10, 8, 1, {0xFF}), 10, {0xFF}, {}},
-        {"aRGB shorter than its size", makeGraphic(5, 3, 1, {255, 1, 2, 3, 255}), 5, {255, 1, 2, 3, 255},
+        {"aRGB shorter than its size",
+         makeGraphic(5, 3, 1, {255, 1, 2, 3, 255}),
+         5,
+         {255, 1, 2, 3, 255},
          {"g_Pack: Data length does not match the graphic's size."}},
-        {"aGrey longer than its size", makeGraphic(4, 1, 1, {255, 1, 255, 2}), 4, {255, 1, 255, 2},
+        {"aGrey longer than its size",
+         makeGraphic(4, 1, 1, {255, 1, 255, 2}),
+         4,
+         {255, 1, 255, 2},
          {"g_Pack: Data length does not match the graphic's size."}},
         {"monochrome of width 0", makeGraphic(0, 0, 3, {1, 0, 1}), 0, {1, 0, 1}, {"g_Pack: Invalid width."}},
     };
@@ -136,9 +142,13 @@ TEST(GraphicUnPack, RefusesDataShorterThanTheirSize)
     g_Graphic huge = makeGraphic(15, 1, 1, {255, 1, 2, 3});
     huge.Size = int64_t{1} << 40;
     const std::vector<Case> cases = {
-        {"aRGB, 2 pixels, 6 bytes", makeGraphic(15, 2, 1, {255, 1, 2, 3, 4, 5}), 5,
+        {"aRGB, 2 pixels, 6 bytes",
+         makeGraphic(15, 2, 1, {255, 1, 2, 3, 4, 5}),
+         5,
          {"g_UnPack: Data shorter than the graphic's size."}},
-        {"aGrey, 4 pixels, 4 bytes", makeGraphic(14, 2, 2, {255, 1, 2, 3}), 4,
+        {"aGrey, 4 pixels, 4 bytes",
+         makeGraphic(14, 2, 2, {255, 1, 2, 3}),
+         4,
          {"g_UnPack: Data shorter than the graphic's size."}},
         {"empty data", makeGraphic(15, 2, 1, {}), 5, {}},
         {"negative size", negative, 5, {"g_UnPack: Invalid graphic size."}},
@@ -178,7 +188,10 @@ TEST(GraphicCompressRLE, LogLinesAroundTheEncoder)
         {4, {}, "g_CompressRLE: g_FormatAGrey --> g_FormatRLEAGrey", 2},
         {5, {}, "g_CompressRLE: g_FormatARGBColor --> g_FormatRLEARGBColor", 4},
         {14, {"g_CompressRLE: Transparency = 80"}, "g_CompressRLE: g_FormatPackedAGrey --> g_FormatRLEPackedAGrey", 3},
-        {15, {"g_CompressRLE: Transparency = 80"}, "g_CompressRLE: g_FormatPackedARGBColor --> g_FormatRLEPackedARGBColor", 3},
+        {15,
+         {"g_CompressRLE: Transparency = 80"},
+         "g_CompressRLE: g_FormatPackedARGBColor --> g_FormatRLEPackedARGBColor",
+         3},
     };
     std::mt19937 rng(7);
     for (const Case& c : cases) {
@@ -331,7 +344,9 @@ TEST(GraphicLayers, EveryDataLengthRoundTripsOrIsLeftAlone)
             for (int flavour = 0; flavour < 3; ++flavour) {
                 ByteArray data(length);
                 for (auto& b : data) {
-                    b = flavour == 0 ? static_cast<uint8_t>(byte(rng)) : flavour == 1 ? 7 : static_cast<uint8_t>(byte(rng) & 1);
+                    b = flavour == 0   ? static_cast<uint8_t>(byte(rng))
+                        : flavour == 1 ? 7
+                                       : static_cast<uint8_t>(byte(rng) & 1);
                 }
                 g_Graphic g = makeGraphic(code, 8, 1, data);
                 const int64_t bpp = code < 10 ? testBytesPerPixel(code) : 1;
@@ -397,8 +412,9 @@ TEST(GraphicCompressRLE, RefusesDataItCouldNotGiveBack)
     LogCapture log;
     const g_Graphic out = g_CompressRLE(g);
     EXPECT_FALSE(g_GraphicsDiffer(out, g));
-    EXPECT_EQ(log.lines(),
-              (std::vector<std::string>{"g_CompressRLE: Data cannot be told from run-length data; layer not applied."}));
+    EXPECT_EQ(
+        log.lines(),
+        (std::vector<std::string>{"g_CompressRLE: Data cannot be told from run-length data; layer not applied."}));
 
     // Data longer than the graphic's size could not be decoded within it.
     log.clear();
@@ -498,7 +514,8 @@ TEST(GraphicLayers, HostileDataGiveEmptyDataAndOneLine)
          "g_DecompressLZW: Invalid LZW data or data beyond the graphic's size."},
         {"LZW width byte alone", makeGraphic(102, 10, 1, {9}), g_DecompressLZW, 2,
          "g_DecompressLZW: Invalid LZW data or data beyond the graphic's size."},
-        {"LZW over a size of 2^40 pixels", [] {
+        {"LZW over a size of 2^40 pixels",
+         [] {
              g_Graphic g = makeGraphic(105, 0, 0, {8, 1});
              g.Size = int64_t{1} << 40;
              return g;

@@ -121,7 +121,7 @@ TEST(GraphicConvert, PixelRules)
 TEST(GraphicConvert, LogLinesForEverySourceAndDestination)
 {
     // n = 12 bytes in every source: 12, 6, 4 or 3 pixels.
-    const char* names[] = {"Monochrom (unkomprimiert)",  "16 Farben (unkomprimiert)",  "Graustufen (unkomprimiert)",
+    const char* names[] = {"Monochrom (unkomprimiert)",  "16 Farben (unkomprimiert)",   "Graustufen (unkomprimiert)",
                            "RGB Farben (unkomprimiert)", "aGraustufen (unkomprimiert)", "aRGB Farben (unkomprimiert)"};
     const int64_t resultFormat[] = {0, 0, 0, 1, 2, 3, 4, 5, 4};
     const int64_t destinationBits[] = {8, 8, 8, 8, 8, 24, 16, 32, 16};
@@ -187,7 +187,8 @@ TEST(GraphicConvert, LengthsFollowTheTableForOddLengths)
         size_t m;
     };
     const std::vector<Case> cases = {
-        {4, 7, 7, 14}, {5, 6, 7, 3}, {4, 5, 7, 9}, {3, 6, 7, 4}, {3, 7, 7, 8}, {5, 5, 7, 3}, {2, 7, 7, 28}, {5, 4, 7, 1},
+        {4, 7, 7, 14}, {5, 6, 7, 3}, {4, 5, 7, 9},  {3, 6, 7, 4},
+        {3, 7, 7, 8},  {5, 5, 7, 3}, {2, 7, 7, 28}, {5, 4, 7, 1},
     };
     for (const Case& c : cases) {
         g_Graphic g = makeGraphic(c.source, 1, 1, ByteArray(c.n, 9));
@@ -254,17 +255,18 @@ TEST(GraphicConvert, IllegalSourceAndDestination)
 {
     LogCapture log;
     const g_Graphic unknown = g_Convert(makeGraphic(7, 2, 2, {1, 2, 3, 4}), g_DestinationRGBColor);
-    EXPECT_EQ(log.lines(), (std::vector<std::string>{
-                               "g_Convert: Illegal source graphic format.",
-                               "g_Convert: Daten von 8 auf 24 Bit erweitern, alte Länge = 4, neue Länge = 12.",
-                               "g_Convert: unbekannt --> RGB Farben (unkomprimiert)"}));
+    EXPECT_EQ(log.lines(),
+              (std::vector<std::string>{"g_Convert: Illegal source graphic format.",
+                                        "g_Convert: Daten von 8 auf 24 Bit erweitern, alte Länge = 4, neue Länge = 12.",
+                                        "g_Convert: unbekannt --> RGB Farben (unkomprimiert)"}));
     EXPECT_EQ(unknown.Format, 3);
     EXPECT_EQ(unknown.Data, ByteArray(12, 0));
 
     log.clear();
     const g_Graphic nine = g_Convert(makeGraphic(2, 2, 1, {200, 100}), 9);
-    EXPECT_EQ(log.lines(), (std::vector<std::string>{"g_Convert: Illegal destination graphic format.",
-                                                     "g_Convert: Graustufen (unkomprimiert) --> Monochrom (unkomprimiert)"}));
+    EXPECT_EQ(log.lines(),
+              (std::vector<std::string>{"g_Convert: Illegal destination graphic format.",
+                                        "g_Convert: Graustufen (unkomprimiert) --> Monochrom (unkomprimiert)"}));
     EXPECT_EQ(nine.Format, 0);
     EXPECT_EQ(nine.Data, ByteArray(2, 0));
     log.clear();

@@ -29,7 +29,7 @@ std::vector<uint8_t> naiveExpand(const std::vector<uint8_t>& pixels, int64_t pw,
 std::vector<Kernel> kernels()
 {
     std::vector<Kernel> k = {Kernel::Portable};
-    if (drawbits::kernelAvailable(Kernel::Avx2)) k.push_back(Kernel::Avx2);
+    if (drawbits::kernelavailable(Kernel::Avx2)) k.push_back(Kernel::Avx2);
     return k;
 }
 
@@ -51,9 +51,9 @@ TEST(DrawBitsTest, KernelsMatchThePlainExpansion)
                     std::vector<uint8_t> pixels(static_cast<size_t>(count));
                     for (uint8_t& v : pixels) v = static_cast<uint8_t>(rng() % 3 == 0 ? rng() : rng() & 1);
                     const std::vector<uint8_t> expected = naiveExpand(pixels, pw, invert);
-                    ASSERT_EQ(static_cast<int64_t>(expected.size()), drawbits::expandedBytes(count, pw));
+                    ASSERT_EQ(static_cast<int64_t>(expected.size()), drawbits::expandedbytes(count, pw));
                     std::vector<uint8_t> out(expected.size() + 16, 0xA5);
-                    drawbits::expandPixelsWith(kernel, pixels.data(), count, pw, invert, out.data());
+                    drawbits::expandpixelswith(kernel, pixels.data(), count, pw, invert, out.data());
                     ASSERT_EQ(std::vector<uint8_t>(out.begin(), out.begin() + static_cast<long>(expected.size())),
                               expected);
                     for (size_t i = expected.size(); i < out.size(); ++i) ASSERT_EQ(out[i], 0xA5) << "byte " << i;
@@ -74,7 +74,7 @@ TEST(DrawBitsTest, ShiftRightMovesTheStreamAndSpillsIntoTheNextByte)
                     const int64_t to = b + lead;
                     expected[static_cast<size_t>(to / 8)] |= static_cast<uint8_t>(0x80 >> (to % 8));
                 }
-            drawbits::shiftRight(buf.data(), n, lead);
+            drawbits::shiftright(buf.data(), n, lead);
             EXPECT_EQ(buf, expected);
         }
 }

@@ -117,11 +117,11 @@ TEST_F(DrawTest, ColorRGBSetsInkNibbleOnSmallDepths)
         t_RGBColor color;
         uint8_t textColor;  // starting from 0xC3
     } cases[] = {
-        {1, {255, 200, 100, 84}, 0xF3},  // 384 > 383: white
-        {1, {255, 200, 100, 83}, 0x03},  // 383: black
-        {4, {255, 255, 0, 0}, 0x13},     // red, index 1
-        {4, {255, 100, 100, 100}, 0x53}, // grey sum 300: index 5
-        {8, {255, 255, 255, 255}, 0xC3}, // other depths leave TextColor alone
+        {1, {255, 200, 100, 84}, 0xF3},   // 384 > 383: white
+        {1, {255, 200, 100, 83}, 0x03},   // 383: black
+        {4, {255, 255, 0, 0}, 0x13},      // red, index 1
+        {4, {255, 100, 100, 100}, 0x53},  // grey sum 300: index 5
+        {8, {255, 255, 255, 255}, 0xC3},  // other depths leave TextColor alone
         {32, {255, 0, 0, 0}, 0xC3},
     };
     for (const auto& c : cases) {
@@ -193,9 +193,9 @@ TEST_F(DrawTest, PlotPerDepthAndReadBack)
         EXPECT_EQ(g_Scrn(0, 64, 6), 0);
         EXPECT_TRUE(sameColor(g_ScrnRGB(0, 5, 40), t_RGBColor{255, 0, 0, 0}));
         // Neighbours untouched (4 bits: the other nibble of the byte).
-        EXPECT_TRUE(sameColor(g_ScrnRGB(0, 4, 6), k.depth == 32 ? t_RGBColor{255, 0, 0, 0}
-                                                   : k.depth == 16 ? t_RGBColor{0, 0, 0, 0}
-                                                   : k.depth == 4 ? t_PaletteColor(0)
+        EXPECT_TRUE(sameColor(g_ScrnRGB(0, 4, 6), k.depth == 32   ? t_RGBColor{255, 0, 0, 0}
+                                                  : k.depth == 16 ? t_RGBColor{0, 0, 0, 0}
+                                                  : k.depth == 4  ? t_PaletteColor(0)
                                                                   : t_RGBColor{0, 0, 0, 0}));
     }
 }
@@ -218,8 +218,8 @@ TEST_F(DrawTest, DrawingModesOnTrueColourWindows)
         {24, 7, {9, 0xFF, 0x0F, 50}, {0, 200 ^ 0xFF, 100 ^ 0x0F, 0}},
         {24, 8, {9, 1, 2, 3}, {0, 200, 100, 50}},
         {32, 0, {9, 10, 20, 30}, {9, 10, 20, 30}},
-        {32, 1, {0, 10, 20, 30}, {100, 200, 100, 50}},   // alpha 0 keeps the colour
-        {32, 1, {255, 10, 20, 30}, {100, 10, 20, 30}},   // alpha 255 replaces it
+        {32, 1, {0, 10, 20, 30}, {100, 200, 100, 50}},  // alpha 0 keeps the colour
+        {32, 1, {255, 10, 20, 30}, {100, 10, 20, 30}},  // alpha 255 replaces it
         {32, 1, {128, 0, 255, 0}, {100, 200 * 127 / 255, 100 * 127 / 255 + 128, 50 * 127 / 255}},
         {32, 2, {9, 10, 20, 30}, {255, 10, 20, 30}},
         {32, 3, {9, 10, 20, 30}, {100, 10, 20, 30}},
@@ -376,7 +376,7 @@ TEST_F(DrawTest, GetScreenRectClampsAndChecks)
     EXPECT_EQ(all.ScaleWidth, 1);
     EXPECT_EQ(all.ScaleHeight, 1);
     EXPECT_EQ(all.HeaderSize, 16);
-    EXPECT_EQ(all.Identifier, bytesOf("kpgr"));
+    EXPECT_EQ(all.Identifier, bytesof("kpgr"));
     ASSERT_EQ(all.Data.size(), 64u * 40 * 3);
     EXPECT_EQ(all.Data[all.Data.size() - 3], 1);
     EXPECT_EQ(all.Data.back(), 3);
@@ -386,8 +386,9 @@ TEST_F(DrawTest, GetScreenRectClampsAndChecks)
     EXPECT_TRUE(g_GetScreenRect(0, -1, 0, 4, 10).Data.empty());
     EXPECT_TRUE(g_GetScreenRect(0, 64, 0, 70, 10).Data.empty());
     EXPECT_TRUE(g_GetScreenRect(0, 0, 3, 4, 2).Data.empty());
-    EXPECT_EQ(log.lines(), (std::vector<std::string>{"g_GetScreenRect: Illegal x-value", "g_GetScreenRect: Illegal x-value",
-                                                     "g_GetScreenRect: Illegal x-value", "g_GetScreenRect: Illegal y-value"}));
+    EXPECT_EQ(log.lines(),
+              (std::vector<std::string>{"g_GetScreenRect: Illegal x-value", "g_GetScreenRect: Illegal x-value",
+                                        "g_GetScreenRect: Illegal x-value", "g_GetScreenRect: Illegal y-value"}));
 }
 
 TEST_F(DrawTest, GetScreenRectFormatsPerDepthRoundTripThroughDraw)

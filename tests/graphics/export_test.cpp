@@ -75,10 +75,7 @@ g_Graphic shown(const g_Graphic& graphic)
     return out;
 }
 
-g_Graphic imported(const ByteArray& bytes)
-{
-    return g_NSImageToGraphic(platformdecodepicture(bytes));
-}
+g_Graphic imported(const ByteArray& bytes) { return g_NSImageToGraphic(platformdecodepicture(bytes)); }
 
 // --- Second decoders --------------------------------------------------------
 
@@ -102,8 +99,8 @@ ByteArray decodeWithLibpng(const ByteArray& bytes, int64_t& width, int64_t& heig
 int quietTiff(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
 // libtiff's RGBA reader, which premultiplies unassociated alpha itself.
-ByteArray decodeWithLibtiff(const ByteArray& bytes, int64_t& width, int64_t& height, uint16_t& bits,
-                            uint16_t& samples, uint16_t& photometric)
+ByteArray decodeWithLibtiff(const ByteArray& bytes, int64_t& width, int64_t& height, uint16_t& bits, uint16_t& samples,
+                            uint16_t& photometric)
 {
     const std::string path = makeTempFolder() + "/x.tif";
     if (setbinarytofile(path, bytes) != 0) return {};
@@ -160,7 +157,7 @@ ByteArray decodeWithImageMagick(const ByteArray& bytes)
 // --- Cases --------------------------------------------------------------------
 
 struct Case {
-    int64_t Format;            // the code the graphic carries when written
+    int64_t Format;  // the code the graphic carries when written
     int64_t ScaleWidth, ScaleHeight;
 };
 
@@ -183,8 +180,8 @@ g_Graphic graphicFor(const Case& c)
 
 std::string label(const Kind& kind, const Case& c)
 {
-    return std::string(kind.Name) + " of format " + std::to_string(c.Format) + " at " +
-           std::to_string(c.ScaleWidth) + " x " + std::to_string(c.ScaleHeight);
+    return std::string(kind.Name) + " of format " + std::to_string(c.Format) + " at " + std::to_string(c.ScaleWidth) +
+           " x " + std::to_string(c.ScaleHeight);
 }
 
 std::vector<Case> everyCase()
@@ -197,8 +194,8 @@ std::vector<Case> everyCase()
         cases.push_back({base, 0, 1});
     }
     // Every code with layers.
-    for (int64_t code : {10, 11, 14, 15, 20, 21, 22, 23, 24, 25, 30, 31, 34, 35, 100, 101, 102, 103, 104, 105, 110,
-                         111, 114, 115, 120, 121, 122, 123, 124, 125, 130, 131, 134, 135})
+    for (int64_t code : {10,  11,  14,  15,  20,  21,  22,  23,  24,  25,  30,  31,  34,  35,  100, 101, 102,
+                         103, 104, 105, 110, 111, 114, 115, 120, 121, 122, 123, 124, 125, 130, 131, 134, 135})
         cases.push_back({code, 2, 1});
     return cases;
 }
@@ -241,7 +238,8 @@ TEST(ExportGraphic, SecondDecodersSeeTheSamePixels)
         EXPECT_EQ(w, expected.Width);
         // ImageMagick starts a process each time: one scale is enough there.
         if (c.ScaleWidth == 3) {
-            EXPECT_EQ(decodeWithImageMagick(g_GraphicToBMP(g)), expected.Data) << "ImageMagick, " << label(kKinds[1], c);
+            EXPECT_EQ(decodeWithImageMagick(g_GraphicToBMP(g)), expected.Data)
+                << "ImageMagick, " << label(kKinds[1], c);
         }
     }
 }
@@ -345,10 +343,8 @@ TEST(ExportGraphic, GraphicsThatCannotBeWrittenGiveOneLine)
         g_Graphic Graphic;
         std::string Line;
     } cases[] = {
-        {g_EmptyGraphic(), "No graphic to export."},
-        {shortData, "Graphic data shorter than its pixels."},
-        {unknown, "Illegal graphic format."},
-        {noPixels, "Graphic without pixels."},
+        {g_EmptyGraphic(), "No graphic to export."}, {shortData, "Graphic data shorter than its pixels."},
+        {unknown, "Illegal graphic format."},        {noPixels, "Graphic without pixels."},
         {huge, "Picture too large to export."},
     };
     for (const auto& c : cases) {
@@ -357,7 +353,7 @@ TEST(ExportGraphic, GraphicsThatCannotBeWrittenGiveOneLine)
             EXPECT_TRUE(kind.Write(c.Graphic).empty());
             const std::string prefix = std::string(kind.Name) == "PNG"   ? "g_GraphicToPNG: "
                                        : std::string(kind.Name) == "BMP" ? "g_GraphicToBMP: "
-                                                                          : "g_GraphicToTIFF: ";
+                                                                         : "g_GraphicToTIFF: ";
             EXPECT_EQ(log.lines(), std::vector<std::string>{prefix + c.Line}) << kind.Name;
         }
     }

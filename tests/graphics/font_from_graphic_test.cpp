@@ -24,7 +24,7 @@ g_Graphic graphic(int64_t format, int64_t width, int64_t height, int64_t bytesPe
 void expectFontFrame(const t_Font& f, int64_t format, uint8_t start, uint8_t end, int64_t w, int64_t h)
 {
     EXPECT_EQ(f.HeaderSize, 16);
-    EXPECT_EQ(stringOf(f.Identifier), "kpfn");
+    EXPECT_EQ(stringof(f.Identifier), "kpfn");
     EXPECT_EQ(f.Reserved, 0);
     EXPECT_EQ(f.Format, format);
     EXPECT_EQ(f.Start, start);
@@ -40,10 +40,10 @@ TEST(FontFromGraphic, NinetySixCharactersLikeTheAppleCharacterSet)
 {
     g_Graphic g = graphic(0, 112, 48, 1);
     // "!" (33) is the second cell of the top row: columns 7..13, rows 0..7.
-    g.Data[0 * 112 + 7] = 1;       // its leftmost column, first row: bit 0
-    g.Data[2 * 112 + 13] = 1;      // its rightmost column, third row: bit 6
-    g.Data[47 * 112 + 111] = 1;    // the last cell's (127) last pixel
-    g.Data[5 * 112 + 3] = 7;       // any non-zero byte is a set pixel: space, row 5, bit 3
+    g.Data[0 * 112 + 7] = 1;     // its leftmost column, first row: bit 0
+    g.Data[2 * 112 + 13] = 1;    // its rightmost column, third row: bit 6
+    g.Data[47 * 112 + 111] = 1;  // the last cell's (127) last pixel
+    g.Data[5 * 112 + 3] = 7;     // any non-zero byte is a set pixel: space, row 5, bit 3
     const t_Font f = g_Generate96CharFont(g);
     expectFontFrame(f, 0, 32, 127, 7, 8);
     ASSERT_EQ(f.Size, 768);
@@ -80,8 +80,8 @@ TEST(FontFromGraphic, OneHundredTwentyEightCharactersFromThresholdedRgb)
         g.Data[i + 1] = gg;
         g.Data[i + 2] = b;
     };
-    set(1, 0, 128, 128, 128);  // sum 384: set (character 0, row 0, column 1)
-    set(0, 0, 128, 128, 127);  // sum 383: clear
+    set(1, 0, 128, 128, 128);    // sum 384: set (character 0, row 0, column 1)
+    set(0, 0, 128, 128, 127);    // sum 383: clear
     set(63, 15, 255, 255, 255);  // character 127, row 3, column 1
     LogCapture log;
     const t_Font f = g_Generate128CharFont(g);

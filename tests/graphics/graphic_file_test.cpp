@@ -13,10 +13,7 @@
 
 namespace {
 
-ByteArray header(std::vector<uint8_t> bytes)
-{
-    return ByteArray(bytes.begin(), bytes.end());
-}
+ByteArray header(std::vector<uint8_t> bytes) { return ByteArray(bytes.begin(), bytes.end()); }
 
 void writeFile(const std::string& path, const ByteArray& bytes)
 {
@@ -37,41 +34,164 @@ TEST(GraphicFile, ReadingHeaders)
     };
     const std::vector<Case> cases = {
         {"empty", {}, 16, "kpgr", 0, 0, 0, 0, 0, 0, 0, {}, {"g_LoadGraphic: Could not load file"}},
-        {"shorter than its header", header({40, 'k', 'p', 'g', 'r', 1, 0, 0, 0, 1, 0, 1, 0, 1, 0x11, 0, 7}), 40, "kpgr",
-         0, 0, 0, 0, 0, 0, 0, {}, {"g_LoadGraphic: Invalid header size"}},
-        {"a font file", header({16, 'k', 'p', 'f', 'n', 0, 0, 0, 0, 1, 0, 1, 0, 1, 0x11, 0, 7}), 16, "kpfn", 0, 0, 0, 0,
-         0, 0, 0, {}, {"g_LoadGraphic: Invalid file type"}},
-        {"a whole header", header({16, 'k', 'p', 'g', 'r', 2, 0, 0, 1, 2, 1, 2, 0, 3, 0x12, 9, 7, 8}), 16, "kpgr", 2, 258,
-         258, 3, 1, 2, 9, {7, 8}, {}},
-        {"header of 20 bytes", header({20, 'k', 'p', 'g', 'r', 2, 0, 0, 0, 2, 0, 2, 0, 1, 0x00, 0, 0xAA, 0xBB, 0xCC, 0xDD, 5, 6}),
-         20, "kpgr", 2, 2, 2, 1, 0, 0, 0, {5, 6}, {}},
-        {"old format 200", header({16, 'k', 'p', 'g', 'r', 200, 0, 0, 0, 8, 0, 8, 0, 1, 0x11, 0, 0, 0xFF}), 16, "kpgr", 30,
-         8, 8, 1, 1, 1, 0, {0, 0xFF}, {"g_LoadGraphic: File converted from old format."}},
-        {"old format 201", header({16, 'k', 'p', 'g', 'r', 201, 0, 0, 0, 2, 0, 2, 0, 1, 0x11, 0, 0x12}), 16, "kpgr", 31, 2,
-         2, 1, 1, 1, 0, {0x12}, {"g_LoadGraphic: File converted from old format."}},
+        {"shorter than its header",
+         header({40, 'k', 'p', 'g', 'r', 1, 0, 0, 0, 1, 0, 1, 0, 1, 0x11, 0, 7}),
+         40,
+         "kpgr",
+         0,
+         0,
+         0,
+         0,
+         0,
+         0,
+         0,
+         {},
+         {"g_LoadGraphic: Invalid header size"}},
+        {"a font file",
+         header({16, 'k', 'p', 'f', 'n', 0, 0, 0, 0, 1, 0, 1, 0, 1, 0x11, 0, 7}),
+         16,
+         "kpfn",
+         0,
+         0,
+         0,
+         0,
+         0,
+         0,
+         0,
+         {},
+         {"g_LoadGraphic: Invalid file type"}},
+        {"a whole header",
+         header({16, 'k', 'p', 'g', 'r', 2, 0, 0, 1, 2, 1, 2, 0, 3, 0x12, 9, 7, 8}),
+         16,
+         "kpgr",
+         2,
+         258,
+         258,
+         3,
+         1,
+         2,
+         9,
+         {7, 8},
+         {}},
+        {"header of 20 bytes",
+         header({20, 'k', 'p', 'g', 'r', 2, 0, 0, 0, 2, 0, 2, 0, 1, 0x00, 0, 0xAA, 0xBB, 0xCC, 0xDD, 5, 6}),
+         20,
+         "kpgr",
+         2,
+         2,
+         2,
+         1,
+         0,
+         0,
+         0,
+         {5, 6},
+         {}},
+        {"old format 200",
+         header({16, 'k', 'p', 'g', 'r', 200, 0, 0, 0, 8, 0, 8, 0, 1, 0x11, 0, 0, 0xFF}),
+         16,
+         "kpgr",
+         30,
+         8,
+         8,
+         1,
+         1,
+         1,
+         0,
+         {0, 0xFF},
+         {"g_LoadGraphic: File converted from old format."}},
+        {"old format 201",
+         header({16, 'k', 'p', 'g', 'r', 201, 0, 0, 0, 2, 0, 2, 0, 1, 0x11, 0, 0x12}),
+         16,
+         "kpgr",
+         31,
+         2,
+         2,
+         1,
+         1,
+         1,
+         0,
+         {0x12},
+         {"g_LoadGraphic: File converted from old format."}},
         // Header-size bytes below 16: the missing header bytes read as 0,
         // Data begin at the header size all the same.
         {"one byte", header({1}), 1, "", 0, 0, 0, 0, 0, 0, 0, {}, {"g_LoadGraphic: Invalid file type"}},
-        {"identifier cut short", header({3, 'k', 'p'}), 3, "kp", 0, 0, 0, 0, 0, 0, 0, {}, {"g_LoadGraphic: Invalid file type"}},
+        {"identifier cut short",
+         header({3, 'k', 'p'}),
+         3,
+         "kp",
+         0,
+         0,
+         0,
+         0,
+         0,
+         0,
+         0,
+         {},
+         {"g_LoadGraphic: Invalid file type"}},
         {"header size 0", header({0, 'k', 'p', 'g', 'r'}), 0, "kpgr", 0, 0, 0, 0, 0, 0, 0, {0, 'k', 'p', 'g', 'r'}, {}},
         {"five bytes", header({5, 'k', 'p', 'g', 'r'}), 5, "kpgr", 0, 0, 0, 0, 0, 0, 0, {}, {}},
         {"ends in Size", header({8, 'k', 'p', 'g', 'r', 3, 0, 0}), 8, "kpgr", 3, 0, 0, 0, 0, 0, 0, {}, {}},
         {"ends after Size", header({10, 'k', 'p', 'g', 'r', 3, 0, 0, 0, 7}), 10, "kpgr", 3, 7, 0, 0, 0, 0, 0, {}, {}},
         {"ends in Width", header({11, 'k', 'p', 'g', 'r', 3, 0, 0, 0, 7, 1}), 11, "kpgr", 3, 7, 0, 0, 0, 0, 0, {}, {}},
-        {"ends in Height", header({13, 'k', 'p', 'g', 'r', 3, 0, 0, 0, 7, 0, 5, 1}), 13, "kpgr", 3, 7, 5, 0, 0, 0, 0, {}, {}},
-        {"ends before scale", header({14, 'k', 'p', 'g', 'r', 3, 0, 0, 0, 7, 0, 5, 0, 2}), 14, "kpgr", 3, 7, 5, 2, 0, 0, 0,
-         {}, {}},
-        {"ends before reserved", header({15, 'k', 'p', 'g', 'r', 3, 0, 0, 0, 7, 0, 5, 0, 2, 0x12}), 15, "kpgr", 3, 7, 5, 2,
-         1, 2, 0, {}, {}},
-        {"header size 6 of a longer file", header({6, 'k', 'p', 'g', 'r', 2, 0, 0, 0, 1, 0, 1, 0, 1, 0x11, 3, 9}), 6,
-         "kpgr", 2, 1, 1, 1, 1, 1, 3, {0, 0, 0, 1, 0, 1, 0, 1, 0x11, 3, 9}, {}},
+        {"ends in Height",
+         header({13, 'k', 'p', 'g', 'r', 3, 0, 0, 0, 7, 0, 5, 1}),
+         13,
+         "kpgr",
+         3,
+         7,
+         5,
+         0,
+         0,
+         0,
+         0,
+         {},
+         {}},
+        {"ends before scale",
+         header({14, 'k', 'p', 'g', 'r', 3, 0, 0, 0, 7, 0, 5, 0, 2}),
+         14,
+         "kpgr",
+         3,
+         7,
+         5,
+         2,
+         0,
+         0,
+         0,
+         {},
+         {}},
+        {"ends before reserved",
+         header({15, 'k', 'p', 'g', 'r', 3, 0, 0, 0, 7, 0, 5, 0, 2, 0x12}),
+         15,
+         "kpgr",
+         3,
+         7,
+         5,
+         2,
+         1,
+         2,
+         0,
+         {},
+         {}},
+        {"header size 6 of a longer file",
+         header({6, 'k', 'p', 'g', 'r', 2, 0, 0, 0, 1, 0, 1, 0, 1, 0x11, 3, 9}),
+         6,
+         "kpgr",
+         2,
+         1,
+         1,
+         1,
+         1,
+         1,
+         3,
+         {0, 0, 0, 1, 0, 1, 0, 1, 0x11, 3, 9},
+         {}},
     };
     for (const Case& c : cases) {
         LogCapture log;
         const g_Graphic g = g_GraphicFromFileBytes(c.bytes);
         EXPECT_EQ(log.lines(), c.lines) << c.what;
         EXPECT_EQ(g.HeaderSize, c.headerSize) << c.what;
-        EXPECT_EQ(stringOf(g.Identifier), c.identifier) << c.what;
+        EXPECT_EQ(stringof(g.Identifier), c.identifier) << c.what;
         EXPECT_EQ(g.Format, c.format) << c.what;
         EXPECT_EQ(g.Size, c.size) << c.what;
         EXPECT_EQ(g.Width, c.width) << c.what;
@@ -90,8 +210,8 @@ TEST(GraphicFile, WritingHeaders)
     g.ScaleWidth = 0;
     g.ScaleHeight = 15;
     g.Reserved = 0x42;
-    EXPECT_EQ(g_GraphicToFileBytes(g), header({16, 'k', 'p', 'g', 'r', 135, 0x0A, 0x0B, 0x0C, 0x0D, 0x12, 0x34, 0x01, 0x02,
-                                               0x0F, 0x42, 9, 8, 7}));
+    EXPECT_EQ(g_GraphicToFileBytes(g), header({16, 'k', 'p', 'g', 'r', 135, 0x0A, 0x0B, 0x0C, 0x0D, 0x12, 0x34, 0x01,
+                                               0x02, 0x0F, 0x42, 9, 8, 7}));
     // Values too large for their fields keep their low bits.
     g.Width = 65536 + 5;
     g.Height = 65536 * 3 + 6;
@@ -101,7 +221,8 @@ TEST(GraphicFile, WritingHeaders)
     g.Reserved = 300;
     g.Format = 256 + 2;
     g.HeaderSize = 20;
-    EXPECT_EQ(g_GraphicToFileBytes(g), header({20, 'k', 'p', 'g', 'r', 2, 0, 0, 0, 3, 0, 5, 0, 6, 0x12, 44, 0, 0, 0, 0, 9, 8, 7}));
+    EXPECT_EQ(g_GraphicToFileBytes(g),
+              header({20, 'k', 'p', 'g', 'r', 2, 0, 0, 0, 3, 0, 5, 0, 6, 0x12, 44, 0, 0, 0, 0, 9, 8, 7}));
 }
 
 TEST(GraphicFile, HeaderSizesTheFileCannotHoldAreWrittenReadable)
@@ -228,7 +349,7 @@ TEST(GraphicsDiffer, EveryField)
     EXPECT_FALSE(g_GraphicsDiffer(base, base));
     std::vector<g_Graphic> changed(11, base);
     changed[0].HeaderSize = 17;
-    changed[1].Identifier = bytesOf("kpgs");
+    changed[1].Identifier = bytesof("kpgs");
     changed[2].Format = 3;
     changed[3].Size = 3;
     changed[4].Width = 3;
@@ -242,10 +363,10 @@ TEST(GraphicsDiffer, EveryField)
         EXPECT_TRUE(g_GraphicsDiffer(base, changed[i])) << i;
         EXPECT_TRUE(g_GraphicsDiffer(changed[i], base)) << i;
     }
-    EXPECT_EQ(stringOf(g_GraphicIdentifier()), "kpgr");
+    EXPECT_EQ(stringof(g_GraphicIdentifier()), "kpgr");
     const g_Graphic empty = g_EmptyGraphic();
     EXPECT_EQ(empty.HeaderSize, 16);
-    EXPECT_EQ(stringOf(empty.Identifier), "kpgr");
+    EXPECT_EQ(stringof(empty.Identifier), "kpgr");
     EXPECT_TRUE(empty.Data.empty());
 }
 

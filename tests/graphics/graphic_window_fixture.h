@@ -47,5 +47,4 @@ protected:
     {
         t_MemoryWrite(t_WindowRecord(n).MemoryStart, b.data(), b.size());
     }
-
 };

@@ -11,8 +11,8 @@
 
 // A graphic as the system makes it: HeaderSize 16, "kpgr", scale 1 x 1
 // unless given.
-inline g_Graphic makeGraphic(int64_t format, int64_t width, int64_t height, ByteArray data,
-                             int64_t scaleWidth = 1, int64_t scaleHeight = 1)
+inline g_Graphic makeGraphic(int64_t format, int64_t width, int64_t height, ByteArray data, int64_t scaleWidth = 1,
+                             int64_t scaleHeight = 1)
 {
     g_Graphic g = g_EmptyGraphic();
     g.Format = format;
@@ -72,6 +72,6 @@ inline ByteArray randomPixels(std::mt19937& rng, int64_t base, int64_t pixels, b
 // "W x H, format F" for failure messages.
 inline std::string describe(const g_Graphic& g)
 {
-    return std::to_string(g.Width) + " x " + std::to_string(g.Height) + ", format " + std::to_string(g.Format) +
-           ", " + std::to_string(g.Data.size()) + " bytes";
+    return std::to_string(g.Width) + " x " + std::to_string(g.Height) + ", format " + std::to_string(g.Format) + ", " +
+           std::to_string(g.Data.size()) + " bytes";
 }

@@ -77,13 +77,16 @@ TEST(HostileGraphicFile, EveryCutOfAFile)
             LogCapture capture;
             const g_Graphic g = g_GraphicFromFileBytes(bytes);
             std::vector<std::string> expected;
-            if (cut == 0) expected = {"g_LoadGraphic: Could not load file"};
-            else if (cut < headerSize) expected = {"g_LoadGraphic: Invalid header size"};
+            if (cut == 0)
+                expected = {"g_LoadGraphic: Could not load file"};
+            else if (cut < headerSize)
+                expected = {"g_LoadGraphic: Invalid header size"};
             EXPECT_EQ(capture.lines(), expected) << int{headerSize} << " cut at " << cut;
             if (cut >= headerSize) {
                 EXPECT_EQ(g.Format, 1);
                 EXPECT_EQ(g.Width, 2);
-                EXPECT_EQ(g.Data, ByteArray(whole.begin() + headerSize, whole.begin() + static_cast<std::ptrdiff_t>(cut)));
+                EXPECT_EQ(g.Data,
+                          ByteArray(whole.begin() + headerSize, whole.begin() + static_cast<std::ptrdiff_t>(cut)));
             } else {
                 EXPECT_TRUE(g.Data.empty());
             }
@@ -106,7 +109,10 @@ TEST(HostileGraphicFile, HeaderSizesAtTheEdges)
         {"header 255 and no data", graphicFileHeader(255, 0, 4, 2, 2), {}, 0},
         {"header 255 and data", concat(graphicFileHeader(255, 0, 4, 2, 2), {1, 0, 1, 0}), {}, 4},
         {"identifier only", {5, 'k', 'p', 'g', 'r'}, {}, 0},
-        {"wrong identifier", concat({16, 'K', 'P', 'G', 'R'}, ByteArray(11, 0)), {"g_LoadGraphic: Invalid file type"}, 0},
+        {"wrong identifier",
+         concat({16, 'K', 'P', 'G', 'R'}, ByteArray(11, 0)),
+         {"g_LoadGraphic: Invalid file type"},
+         0},
     };
     for (const auto& c : cases) {
         LogCapture capture;
@@ -150,8 +156,8 @@ TEST(HostileGraphicFile, HugeClaimsWithTinyData)
         // The layers are removed one at a time, as the commands do; a failed
         // removal leaves the next layer's code with empty Data.
         const g_Graphic g = g_UnPack(g_DecompressRLE(g_DecompressLZW(loaded)));
-        const g_Graphic once = c.format >= 100 ? g_DecompressLZW(loaded)
-                               : (c.format >= 20 ? g_DecompressRLE(loaded) : g_UnPack(loaded));
+        const g_Graphic once =
+            c.format >= 100 ? g_DecompressLZW(loaded) : (c.format >= 20 ? g_DecompressRLE(loaded) : g_UnPack(loaded));
         EXPECT_EQ(once.Format, c.format_after) << int{c.format};
         EXPECT_EQ(once.Data.size(), c.dataBytes) << int{c.format};
         EXPECT_LE(g.Data.size(), 64u) << int{c.format};
@@ -249,7 +255,7 @@ TEST(HostileLayers, LzwCodeWidths)
 TEST(HostileLayers, LzwCodesThatReferForward)
 {
     const std::vector<std::vector<int64_t>> streams = {
-        {65, 258},        // 256 would be next after the first code; 258 is two ahead
+        {65, 258},  // 256 would be next after the first code; 258 is two ahead
         {65, 300},
         {65, 66, 511},
     };
@@ -287,20 +293,27 @@ TEST(HostileLayers, DecompressionBombs)
         {"LZW of 1 MiB in a 4 x 4 graphic", record(100, 16, 4, 4, lzwcompress(megabyte)), {lzwTooMuch}, 0},
         {"LZW of 1 MiB in a 4 x 4 aRGB graphic", record(105, 16, 4, 4, lzwcompress(megabyte)), {lzwTooMuch}, 5},
         {"LZW over run-length, 1 MiB", record(120, 16, 4, 4, lzwcompress(megabyte)), {lzwTooMuch}, 20},
-        {"8-bit run of 2^32 - 1", record(20, 16, 4, 4, {0, 0, 0xF1, 0xFF, 0xFF, 0xFF, 0xFF, 1}),
-         {"rletobinary8: Decode LongInt count", rleTooMuch}, 0},
+        {"8-bit run of 2^32 - 1",
+         record(20, 16, 4, 4, {0, 0, 0xF1, 0xFF, 0xFF, 0xFF, 0xFF, 1}),
+         {"rletobinary8: Decode LongInt count", rleTooMuch},
+         0},
         {"8-bit run of 65535", record(20, 16, 4, 4, {0, 0, 0xF0, 0xFF, 0xFF, 1}), {rleTooMuch}, 0},
-        {"16-bit run of 2^32 - 1", record(24, 8, 4, 2, {0, 0, 0, 0, 0xF1, 0xFF, 0xFF, 0xFF, 0xFF, 1, 1}),
-         {"rletobinary16: Decode LongInt count.", rleTooMuch}, 4},
+        {"16-bit run of 2^32 - 1",
+         record(24, 8, 4, 2, {0, 0, 0, 0, 0xF1, 0xFF, 0xFF, 0xFF, 0xFF, 1, 1}),
+         {"rletobinary16: Decode LongInt count.", rleTooMuch},
+         4},
         {"24-bit run of 2^32 - 1",
          record(23, 16, 4, 4, {0, 0, 0x55, 0, 0, 0x55, 0xF1, 0xFF, 0xFF, 0xFF, 0xFF, 1, 2, 3}),
-         {"rletobinary24: Decode LongInt count.", rleTooMuch}, 3},
+         {"rletobinary24: Decode LongInt count.", rleTooMuch},
+         3},
         {"32-bit run of 2^32 - 1",
          record(25, 16, 4, 4, {0x55, 0, 0, 0x55, 0x55, 0, 0, 0x55, 0xF1, 0xFF, 0xFF, 0xFF, 0xFF, 1, 2, 3, 4}),
-         {"rletobinary32: Decode LongInt count.", rleTooMuch}, 5},
+         {"rletobinary32: Decode LongInt count.", rleTooMuch},
+         5},
         {"packed aRGB run of 2^32 - 1 after the transparency byte",
          record(35, 16, 4, 4, {0xFF, 0, 0, 0x55, 0, 0, 0x55, 0xF1, 0xFF, 0xFF, 0xFF, 0xFF, 1, 2, 3}),
-         {"rletobinary24: Decode LongInt count.", rleTooMuch}, 15},
+         {"rletobinary24: Decode LongInt count.", rleTooMuch},
+         15},
     };
     for (const auto& c : cases) {
         LogCapture capture;
@@ -321,8 +334,8 @@ TEST(HostileLayers, DecompressionBombs)
 TEST(HostileLayers, EveryCodeWithHostileData)
 {
     std::mt19937 rng(8);
-    std::vector<ByteArray> payloads = {{}, {0}, {8}, {64}, {0, 0xF1, 0xFF, 0xFF, 0xFF, 0xFF, 7},
-                                       lzwcompress(ByteArray(70000, 3))};
+    std::vector<ByteArray> payloads = {
+        {}, {0}, {8}, {64}, {0, 0xF1, 0xFF, 0xFF, 0xFF, 0xFF, 7}, lzwcompress(ByteArray(70000, 3))};
     for (int n : {3, 17, 64, 300}) {
         ByteArray noise(static_cast<size_t>(n));
         for (auto& b : noise) b = static_cast<uint8_t>(rng());

@@ -63,8 +63,10 @@ ByteArray bmp(uint32_t width, uint32_t height, uint32_t bits, size_t dataBytes)
 
 ByteArray withField(ByteArray b, size_t at, uint32_t v, int bytes = 4)
 {
-    if (bytes == 2) put16le(b, at, v);
-    else put32le(b, at, v);
+    if (bytes == 2)
+        put16le(b, at, v);
+    else
+        put32le(b, at, v);
     return b;
 }
 
@@ -100,7 +102,8 @@ TEST(HostileBMP, HeadersThatLieOrOverflow)
         {"bfSize one too many", withField(good, 2, static_cast<uint32_t>(good.size() + 1)), kWrongLength},
         {"bfSize 2^32 - 1", withField(good, 2, 0xFFFFFFFF), kWrongLength},
         {"65535 x 65535 with 8 bytes", withField(withField(good, 18, 65535), 22, 65535), kWrongLength},
-        {"2^31 - 1 square, 4 bits", withField(withField(bmp(8, 2, 4, 8), 18, 0x7FFFFFFF), 22, 0x7FFFFFFF), kWrongLength},
+        {"2^31 - 1 square, 4 bits", withField(withField(bmp(8, 2, 4, 8), 18, 0x7FFFFFFF), 22, 0x7FFFFFFF),
+         kWrongLength},
         {"width 0", withField(good, 18, 0), kNotOneOrFour},
         {"negative height (top-down)", withField(good, 22, 0x80000002), kNotOneOrFour},
         {"one row too few", ByteArray(bmp(8, 3, 1, 8)), kWrongLength},
@@ -117,7 +120,8 @@ TEST(HostileBMP, HeadersThatLieOrOverflow)
     // Cut at every header boundary and everywhere in between: refused with
     // a message, never read past the end.
     for (size_t cut = 1; cut < good.size(); ++cut) {
-        const g_BMPResult r = g_BMPToGraphic(ByteArray(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(cut)), true, true);
+        const g_BMPResult r =
+            g_BMPToGraphic(ByteArray(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(cut)), true, true);
         EXPECT_FALSE(r.Message.empty()) << "cut at " << cut;
         EXPECT_TRUE(r.Graphic.Data.empty()) << "cut at " << cut;
     }
@@ -128,8 +132,8 @@ TEST(HostileApple2, EveryWrongLength)
 {
     // 8184 bytes are a screen without its last hole; 8188, 8196 and 16388
     // bytes are pictures only behind a DOS header, which 0xFF bytes are not.
-    for (size_t length : {size_t{0}, size_t{1}, size_t{4}, size_t{8188}, size_t{8191}, size_t{8193},
-                          size_t{8196}, size_t{16383}, size_t{16385}, size_t{16388}, size_t{24576}}) {
+    for (size_t length : {size_t{0}, size_t{1}, size_t{4}, size_t{8188}, size_t{8191}, size_t{8193}, size_t{8196},
+                          size_t{16383}, size_t{16385}, size_t{16388}, size_t{24576}}) {
         LogCapture capture;
         const g_Apple2Pictures p = g_ConvertApple2Data(ByteArray(length, 0xFF));
         EXPECT_TRUE(p.Monochrome.Data.empty()) << length;
@@ -195,19 +199,52 @@ ByteArray pngClaiming(uint32_t width, uint32_t height)
 
 ByteArray gifClaiming(uint16_t width, uint16_t height)
 {
-    ByteArray gif = {'G', 'I', 'F', '8', '9', 'a', static_cast<uint8_t>(width), static_cast<uint8_t>(width >> 8),
-                     static_cast<uint8_t>(height), static_cast<uint8_t>(height >> 8), 0x80, 0, 0, 0, 0, 0, 255, 255, 255};
+    ByteArray gif = {'G',
+                     'I',
+                     'F',
+                     '8',
+                     '9',
+                     'a',
+                     static_cast<uint8_t>(width),
+                     static_cast<uint8_t>(width >> 8),
+                     static_cast<uint8_t>(height),
+                     static_cast<uint8_t>(height >> 8),
+                     0x80,
+                     0,
+                     0,
+                     0,
+                     0,
+                     0,
+                     255,
+                     255,
+                     255};
     // One image descriptor of the whole screen, two bits of LZW, one tiny block.
-    gif.insert(gif.end(), {',', 0, 0, 0, 0, static_cast<uint8_t>(width), static_cast<uint8_t>(width >> 8),
-                           static_cast<uint8_t>(height), static_cast<uint8_t>(height >> 8), 0, 2, 2, 0x4C, 0x01, 0, ';'});
+    gif.insert(gif.end(),
+               {',', 0, 0, 0, 0, static_cast<uint8_t>(width), static_cast<uint8_t>(width >> 8),
+                static_cast<uint8_t>(height), static_cast<uint8_t>(height >> 8), 0, 2, 2, 0x4C, 0x01, 0, ';'});
     return gif;
 }
 
 ByteArray jpegClaiming(uint16_t width, uint16_t height)
 {
     // SOI, a baseline frame header with one component, then EOI.
-    return {0xFF, 0xD8, 0xFF, 0xC0, 0, 11, 8, static_cast<uint8_t>(height >> 8), static_cast<uint8_t>(height),
-            static_cast<uint8_t>(width >> 8), static_cast<uint8_t>(width), 1, 1, 0x11, 0, 0xFF, 0xD9};
+    return {0xFF,
+            0xD8,
+            0xFF,
+            0xC0,
+            0,
+            11,
+            8,
+            static_cast<uint8_t>(height >> 8),
+            static_cast<uint8_t>(height),
+            static_cast<uint8_t>(width >> 8),
+            static_cast<uint8_t>(width),
+            1,
+            1,
+            0x11,
+            0,
+            0xFF,
+            0xD9};
 }
 
 // A 3-channel 8-bit RGB PSD without sections; by default raw data of a
@@ -231,13 +268,20 @@ ByteArray psdClaiming(uint32_t width, uint32_t height, uint8_t compression = 0, 
 ByteArray tiffClaiming(uint32_t width, uint32_t height)
 {
     ByteArray t = {'I', 'I', 42, 0, 8, 0, 0, 0};
-    auto u16 = [&t](uint32_t v) { t.push_back(static_cast<uint8_t>(v)); t.push_back(static_cast<uint8_t>(v >> 8)); };
-    auto u32 = [&u16](uint32_t v) { u16(v & 0xFFFF); u16(v >> 16); };
+    auto u16 = [&t](uint32_t v) {
+        t.push_back(static_cast<uint8_t>(v));
+        t.push_back(static_cast<uint8_t>(v >> 8));
+    };
+    auto u32 = [&u16](uint32_t v) {
+        u16(v & 0xFFFF);
+        u16(v >> 16);
+    };
     const struct {
         uint16_t tag, type;
         uint32_t value;
-    } entries[] = {{256, 4, width}, {257, 4, height}, {258, 3, 8}, {259, 3, 1}, {262, 3, 1},
-                   {273, 4, 8 + 2 + 9 * 12 + 4}, {277, 3, 1}, {278, 4, height}, {279, 4, 4}};
+    } entries[] = {{256, 4, width}, {257, 4, height}, {258, 3, 8},
+                   {259, 3, 1},     {262, 3, 1},      {273, 4, 8 + 2 + 9 * 12 + 4},
+                   {277, 3, 1},     {278, 4, height}, {279, 4, 4}};
     u16(9);
     for (const auto& e : entries) {
         u16(e.tag);
@@ -285,7 +329,8 @@ TEST(HostilePictures, SizeClaimsWithTinyData)
         LogCapture capture;
         const g_Graphic g = g_NSImageToGraphic(platformdecodepicture(c.bytes));
         EXPECT_TRUE(g.Data.empty()) << c.what;
-        EXPECT_EQ(capture.lines(), std::vector<std::string>{"g_NSImageToGraphic: NSImage could not be loaded."}) << c.what;
+        EXPECT_EQ(capture.lines(), std::vector<std::string>{"g_NSImageToGraphic: NSImage could not be loaded."})
+            << c.what;
     }
 }
 
@@ -319,8 +364,10 @@ TEST(HostilePictures, BmpSuitePicturesStillDecode)
     ASSERT_TRUE(std::filesystem::is_directory(root));
     for (const auto& e : std::filesystem::directory_iterator(root)) {
         const ByteArray bytes = readTestData("external/bmpsuite/g/" + e.path().filename().string());
-        if (platformdecodepicture(bytes).has_value()) ++decoded;
-        else ADD_FAILURE() << e.path().filename().string();
+        if (platformdecodepicture(bytes).has_value())
+            ++decoded;
+        else
+            ADD_FAILURE() << e.path().filename().string();
     }
     EXPECT_GT(decoded, 0u);
 }

@@ -11,7 +11,7 @@ size_t rowOffset(int y) { return (y % 8) * 0x400 + ((y / 8) % 8) * 0x80 + (y / 6
 void expectFrame(const g_Graphic& g, int64_t format, int64_t width, int64_t scaleWidth)
 {
     EXPECT_EQ(g.HeaderSize, 16);
-    EXPECT_EQ(stringOf(g.Identifier), "kpgr");
+    EXPECT_EQ(stringof(g.Identifier), "kpgr");
     EXPECT_EQ(g.Format, format);
     EXPECT_EQ(g.Width, width);
     EXPECT_EQ(g.Height, 192);
@@ -29,10 +29,10 @@ TEST(ImportApple2, HiresPaletteBitAndRowInterleave)
     ByteArray data(8192, 0);
     data[0] = 0x81;  // row 0: first pixel set, palette bit
     // Row 1 starts at 0x400, row 8 at 0x80, row 64 at 0x28.
-    data[rowOffset(1)] = 0x03;         // two set pixels without palette bit: white pair
-    data[rowOffset(8) + 1] = 0x02;     // pixel 8 of row 8
-    data[rowOffset(64) + 39] = 0xC0;   // pixel 279 (bit 6 of byte 39), palette bit
-    data[rowOffset(191) + 0] = 0x02;   // right pixel of the first pair: index 1 -> 12 (green)
+    data[rowOffset(1)] = 0x03;        // two set pixels without palette bit: white pair
+    data[rowOffset(8) + 1] = 0x02;    // pixel 8 of row 8
+    data[rowOffset(64) + 39] = 0xC0;  // pixel 279 (bit 6 of byte 39), palette bit
+    data[rowOffset(191) + 0] = 0x02;  // right pixel of the first pair: index 1 -> 12 (green)
     LogCapture log;
     const g_Apple2Pictures p = g_ConvertApple2Data(data);
     EXPECT_TRUE(log.lines().empty());
@@ -95,7 +95,7 @@ TEST(ImportApple2, OtherLengthsAreRefused)
         EXPECT_EQ(log.lines(), std::vector<std::string>{"g_ConvertApple2Data: Illegal hires data size"}) << n;
         EXPECT_TRUE(p.Monochrome.Data.empty());
         EXPECT_TRUE(p.Color.Data.empty());
-        EXPECT_EQ(stringOf(p.Color.Identifier), "kpgr");
+        EXPECT_EQ(stringof(p.Color.Identifier), "kpgr");
     }
 }
 
@@ -105,7 +105,7 @@ TEST(ImportApple2, CharacterSet)
     for (size_t i = 0; i < set.size(); ++i) set[i] = static_cast<uint8_t>(i);
     const t_Font f = g_ConvertApple2Font(set);
     EXPECT_EQ(f.HeaderSize, 16);
-    EXPECT_EQ(stringOf(f.Identifier), "kpfn");
+    EXPECT_EQ(stringof(f.Identifier), "kpfn");
     EXPECT_EQ(f.Format, 0);
     EXPECT_EQ(f.Size, 768);
     EXPECT_EQ(f.Start, 32);

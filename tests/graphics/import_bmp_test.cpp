@@ -52,7 +52,7 @@ TEST(ImportBMP, IndexedPicturesOfOddWidthInBothHeaderForms)
         EXPECT_EQ(g.ScaleWidth, 1);
         EXPECT_EQ(g.ScaleHeight, 1);
         EXPECT_EQ(g.HeaderSize, 16);
-        EXPECT_EQ(stringOf(g.Identifier), "kpgr");
+        EXPECT_EQ(stringof(g.Identifier), "kpgr");
         EXPECT_EQ(g.Data, c.pixels);
     }
 }
@@ -93,9 +93,10 @@ TEST(ImportBMP, ReportOfAnOs2NibbleFileHasFiveFieldsAndThreeByteEntries)
 {
     const g_BMPResult r = g_BMPToGraphic(readTestData("import/nibble_os2_5x3.bmp"), true, false);
     EXPECT_EQ(r.Message, "");
-    EXPECT_NE(r.Report.find("\nBitMapInfoHeader (OS/2):\nbiSize          = 12\nbiWidth         = 5\n"
-                            "biHeight        = 3\nbiPlanes        = 1\nbiBitCount      = 4\n\nBitMapColorTable (16 Elements):\n"
-                            "Color $00 = B$00 G$00 R$00           Color $01 = B$11 G$11 R$11 \n"),
+    EXPECT_NE(r.Report.find(
+                  "\nBitMapInfoHeader (OS/2):\nbiSize          = 12\nbiWidth         = 5\n"
+                  "biHeight        = 3\nbiPlanes        = 1\nbiBitCount      = 4\n\nBitMapColorTable (16 Elements):\n"
+                  "Color $00 = B$00 G$00 R$00           Color $01 = B$11 G$11 R$11 \n"),
               std::string::npos)
         << r.Report;
     EXPECT_EQ(r.Report.find("biCompression"), std::string::npos);
@@ -112,7 +113,7 @@ TEST(ImportBMP, Refusals)
         return b;
     };
     ByteArray truncated(mono.begin(), mono.end() - 4);
-    truncated[2] = static_cast<uint8_t>(truncated.size());  // bfSize agrees, the rows do not fit
+    truncated[2] = static_cast<uint8_t>(truncated.size());   // bfSize agrees, the rows do not fit
     ByteArray huge = patched(18, {0xFF, 0xFF, 0xFF, 0x7F});  // width 2^31 - 1
     ByteArray bigInfo = mono;
     bigInfo[14] = 200;  // biSize far beyond the file
@@ -123,10 +124,12 @@ TEST(ImportBMP, Refusals)
         std::string message;
     };
     const std::vector<Case> cases = {
-        {"14 bytes", ByteArray(mono.begin(), mono.begin() + 14), "Datei ist keine BitMap Graphic (Länge ist kleiner 14 Bytes)."},
+        {"14 bytes", ByteArray(mono.begin(), mono.begin() + 14),
+         "Datei ist keine BitMap Graphic (Länge ist kleiner 14 Bytes)."},
         {"BA", patched(1, {'A'}), "Datei ist keine BitMap Graphic (Identifier ist nicht BM)."},
         {"24 bit", readTestData("import/rgb24_win_2x2.bmp"), "BitMap Graphic hat keine indizierten Farben."},
-        {"8 bit", readTestData("import/indexed8_win_2x2.bmp"), "BitMap Graphic hat nicht das Format indiziert s/w oder 16 Farben."},
+        {"8 bit", readTestData("import/indexed8_win_2x2.bmp"),
+         "BitMap Graphic hat nicht das Format indiziert s/w oder 16 Farben."},
         {"bfSize", patched(2, {75}), "BitMap Graphic hat eine falsche Daten-Länge."},
         {"rows cut short", truncated, "BitMap Graphic hat eine falsche Daten-Länge."},
         {"absurd width", huge, "BitMap Graphic hat eine falsche Daten-Länge."},
@@ -142,7 +145,7 @@ TEST(ImportBMP, Refusals)
         EXPECT_EQ(r.Message, c.message);
         EXPECT_TRUE(r.Graphic.Data.empty());
         EXPECT_EQ(r.Graphic.Format, 0);
-        EXPECT_EQ(stringOf(r.Graphic.Identifier), "kpgr");
+        EXPECT_EQ(stringof(r.Graphic.Identifier), "kpgr");
     }
     const g_BMPResult none = g_BMPToGraphic({}, true, true);
     EXPECT_EQ(none.Message, "");
@@ -169,11 +172,12 @@ TEST(ImportBMP, BmpSuite)
 {
     const std::string root = testDataPath("external/bmpsuite");
     if (!std::filesystem::is_directory(root)) GTEST_SKIP() << "no BMP suite";
-    const std::set<std::string> messages = {
-        "", "Datei ist keine BitMap Graphic (Länge ist kleiner 14 Bytes).",
-        "Datei ist keine BitMap Graphic (Identifier ist nicht BM).", "BitMap Graphic hat keine indizierten Farben.",
-        "BitMap Graphic hat nicht das Format indiziert s/w oder 16 Farben.",
-        "BitMap Graphic hat eine falsche Daten-Länge."};
+    const std::set<std::string> messages = {"",
+                                            "Datei ist keine BitMap Graphic (Länge ist kleiner 14 Bytes).",
+                                            "Datei ist keine BitMap Graphic (Identifier ist nicht BM).",
+                                            "BitMap Graphic hat keine indizierten Farben.",
+                                            "BitMap Graphic hat nicht das Format indiziert s/w oder 16 Farben.",
+                                            "BitMap Graphic hat eine falsche Daten-Länge."};
     int accepted = 0;
     for (const auto& e : std::filesystem::recursive_directory_iterator(root)) {
         if (!e.is_regular_file() || e.path().extension() != ".bmp") continue;

@@ -189,21 +189,33 @@ TEST(PictureDecode, RefusesOversizedHeadersAndGarbage)
     // A PNG header announcing 65535 x 65535 pixels, cut after the header.
     ByteArray png = pngOf(1, 1, {0xFF000000u});
     ASSERT_GT(png.size(), 33u);
-    png[16] = 0; png[17] = 0; png[18] = 0xFF; png[19] = 0xFF;
-    png[20] = 0; png[21] = 0; png[22] = 0xFF; png[23] = 0xFF;
+    png[16] = 0;
+    png[17] = 0;
+    png[18] = 0xFF;
+    png[19] = 0xFF;
+    png[20] = 0;
+    png[21] = 0;
+    png[22] = 0xFF;
+    png[23] = 0xFF;
     EXPECT_FALSE(platformdecodepicture(png).has_value());
     // A PSD header announcing 30000 x 30000.
     ByteArray psd = readTestData("import/colors_3x2.psd");
     ASSERT_GT(psd.size(), 26u);
-    psd[14] = 0; psd[15] = 0; psd[16] = 0x75; psd[17] = 0x30;
-    psd[18] = 0; psd[19] = 0; psd[20] = 0x75; psd[21] = 0x30;
+    psd[14] = 0;
+    psd[15] = 0;
+    psd[16] = 0x75;
+    psd[17] = 0x30;
+    psd[18] = 0;
+    psd[19] = 0;
+    psd[20] = 0x75;
+    psd[21] = 0x30;
     EXPECT_FALSE(platformdecodepicture(psd).has_value());
-    for (const ByteArray& junk : {ByteArray{}, ByteArray{'8', 'B', 'P', 'S'}, bytesOf("not a picture at all"),
+    for (const ByteArray& junk : {ByteArray{}, ByteArray{'8', 'B', 'P', 'S'}, bytesof("not a picture at all"),
                                   ByteArray(png.begin(), png.begin() + 20)}) {
         EXPECT_FALSE(platformdecodepicture(junk).has_value());
     }
     LogCapture log;
-    EXPECT_TRUE(g_NSImageToGraphic(platformdecodepicture(bytesOf("junk"))).Data.empty());
+    EXPECT_TRUE(g_NSImageToGraphic(platformdecodepicture(bytesof("junk"))).Data.empty());
     EXPECT_EQ(log.lines(), std::vector<std::string>{"g_NSImageToGraphic: NSImage could not be loaded."});
 }
 
@@ -264,7 +276,8 @@ TEST(PictureDecode, EmbeddedColourSpaceIsConvertedToSrgb)
     double sum = 0;
     for (size_t i = 0; i < pa->Pixels.size(); ++i) {
         for (int shift : {0, 8, 16}) {
-            sum += std::abs(static_cast<int>((pa->Pixels[i] >> shift) & 255) - static_cast<int>((pb->Pixels[i] >> shift) & 255));
+            sum += std::abs(static_cast<int>((pa->Pixels[i] >> shift) & 255) -
+                            static_cast<int>((pb->Pixels[i] >> shift) & 255));
         }
     }
     const double mean = sum / (3.0 * static_cast<double>(pa->Pixels.size()));

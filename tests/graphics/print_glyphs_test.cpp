@@ -60,13 +60,11 @@ TEST_F(PrintGlyphsTest, GlyphThatDoesNotFitIsSkippedWithoutMoving)
         int64_t sx, sy;
         bool drawn;
     } cases[] = {
-        {64 - 6, 0, 'A', 1, 1, false},  // 7 wide at Width - 6
-        {64 - 7, 0, 'A', 1, 1, true},   // fits exactly
-        {0, 40 - 7, 'A', 1, 1, false},
-        {0, 0, 31, 1, 1, false},        // below Start
-        {0, 0, 128, 1, 1, false},       // above End
-        {0, 0, 'A', 0, 1, false},
-        {0, 0, 'A', 1, 0, false},
+        {64 - 6, 0, 'A', 1, 1, false},                               // 7 wide at Width - 6
+        {64 - 7, 0, 'A', 1, 1, true},                                // fits exactly
+        {0, 40 - 7, 'A', 1, 1, false},     {0, 0, 31, 1, 1, false},  // below Start
+        {0, 0, 128, 1, 1, false},                                    // above End
+        {0, 0, 'A', 0, 1, false},          {0, 0, 'A', 1, 0, false},
         {64 - 7, 40 - 8, 'A', 5, 5, true},  // tested unscaled, cut at the edges
     };
     for (const auto& c : cases) {
@@ -130,8 +128,11 @@ TEST_F(PrintGlyphsTest, GreyGlyphBlendsPerDepth)
         int64_t depth;
         t_RGBColor at[4];  // g_ScrnRGB of the four glyph pixels (coverage 0, 128, 255, 64)
     } cases[] = {
-        {24, {{0, 10, 20, 30}, {0, 127 * 10 / 255 + 128 * 200 / 255, 127 * 20 / 255 + 128 * 100 / 255, 127 * 30 / 255 + 128 * 50 / 255},
-              {0, 200, 100, 50}, {0, 191 * 10 / 255 + 64 * 200 / 255, 191 * 20 / 255 + 64 * 100 / 255, 191 * 30 / 255 + 64 * 50 / 255}}},
+        {24,
+         {{0, 10, 20, 30},
+          {0, 127 * 10 / 255 + 128 * 200 / 255, 127 * 20 / 255 + 128 * 100 / 255, 127 * 30 / 255 + 128 * 50 / 255},
+          {0, 200, 100, 50},
+          {0, 191 * 10 / 255 + 64 * 200 / 255, 191 * 20 / 255 + 64 * 100 / 255, 191 * 30 / 255 + 64 * 50 / 255}}},
         {8, {{0, 20, 20, 20}, {0, 9 + 58, 9 + 58, 9 + 58}, {0, 116, 116, 116}, {0, 14 + 29, 14 + 29, 14 + 29}}},
     };
     for (const auto& c : cases) {

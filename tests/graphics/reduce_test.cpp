@@ -81,14 +81,16 @@ TEST(Reduce, MeanLightIsKeptInLinearLight)
         double tolerance;
     } cases[] = {{g_Dither::FloydSteinberg, 0.01}, {g_Dither::Ordered, 0.02}, {g_Dither::Atkinson, 0.12}};
     for (const auto& c : cases) {
-        const ByteArray out = g_ReducePicture(flat(64, 64, halfLight, halfLight, halfLight), g_MonochromePalette(), c.dither);
+        const ByteArray out =
+            g_ReducePicture(flat(64, 64, halfLight, halfLight, halfLight), g_MonochromePalette(), c.dither);
         ASSERT_EQ(out.size(), 64u * 64u);
         double white = 0;
         for (uint8_t v : out) white += v;
         EXPECT_NEAR(white / out.size(), 0.5, c.tolerance) << static_cast<int>(c.dither);
     }
     // Without dithering the same grey is one colour.
-    const ByteArray nearest = g_ReducePicture(flat(8, 8, halfLight, halfLight, halfLight), g_MonochromePalette(), g_Dither::Nearest);
+    const ByteArray nearest =
+        g_ReducePicture(flat(8, 8, halfLight, halfLight, halfLight), g_MonochromePalette(), g_Dither::Nearest);
     EXPECT_EQ(nearest, ByteArray(64, nearest[0]));
 }
 

@@ -30,24 +30,12 @@ TEST(GraphicZoom, WorkedPairs)
     const char* biggest = "g_ZoomIn: Graphic already has the biggest possible Zoom.";
     const char* smallest = "g_ZoomOut: Graphic already has the smallest possible Zoom.";
     const std::vector<Case> cases = {
-        {true, 1, 1, 2, 2, nullptr},
-        {true, 2, 1, 4, 2, nullptr},
-        {true, 1, 2, 2, 4, nullptr},
-        {true, 3, 2, 6, 4, nullptr},
-        {true, 2, 3, 3, 4, nullptr},
-        {true, 15, 15, 0, 0, nullptr},
-        {true, 0, 0, 0, 0, biggest},
-        {true, 0, 5, 0, 5, biggest},
-        {true, 5, 0, 5, 0, biggest},
-        {true, 8, 15, 8, 15, biggest},
-        {false, 2, 2, 1, 1, nullptr},
-        {false, 4, 2, 2, 1, nullptr},
-        {false, 2, 3, 1, 1, nullptr},
-        {false, 0, 0, 15, 15, nullptr},
-        {false, 1, 1, 1, 1, smallest},
-        {false, 1, 2, 1, 2, smallest},
-        {false, 2, 1, 2, 1, smallest},
-        {false, 3, 2, 3, 2, smallest},
+        {true, 1, 1, 2, 2, nullptr},   {true, 2, 1, 4, 2, nullptr},    {true, 1, 2, 2, 4, nullptr},
+        {true, 3, 2, 6, 4, nullptr},   {true, 2, 3, 3, 4, nullptr},    {true, 15, 15, 0, 0, nullptr},
+        {true, 0, 0, 0, 0, biggest},   {true, 0, 5, 0, 5, biggest},    {true, 5, 0, 5, 0, biggest},
+        {true, 8, 15, 8, 15, biggest}, {false, 2, 2, 1, 1, nullptr},   {false, 4, 2, 2, 1, nullptr},
+        {false, 2, 3, 1, 1, nullptr},  {false, 0, 0, 15, 15, nullptr}, {false, 1, 1, 1, 1, smallest},
+        {false, 1, 2, 1, 2, smallest}, {false, 2, 1, 2, 1, smallest},  {false, 3, 2, 3, 2, smallest},
     };
     for (const Case& c : cases) {
         LogCapture log;
@@ -102,7 +90,8 @@ TEST(GraphicFlip, TwiceGivesTheSameData)
     for (int64_t base = 0; base <= 5; ++base) {
         for (int64_t width : {1, 2, 3, 8, 17}) {
             for (int64_t height : {1, 2, 5}) {
-                const g_Graphic g = makeGraphic(base, width, height, randomPixels(rng, base, width * height, false, false));
+                const g_Graphic g =
+                    makeGraphic(base, width, height, randomPixels(rng, base, width * height, false, false));
                 EXPECT_FALSE(g_GraphicsDiffer(g_FlipHorizontal(g_FlipHorizontal(g)), g)) << describe(g);
                 EXPECT_FALSE(g_GraphicsDiffer(g_FlipVertical(g_FlipVertical(g)), g)) << describe(g);
             }
@@ -118,12 +107,9 @@ TEST(GraphicInvert, ByFormat)
         ByteArray expected;
     };
     const std::vector<Case> cases = {
-        {0, {0, 1}, {1, 0}},
-        {1, {0, 15, 3, 20}, {15, 0, 12, 251}},
-        {2, {0, 200}, {255, 55}},
-        {3, {0, 10, 255}, {255, 245, 0}},
-        {4, {7, 10}, {7, 245}},
-        {5, {128, 10, 20, 30}, {128, 245, 235, 225}},
+        {0, {0, 1}, {1, 0}},      {1, {0, 15, 3, 20}, {15, 0, 12, 251}},
+        {2, {0, 200}, {255, 55}}, {3, {0, 10, 255}, {255, 245, 0}},
+        {4, {7, 10}, {7, 245}},   {5, {128, 10, 20, 30}, {128, 245, 235, 225}},
     };
     for (const Case& c : cases) {
         const int64_t pixels = static_cast<int64_t>(c.data.size()) / testBytesPerPixel(c.format);
@@ -138,8 +124,8 @@ TEST(GraphicTransforms, DecompressFirst)
     LogCapture log;
     const g_Graphic layered = g_CompressLZW(g_CompressRLE(g_Pack(mono)));
     ASSERT_EQ(layered.Format, 130);
-    for (const g_Graphic& out : {g_FlipHorizontal(layered), g_FlipVertical(layered), g_Invert(layered), g_ZoomIn(layered),
-                                 g_ZoomOut(layered), g_Crop(layered, 0, 0, 10, 2)}) {
+    for (const g_Graphic& out : {g_FlipHorizontal(layered), g_FlipVertical(layered), g_Invert(layered),
+                                 g_ZoomIn(layered), g_ZoomOut(layered), g_Crop(layered, 0, 0, 10, 2)}) {
         EXPECT_EQ(out.Format, 0);
         EXPECT_EQ(out.Data.size(), 33u);
     }
@@ -192,11 +178,11 @@ TEST(GraphicCrop, IllegalCorners)
         const char* line;
     };
     const std::vector<Case> cases = {
-        {0, 0, 5, 3, "g_Crop: Illegal x-value"},   // x2 = W
-        {3, 0, 2, 3, "g_Crop: Illegal x-value"},   // x2 < x1
+        {0, 0, 5, 3, "g_Crop: Illegal x-value"},  // x2 = W
+        {3, 0, 2, 3, "g_Crop: Illegal x-value"},  // x2 < x1
         {-1, 0, 2, 3, "g_Crop: Illegal x-value"},
         {5, 0, 5, 3, "g_Crop: Illegal x-value"},
-        {0, 0, 4, 4, "g_Crop: Illegal y-value"},   // y2 = H
+        {0, 0, 4, 4, "g_Crop: Illegal y-value"},  // y2 = H
         {0, 2, 4, 1, "g_Crop: Illegal y-value"},
         {0, -1, 4, 1, "g_Crop: Illegal y-value"},
         {0, INT64_MIN, 4, INT64_MAX, "g_Crop: Illegal y-value"},
@@ -260,11 +246,13 @@ TEST(GraphicTransforms, UnknownFormatsReportEveryPixel)
         const char* name;
         g_Graphic (*apply)(const g_Graphic&);
     };
-    for (const Op& op : {Op{"g_FlipHorizontal", g_FlipHorizontal}, Op{"g_FlipVertical", g_FlipVertical}, Op{"g_Invert", g_Invert}}) {
+    for (const Op& op :
+         {Op{"g_FlipHorizontal", g_FlipHorizontal}, Op{"g_FlipVertical", g_FlipVertical}, Op{"g_Invert", g_Invert}}) {
         LogCapture log;
         const g_Graphic out = op.apply(g);
         EXPECT_FALSE(g_GraphicsDiffer(out, g)) << op.name;
-        EXPECT_EQ(log.lines(), std::vector<std::string>(4, std::string(op.name) + ": Illegal graphic format.")) << op.name;
+        EXPECT_EQ(log.lines(), std::vector<std::string>(4, std::string(op.name) + ": Illegal graphic format."))
+            << op.name;
     }
     g_Graphic huge = makeGraphic(7, 65535, 65535, {1, 2});
     LogCapture log;

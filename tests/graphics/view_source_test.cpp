@@ -106,7 +106,8 @@ TEST_F(ViewSourceTest, OnlyAGraphicLargerThanTheWindowHasOneAndAClearTakesItAway
     EXPECT_EQ(doubled.GraphicWidth, 40);
     EXPECT_EQ(doubled.Picture->Width, 20);
     const std::optional<PlatformPicture> window = t_WindowImage(1);
-    EXPECT_EQ(doubled.Picture->Pixels[static_cast<size_t>(7 * 20 + 5)], window->Pixels[static_cast<size_t>(15 * 32 + 11)]);
+    EXPECT_EQ(doubled.Picture->Pixels[static_cast<size_t>(7 * 20 + 5)],
+              window->Pixels[static_cast<size_t>(15 * 32 + 11)]);
     {
         LogCapture quiet;
         g_ClearScreen(1, 0, -1);

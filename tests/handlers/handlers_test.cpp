@@ -37,7 +37,7 @@ class HandlersTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        installPlatform(&hp_);
+        installplatform(&hp_);
         // Without the sound file every beep is the platform's beep, which
         // the headless platform counts.
         hp_.setSoundAvailable(false);
@@ -61,7 +61,7 @@ protected:
         LogCapture quiet;
         p_StopPrinterForTesting();
         t_ResetRuntimeForTesting();
-        installPlatform(nullptr);
+        installplatform(nullptr);
     }
     void openWindow(uint8_t n, int64_t width, int64_t height, int64_t border = 0, const t_Font& font = t_EmptyFont())
     {
@@ -128,43 +128,43 @@ TEST_F(HandlersTest, KeyPressesBecomeCharacterCodes)
         int64_t value;  // -1: no event
         bool cursor, function;
     } cases[] = {
-        {0, "a", 0, 97, false, false},                   // plain character
-        {0, "\xC3\xA5", kOption, 176, false, false},     // Option-A reporting å
-        {0, "\xC3\xA6", kOption, 230, false, false},     // another layout: æ is below 256
-        {14, "\xE2\x82\xAC", kOption, 164, false, false},// Option-E: €
-        {15, "\xE2\x82\xAC", kOption, -1, false, false}, // € from another key: above 255, dropped
-        {35, "\xCF\x80", kOption, 240, false, false},    // P: π
-        {35, "\xE2\x88\x8F", kOption, 208, false, false},// P: ∏
-        {50, "\xE2\x89\xA5", kOption, 198, false, false},// ≥
-        {10, "", 0, 94, false, false},                   // dead key left of 1
-        {10, "<", 0, 60, false, false},                  // the same key reporting a character
-        {24, "", 0, 180, false, false},                  // dead acute
-        {24, "", kShift, 96, false, false},              // dead grave
-        {45, "", kOption, 126, false, false},            // Option-N: ~
-        {45, "", 0, 0, false, false},                    // no characters, no Option: code 0
+        {0, "a", 0, 97, false, false},                     // plain character
+        {0, "\xC3\xA5", kOption, 176, false, false},       // Option-A reporting å
+        {0, "\xC3\xA6", kOption, 230, false, false},       // another layout: æ is below 256
+        {14, "\xE2\x82\xAC", kOption, 164, false, false},  // Option-E: €
+        {15, "\xE2\x82\xAC", kOption, -1, false, false},   // € from another key: above 255, dropped
+        {35, "\xCF\x80", kOption, 240, false, false},      // P: π
+        {35, "\xE2\x88\x8F", kOption, 208, false, false},  // P: ∏
+        {50, "\xE2\x89\xA5", kOption, 198, false, false},  // ≥
+        {10, "", 0, 94, false, false},                     // dead key left of 1
+        {10, "<", 0, 60, false, false},                    // the same key reporting a character
+        {24, "", 0, 180, false, false},                    // dead acute
+        {24, "", kShift, 96, false, false},                // dead grave
+        {45, "", kOption, 126, false, false},              // Option-N: ~
+        {45, "", 0, 0, false, false},                      // no characters, no Option: code 0
         {37, "\x0C", kOption | kControl, 0, false, false},
         {37, "\x0C", kControl, 12, false, false},
-        {48, "\x19", kShift, 20, false, false},          // Shift-Tab
+        {48, "\x19", kShift, 20, false, false},  // Shift-Tab
         {48, "\t", 0, 9, false, false},
-        {51, "\x7F", 0, 127, false, false},              // Delete
-        {71, "", 0, 27, false, false},                   // keypad Clear
-        {76, "\x03", 0, 13, false, false},               // keypad Enter
-        {117, "\xEF\x9C\xA8", 0, 7, false, false},       // Forward Delete
-        {82, "0", kOption, 216, false, false},           // Option-keypad 0
+        {51, "\x7F", 0, 127, false, false},         // Delete
+        {71, "", 0, 27, false, false},              // keypad Clear
+        {76, "\x03", 0, 13, false, false},          // keypad Enter
+        {117, "\xEF\x9C\xA8", 0, 7, false, false},  // Forward Delete
+        {82, "0", kOption, 216, false, false},      // Option-keypad 0
         {82, "0", 0, 48, false, false},
-        {91, "8", kOption | kControl, 230, false, false},// Option wins over Control
-        {115, "\xEF\x9C\xA9", 0, 2, true, false},        // Home
-        {116, "", 0, 18, true, false},                   // Page Up
-        {119, "", 0, 5, true, false},                    // End
-        {121, "", 0, 3, true, false},                    // Page Down
-        {123, "", 0, 8, true, false},                    // Left
-        {124, "", 0, 21, true, false},                   // Right
-        {125, "", 0, 10, true, false},                   // Down
-        {126, "\xEF\x9C\x80", 0, 11, true, false},       // Up (reports U+F700)
-        {122, "\xEF\x9C\x84", 0, 129, false, true},      // F1: U+F704
-        {120, "\xEF\x9C\x85", 0, 130, false, true},      // F2
-        {200, "x", 0, 120, false, false},                // codes from 127 on: by character
-        {3, "\xF0\x9F\x98\x80", 0, -1, false, false},    // an emoji is no function key
+        {91, "8", kOption | kControl, 230, false, false},  // Option wins over Control
+        {115, "\xEF\x9C\xA9", 0, 2, true, false},          // Home
+        {116, "", 0, 18, true, false},                     // Page Up
+        {119, "", 0, 5, true, false},                      // End
+        {121, "", 0, 3, true, false},                      // Page Down
+        {123, "", 0, 8, true, false},                      // Left
+        {124, "", 0, 21, true, false},                     // Right
+        {125, "", 0, 10, true, false},                     // Down
+        {126, "\xEF\x9C\x80", 0, 11, true, false},         // Up (reports U+F700)
+        {122, "\xEF\x9C\x84", 0, 129, false, true},        // F1: U+F704
+        {120, "\xEF\x9C\x85", 0, 130, false, true},        // F2
+        {200, "x", 0, 120, false, false},                  // codes from 127 on: by character
+        {3, "\xF0\x9F\x98\x80", 0, -1, false, false},      // an emoji is no function key
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("key " + std::to_string(c.code) + " \"" + c.chars + "\"");
@@ -239,12 +239,11 @@ TEST_F(HandlersTest, ClickInsideAndAroundTheDrawingArea)
         double x, y;
         int64_t windowX, windowY, clickX, clickY;
     } cases[] = {
-        {0, 10.7, 5.2, 10, 5, 10, 395},
-        {0, 0, 400, 0, 400, 0, 0},
-        {2, 5, 30, 5, 30, -1, 30},     // left of the area (border 20)
-        {2, 84, 30, 84, 30, -2, 30},   // right of it
-        {2, 30, 10, 30, 10, 10, -2},   // below it
-        {2, 30, 61, 30, 61, 10, -1},   // above it
+        {0, 10.7, 5.2, 10, 5, 10, 395},  {0, 0, 400, 0, 400, 0, 0},
+        {2, 5, 30, 5, 30, -1, 30},    // left of the area (border 20)
+        {2, 84, 30, 84, 30, -2, 30},  // right of it
+        {2, 30, 10, 30, 10, 10, -2},  // below it
+        {2, 30, 61, 30, 61, 10, -1},  // above it
         {2, -3.9, 21.5, -3, 21, -1, 39},
     };
     for (const auto& c : cases) {
@@ -266,8 +265,8 @@ TEST_F(HandlersTest, ClickInsideAndAroundTheDrawingArea)
         EXPECT_FALSE(q[0].FnPressed);
         EXPECT_TRUE(t_MouseEventsPending.load());
         EXPECT_EQ(log.lines(), (std::vector<std::string>{
-                                   "t_MouseEventHandler: Graphic #" + std::to_string(c.window) + " window, X = " +
-                                       std::to_string(c.clickX) + ", Y = " + std::to_string(c.clickY),
+                                   "t_MouseEventHandler: Graphic #" + std::to_string(c.window) +
+                                       " window, X = " + std::to_string(c.clickX) + ", Y = " + std::to_string(c.clickY),
                                    "t_MouseEventHandler: Calling program mouse handler asynchronously."}));
     }
     EXPECT_TRUE(waitFor(mouseCalls, 7));
@@ -294,7 +293,10 @@ TEST_F(HandlersTest, ClickWithoutWindowStillCallsTheProgram)
 
 TEST_F(HandlersTest, MenuChoiceWithoutCommandGoesToTheProgram)
 {
-    PlatformMenuItem i = item("Ablage", "Grafik \xC3\xB6" "ffnen\xE2\x80\xA6", 0);
+    PlatformMenuItem i = item("Ablage",
+                              "Grafik \xC3\xB6"
+                              "ffnen\xE2\x80\xA6",
+                              0);
     i.KeyEquivalent = "o";
     i.KeyModifiers = kPlatformModCommand;
     choose(i);
@@ -306,7 +308,9 @@ TEST_F(HandlersTest, MenuChoiceWithoutCommandGoesToTheProgram)
     ASSERT_EQ(q.size(), 2u);
     EXPECT_EQ(q[0].Kind, 3);
     EXPECT_EQ(q[0].MenuTitle, "Ablage");
-    EXPECT_EQ(q[0].ItemTitle, "Grafik \xC3\xB6" "ffnen\xE2\x80\xA6");
+    EXPECT_EQ(q[0].ItemTitle,
+              "Grafik \xC3\xB6"
+              "ffnen\xE2\x80\xA6");
     EXPECT_EQ(q[0].ItemKeyChar, "o");
     EXPECT_EQ(q[0].ItemKeyMods, kPlatformModCommand);
     EXPECT_EQ(q[0].ItemKeyAsc, 'o');
@@ -385,15 +389,15 @@ TEST_F(HandlersTest, CopyTextReplacesSpecialCharacters)
     for (int c = 126; c <= 161; ++c) {
         std::string one;
         // Latin-1 characters in UTF-8.
-        if (c < 128) one = std::string(1, static_cast<char>(c));
+        if (c < 128)
+            one = std::string(1, static_cast<char>(c));
         else {
             one += static_cast<char>(0xC0 | (c >> 6));
             one += static_cast<char>(0x80 | (c & 0x3F));
         }
         in += one;
     }
-    EXPECT_EQ(t_ReplaceSpecialCharacters(in),
-              "~#*#<=>O++++||--++++++++++++--||+=\xCB\xBD\xC2\xA1");
+    EXPECT_EQ(t_ReplaceSpecialCharacters(in), "~#*#<=>O++++||--++++++++++++--||+=\xCB\xBD\xC2\xA1");
     EXPECT_EQ(t_ReplaceSpecialCharacters("a\rb\xFF"), "a\rb\xFF");
 }
 

@@ -23,7 +23,7 @@ namespace {
 TEST(HandlersThreads, KeysAndMenuChoicesReachTheProgramThreadInOrder)
 {
     HeadlessPlatform hp;
-    installPlatform(&hp);
+    installplatform(&hp);
     {
         LogCapture quiet;
         t_ResetRuntimeForTesting();
@@ -70,7 +70,7 @@ TEST(HandlersThreads, KeysAndMenuChoicesReachTheProgramThreadInOrder)
     t_ProgramMenuHandler = [] {};
     LogCapture quiet;
     t_ResetRuntimeForTesting();
-    installPlatform(nullptr);
+    installplatform(nullptr);
 }
 
 }  // namespace

@@ -10,11 +10,11 @@ namespace {
 
 class DialogTest : public ::testing::Test {
 protected:
-    void SetUp() override { installPlatform(&hp); }
+    void SetUp() override { installplatform(&hp); }
     void TearDown() override
     {
         hp.drainMainQueue();
-        installPlatform(nullptr);
+        installplatform(nullptr);
     }
     static PanelAnswer ok(std::vector<std::string> items) { return PanelAnswer{true, std::move(items)}; }
     HeadlessPlatform hp;
@@ -29,7 +29,9 @@ TEST_F(DialogTest, OpenPathFromTheProgramThreadWaitsForTheMainThread)
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].Title, "Grafik laden");
     EXPECT_EQ(requests[0].Message, "Bitte wählen");
-    EXPECT_EQ(requests[0].Prompt, "\xC3\x96" "ffnen");
+    EXPECT_EQ(requests[0].Prompt,
+              "\xC3\x96"
+              "ffnen");
     EXPECT_EQ(requests[0].FileTypes, std::vector<std::string>{"gr"});
     EXPECT_FALSE(requests[0].AllowsMultipleSelection);
     EXPECT_TRUE(requests[0].ResolvesAliases);
@@ -91,9 +93,11 @@ TEST(UrlToPath, Cases)
     };
     std::vector<Case> cases = {
         {"file:///Users/a/Bild%20eins.gr", "/Users/a/Bild eins.gr"},
-        {"file:///tmp/U%CC%88ber.gr", "/tmp/\xC3\x9C" "ber.gr"},  // decomposed umlaut is composed
+        {"file:///tmp/U%CC%88ber.gr",
+         "/tmp/\xC3\x9C"
+         "ber.gr"},  // decomposed umlaut is composed
         {"file://", ""},
-        {"file:///a%2", "/a%2"},        // an unfinished escape stays
+        {"file:///a%2", "/a%2"},  // an unfinished escape stays
         {"file:///a%zz", "/a%zz"},
         {"/plain/100%20.gr", "/plain/100%20.gr"},  // a plain path keeps its percent signs
         {"/tmp/A\xCC\x8A", "/tmp/\xC3\x85"},
@@ -116,12 +120,12 @@ TEST(Beep, WithoutTheSoundFileThePlatformBeeps)
 {
     HeadlessPlatform hp;
     hp.setSoundAvailable(false);
-    installPlatform(&hp);
+    installplatform(&hp);
     sysbeep();
     sysbeep();
     EXPECT_EQ(hp.beepCount(), 2);
     EXPECT_EQ(hp.soundPlayCount(), 0);
-    installPlatform(nullptr);
+    installplatform(nullptr);
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ namespace {
 TEST(HeadlessInlineMain, WorksOfSeveralThreadsNeverOverlap)
 {
     HeadlessPlatform hp(HeadlessPlatform::MainWork::Inline);
-    installPlatform(&hp);
+    installplatform(&hp);
     // A plain counter: two works inside at once would lose increments (and
     // ThreadSanitizer reports the race); the flag catches an overlap in any
     // build.
@@ -38,7 +38,7 @@ TEST(HeadlessInlineMain, WorksOfSeveralThreadsNeverOverlap)
                 // Half the threads hand over without waiting, as a window
                 // title does; inline, the work has run when the call returns.
                 if (t % 2 == 0) {
-                    onMainSync(work);
+                    onmainsync(work);
                 } else {
                     hp.runOnMainAsync(work);
                 }
@@ -48,19 +48,19 @@ TEST(HeadlessInlineMain, WorksOfSeveralThreadsNeverOverlap)
     for (std::thread& thread : threads) thread.join();
     EXPECT_EQ(overlaps.load(), 0);
     EXPECT_EQ(counter, int64_t(kThreads) * kWorks);
-    installPlatform(nullptr);
+    installplatform(nullptr);
 }
 
 TEST(HeadlessInlineMain, AWorkThatHandsOverAgainRunsAtOnceAsTheMainThread)
 {
     HeadlessPlatform hp(HeadlessPlatform::MainWork::Inline);
-    installPlatform(&hp);
+    installplatform(&hp);
     EXPECT_FALSE(hp.isMainThread());
     std::vector<int> order;
-    onMainSync([&] {
+    onmainsync([&] {
         EXPECT_TRUE(hp.isMainThread());
         order.push_back(1);
-        onMainSync([&] { order.push_back(2); });
+        onmainsync([&] { order.push_back(2); });
         hp.runOnMainAsync([&] { order.push_back(3); });
         order.push_back(4);
     });
@@ -68,9 +68,9 @@ TEST(HeadlessInlineMain, AWorkThatHandsOverAgainRunsAtOnceAsTheMainThread)
     EXPECT_FALSE(hp.isMainThread());
     // Another thread is no main thread while this one is inside a work.
     std::atomic<bool> otherIsMain{true};
-    onMainSync([&] { std::thread([&] { otherIsMain = hp.isMainThread(); }).join(); });
+    onmainsync([&] { std::thread([&] { otherIsMain = hp.isMainThread(); }).join(); });
     EXPECT_FALSE(otherIsMain.load());
-    installPlatform(nullptr);
+    installplatform(nullptr);
 }
 
 }  // namespace

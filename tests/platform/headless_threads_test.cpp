@@ -29,12 +29,12 @@ TEST(HeadlessPlatform, MainThreadRunsQueuedWorkInOrder)
 TEST(HeadlessPlatform, OnMainSyncHandsBackResults)
 {
     HeadlessPlatform hp;
-    installPlatform(&hp);
-    int value = onMainSync([&] { return hp.isMainThread() ? 7 : 0; });
+    installplatform(&hp);
+    int value = onmainsync([&] { return hp.isMainThread() ? 7 : 0; });
     EXPECT_EQ(value, 7);
-    std::string text = onMainSync([] { return std::string("abc"); });
+    std::string text = onmainsync([] { return std::string("abc"); });
     EXPECT_EQ(text, "abc");
-    installPlatform(nullptr);
+    installplatform(nullptr);
 }
 
 TEST(HeadlessPlatform, DestructionWaitsForBackgroundTasksThatStillUseTheMainThread)

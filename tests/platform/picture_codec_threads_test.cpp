@@ -60,7 +60,8 @@ ByteArray indexedbmp()
     for (int i = 0; i < 6; ++i) putle(b, 0, 4);  // compression, sizes, resolution, colours
     for (uint32_t i = 0; i < 256; ++i) putle(b, (i << 16) | ((255 - i) << 8) | (i / 2), 4);
     for (int row = kHeight - 1; row >= 0; --row) {
-        for (uint32_t x = 0; x < stride; ++x) b.push_back(static_cast<uint8_t>(x < kWidth ? (x + uint32_t(row)) & 255u : 0));
+        for (uint32_t x = 0; x < stride; ++x)
+            b.push_back(static_cast<uint8_t>(x < kWidth ? (x + uint32_t(row)) & 255u : 0));
     }
     return b;
 }

@@ -51,7 +51,9 @@ ByteArray withoutchunks(const ByteArray& png, const std::set<std::string>& drop)
         const size_t length = big32(png, at);
         if (length > png.size() - at - 12) break;
         const std::string type(png.begin() + static_cast<long>(at) + 4, png.begin() + static_cast<long>(at) + 8);
-        if (drop.count(type) == 0) out.insert(out.end(), png.begin() + static_cast<long>(at), png.begin() + static_cast<long>(at + 12 + length));
+        if (drop.count(type) == 0)
+            out.insert(out.end(), png.begin() + static_cast<long>(at),
+                       png.begin() + static_cast<long>(at + 12 + length));
         at += 12 + length;
     }
     out.insert(out.end(), png.begin() + static_cast<long>(at), png.end());
@@ -95,7 +97,8 @@ std::vector<std::optional<PlatformPicture>> imagemagick(const std::vector<ByteAr
     const std::string command =
         "cd '" + folder + "' && mogrify -colorspace sRGB -depth 8 -format pam *.img >/dev/null 2>&1";
     [[maybe_unused]] const int status = std::system(command.c_str());
-    for (size_t i = 0; i < files.size(); ++i) out.push_back(platformdecodepam(readfile(folder + "/" + std::to_string(i) + ".pam")));
+    for (size_t i = 0; i < files.size(); ++i)
+        out.push_back(platformdecodepam(readfile(folder + "/" + std::to_string(i) + ".pam")));
     return out;
 }
 
@@ -186,12 +189,23 @@ TEST(PictureDecodeDirect, OwnFixturesTakeTheRightWay)
         Way way;
     };
     const std::vector<Case> cases = {
-        {"baseline420.jpg", Same},      {"baseline422.jpg", Same},   {"baseline444.jpg", Same},
-        {"progressive.jpg", Same},      {"grey.jpg", Same},          {"exif_rotated.jpg", Same},
-        {"plain.png", Same},            {"exif_rotated.png", Same},  {"grey16_ramp.png", Same},
-        {"rgba16_random.png", Same},    {"cmyk.jpg", Plain},         {"icc_gamma1.jpg", Converted},
-        {"icc_gamma1.png", Converted},  {"srgb.png", Same},          {"alpha8.png", Same},
-        {"alpha8_interlaced.png", Same}, {"alpha16.png", Same},
+        {"baseline420.jpg", Same},
+        {"baseline422.jpg", Same},
+        {"baseline444.jpg", Same},
+        {"progressive.jpg", Same},
+        {"grey.jpg", Same},
+        {"exif_rotated.jpg", Same},
+        {"plain.png", Same},
+        {"exif_rotated.png", Same},
+        {"grey16_ramp.png", Same},
+        {"rgba16_random.png", Same},
+        {"cmyk.jpg", Plain},
+        {"icc_gamma1.jpg", Converted},
+        {"icc_gamma1.png", Converted},
+        {"srgb.png", Same},
+        {"alpha8.png", Same},
+        {"alpha8_interlaced.png", Same},
+        {"alpha16.png", Same},
     };
     std::vector<ByteArray> files;
     for (const Case& c : cases) files.push_back(readTestData(kOwn + c.file));
@@ -289,7 +303,8 @@ TEST(PictureDecodeDirect, TruncatedFilesGiveWhatIsThere)
         const bool png = full[1] == 'P';
         size_t pixelsend = full.size();
         for (size_t at = 8; png && at + 12 <= full.size(); at += 12 + big32(full, at)) {
-            if (std::equal(full.begin() + static_cast<long>(at) + 4, full.begin() + static_cast<long>(at) + 8, "IDAT")) {
+            if (std::equal(full.begin() + static_cast<long>(at) + 4, full.begin() + static_cast<long>(at) + 8,
+                           "IDAT")) {
                 pixelsend = at + 12 + big32(full, at);
             }
         }
@@ -362,10 +377,8 @@ TEST(PictureDecodeDirect, OversizedHeadersFailBeforeAllocating)
         ByteArray bytes;
     };
     const std::vector<Case> cases = {
-        {"PNG 16385 x 16384", pngsized(16385, 16384)},
-        {"PNG 2^31-1 x 1", pngsized(0x7FFFFFFF, 1)},
-        {"PNG 16384 x 16384 in 2 KB", pngsized(16384, 16384)},
-        {"PNG 2000 x 2000 in 2 KB", pngsized(2000, 2000)},
+        {"PNG 16385 x 16384", pngsized(16385, 16384)},         {"PNG 2^31-1 x 1", pngsized(0x7FFFFFFF, 1)},
+        {"PNG 16384 x 16384 in 2 KB", pngsized(16384, 16384)}, {"PNG 2000 x 2000 in 2 KB", pngsized(2000, 2000)},
         {"JPEG 65000 x 65000", jpegsized(65000, 65000)},
     };
     for (const Case& c : cases) {

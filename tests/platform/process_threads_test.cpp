@@ -32,7 +32,7 @@ void waitFor(const std::atomic<int>& value, int target)
 TEST(StartProcess, RunsWithTheRequestedStack)
 {
     HeadlessPlatform hp;
-    installPlatform(&hp);
+    installplatform(&hp);
     std::atomic<int> ran{0};
     std::atomic<size_t> stack{0};
     startprocess(
@@ -44,7 +44,7 @@ TEST(StartProcess, RunsWithTheRequestedStack)
     waitFor(ran, 1);
     EXPECT_EQ(ran.load(), 1);
     EXPECT_GE(stack.load(), size_t(64) * 1024 * 1024);
-    installPlatform(nullptr);
+    installplatform(nullptr);
 }
 
 TEST(StartProcess, QuickSuccessiveStartsEachRunTheirOwnProcedure)

@@ -20,14 +20,14 @@ class PrinterTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        installPlatform(&hp_);
+        installplatform(&hp_);
         p_StopPrinterForTesting();
     }
     void TearDown() override
     {
         LogCapture quiet;
         p_StopPrinterForTesting();
-        installPlatform(nullptr);
+        installplatform(nullptr);
     }
     // Waits (up to 20 s: a loaded machine may hold the update process back
     // for long) until the printer's view shows the text.

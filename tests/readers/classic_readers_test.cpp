@@ -43,7 +43,8 @@ std::string classicfirstdifference(const PlatformPicture& a, const PlatformPictu
     if (a.Pixels.size() != b.Pixels.size()) return "sizes differ";
     for (size_t i = 0; i < a.Pixels.size(); ++i) {
         for (int shift = 0; shift < 32; shift += 8) {
-            const int d = static_cast<int>((a.Pixels[i] >> shift) & 255) - static_cast<int>((b.Pixels[i] >> shift) & 255);
+            const int d =
+                static_cast<int>((a.Pixels[i] >> shift) & 255) - static_cast<int>((b.Pixels[i] >> shift) & 255);
             if (d > 2 || d < -2) {
                 char text[96];
                 std::snprintf(text, sizeof text, "pixel %zu: %08X, expected %08X", i, a.Pixels[i], b.Pixels[i]);
@@ -248,22 +249,35 @@ TEST(ClassicReaders, IlbmKindsNoToolWrites)
     map32[3 * 1] = 200;  // entry 1: red 200, so entry 33 is red 100
     const ByteArray ehbrow = ByteArray{0xC0, 0} + ByteArray(8, 0) + ByteArray{0x80, 0};  // pixel 0: 1 + 32, pixel 1: 1
     const Built cases[] = {
-        {"EHB by CAMG", ilbm(2, 1, 6, 0, 0, chunk("CMAP", ByteArray(map32.begin(), map32.begin() + 48)) +
-                                                chunk("CAMG", be32(0x80)) + chunk("BODY", ehbrow)),
-         2, {0xFF640000u, 0xFFC80000u}},
-        {"EHB by a map of 32", ilbm(2, 1, 6, 0, 0, chunk("CMAP", map32) + chunk("BODY", ehbrow)), 2,
+        {"EHB by CAMG",
+         ilbm(2, 1, 6, 0, 0,
+              chunk("CMAP", ByteArray(map32.begin(), map32.begin() + 48)) + chunk("CAMG", be32(0x80)) +
+                  chunk("BODY", ehbrow)),
+         2,
          {0xFF640000u, 0xFFC80000u}},
-        {"mask plane", ilbm(2, 1, 1, 1, 0, chunk("CMAP", {0, 0, 0, 255, 255, 255}) + chunk("BODY", {0xC0, 0, 0x40, 0})),
-         2, {0x00000000u, 0xFFFFFFFFu}},
-        {"PBM chunky", ilbm(3, 1, 8, 0, 0, chunk("CMAP", {0, 0, 0, 9, 8, 7, 1, 2, 3}) + chunk("BODY", {2, 1, 0, 0}), "PBM "),
-         3, {0xFF010203u, 0xFF090807u, 0xFF000000u}},
-        {"4-bit map", ilbm(2, 1, 1, 0, 0, chunk("CMAP", {0, 0, 0, 0xF0, 0x80, 0}) + chunk("BODY", {0x40, 0})), 2,
+        {"EHB by a map of 32",
+         ilbm(2, 1, 6, 0, 0, chunk("CMAP", map32) + chunk("BODY", ehbrow)),
+         2,
+         {0xFF640000u, 0xFFC80000u}},
+        {"mask plane",
+         ilbm(2, 1, 1, 1, 0, chunk("CMAP", {0, 0, 0, 255, 255, 255}) + chunk("BODY", {0xC0, 0, 0x40, 0})),
+         2,
+         {0x00000000u, 0xFFFFFFFFu}},
+        {"PBM chunky",
+         ilbm(3, 1, 8, 0, 0, chunk("CMAP", {0, 0, 0, 9, 8, 7, 1, 2, 3}) + chunk("BODY", {2, 1, 0, 0}), "PBM "),
+         3,
+         {0xFF010203u, 0xFF090807u, 0xFF000000u}},
+        {"4-bit map",
+         ilbm(2, 1, 1, 0, 0, chunk("CMAP", {0, 0, 0, 0xF0, 0x80, 0}) + chunk("BODY", {0x40, 0})),
+         2,
          {0xFF000000u, 0xFFFF8800u}},
-        {"index past the map", ilbm(2, 1, 2, 0, 0, chunk("CMAP", {0, 0, 0, 9, 9, 9}) + chunk("BODY", {0x80, 0, 0x80, 0})),
-         2, {0xFF000000u, 0xFF000000u}},
-        {"run across planes", ilbm(16, 1, 2, 0, 1, chunk("CMAP", {0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3}) +
-                                                      chunk("BODY", {0xFD, 0xFF})),
-         16, std::vector<uint32_t>(16, 0xFF030303u)},
+        {"index past the map",
+         ilbm(2, 1, 2, 0, 0, chunk("CMAP", {0, 0, 0, 9, 9, 9}) + chunk("BODY", {0x80, 0, 0x80, 0})),
+         2,
+         {0xFF000000u, 0xFF000000u}},
+        {"run across planes",
+         ilbm(16, 1, 2, 0, 1, chunk("CMAP", {0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3}) + chunk("BODY", {0xFD, 0xFF})), 16,
+         std::vector<uint32_t>(16, 0xFF030303u)},
     };
     for (const Built& c : cases) expectbuilt(c);
 }
@@ -348,26 +362,28 @@ TEST(ClassicReaders, LyingFilesAreRefused)
         ByteArray file;
     };
     const Case cases[] = {
-        {"Targa 16000 x 16000, run-length, a few bytes", tga(10, 16000, 16000, 24, 0, ByteArray(100, 0xFF)) +
-                                                             ByteArray(18, 0) + ByteArray{'T', 'R', 'U', 'E', 'V', 'I', 'S', 'I', 'O', 'N', '-', 'X', 'F', 'I', 'L', 'E', '.', 0}},
+        {"Targa 16000 x 16000, run-length, a few bytes",
+         tga(10, 16000, 16000, 24, 0, ByteArray(100, 0xFF)) + ByteArray(18, 0) +
+             ByteArray{'T', 'R', 'U', 'E', 'V', 'I', 'S', 'I', 'O', 'N', '-', 'X', 'F', 'I', 'L', 'E', '.', 0}},
         {"Targa index past the map", tga(1, 2, 1, 8, 0, {0, 2}, {0, 0, 255, 255, 0, 0}, 24)},
         {"Targa index below the map's first", tga(1, 2, 1, 8, 0, {5, 6}, {0, 0, 255, 255, 0, 0}, 24, 6)},
-        {"PCX 16000 x 16000, run-length", ByteArray{0x0A, 5, 1, 8, 0, 0, 0, 0, 0x7F, 0x3E, 0x7F, 0x3E} + ByteArray(53, 0) +
-                                              ByteArray{1, 0x80, 0x3E} + ByteArray(61, 0) + ByteArray(2000, 0xFF)},
+        {"PCX 16000 x 16000, run-length", ByteArray{0x0A, 5, 1, 8, 0, 0, 0, 0, 0x7F, 0x3E, 0x7F, 0x3E} +
+                                              ByteArray(53, 0) + ByteArray{1, 0x80, 0x3E} + ByteArray(61, 0) +
+                                              ByteArray(2000, 0xFF)},
         {"ICO offset past the end", icooffset},
         {"ICO index past its colours", icoindex},
-        {"QOI 16000 x 16000", ByteArray{'q', 'o', 'i', 'f'} + be32(16000) + be32(16000) + ByteArray{4, 0} +
-                                  ByteArray(100, 0xFD)},
+        {"QOI 16000 x 16000",
+         ByteArray{'q', 'o', 'i', 'f'} + be32(16000) + be32(16000) + ByteArray{4, 0} + ByteArray(100, 0xFD)},
         {"QOI five channels", ByteArray{'q', 'o', 'i', 'f'} + be32(1) + be32(1) + ByteArray{5, 0, 0xFE, 1, 2, 3}},
         {"Sun 16000 x 16000, run-length", be32(0x59A66A95) + be32(16000) + be32(16000) + be32(8) + be32(0) + be32(2) +
                                               be32(0) + be32(0) + ByteArray(300, 0x80)},
-        {"Sun map past the end", be32(0x59A66A95) + be32(1) + be32(1) + be32(8) + be32(2) + be32(1) + be32(1) +
-                                     be32(999) + ByteArray(8, 0)},
+        {"Sun map past the end",
+         be32(0x59A66A95) + be32(1) + be32(1) + be32(8) + be32(2) + be32(1) + be32(1) + be32(999) + ByteArray(8, 0)},
         {"Sun index past the map", be32(0x59A66A95) + be32(2) + be32(1) + be32(8) + be32(2) + be32(1) + be32(1) +
                                        be32(6) + ByteArray{1, 2, 3, 4, 5, 6, 0, 2}},
         {"SGI row offset past the end", sgitable},
-        {"SGI 16000 x 16000 x 4, run-length", ByteArray{0x01, 0xDA, 1, 1} + be16(3) + big16 + big16 + be16(4) +
-                                                  ByteArray(500, 0)},
+        {"SGI 16000 x 16000 x 4, run-length",
+         ByteArray{0x01, 0xDA, 1, 1} + be16(3) + big16 + big16 + be16(4) + ByteArray(500, 0)},
         {"ILBM 16000 x 16000 of 8 planes", ilbm(16000, 16000, 8, 0, 1, chunk("BODY", ByteArray(64, 0x81)))},
         {"ILBM chunk longer than the file", ilbm(8, 1, 1, 0, 0, ByteArray{'B', 'O', 'D', 'Y'} + be32(0x7FFFFFFF))},
         {"ILBM no body", ilbm(8, 1, 1, 0, 0, chunk("CMAP", {0, 0, 0, 255, 255, 255}))},

@@ -28,21 +28,11 @@ const struct {
     const char* file;
     const char* format;
 } kFiles[] = {
-    {"gif87_opaque.gif", "GIF"},
-    {"gif_transparent.gif", "GIF"},
-    {"gif_interlaced.gif", "GIF"},
-    {"gif_two_colours.gif", "GIF"},
-    {"gif_animated_offset.gif", "GIF"},
-    {"webp_lossy.webp", "WebP"},
-    {"webp_lossy_alpha.webp", "WebP"},
-    {"webp_lossless_alpha.webp", "WebP"},
-    {"webp_animated.webp", "WebP"},
-    {"heic_opaque.heic", "HEIC"},
-    {"heic_alpha.heic", "HEIC"},
-    {"avif_opaque.avif", "AVIF"},
-    {"avif_alpha.avif", "AVIF"},
-    {"jxl_lossless_alpha.jxl", "JPEG XL"},
-    {"jxl_lossy.jxl", "JPEG XL"},
+    {"gif87_opaque.gif", "GIF"},       {"gif_transparent.gif", "GIF"},        {"gif_interlaced.gif", "GIF"},
+    {"gif_two_colours.gif", "GIF"},    {"gif_animated_offset.gif", "GIF"},    {"webp_lossy.webp", "WebP"},
+    {"webp_lossy_alpha.webp", "WebP"}, {"webp_lossless_alpha.webp", "WebP"},  {"webp_animated.webp", "WebP"},
+    {"heic_opaque.heic", "HEIC"},      {"heic_alpha.heic", "HEIC"},           {"avif_opaque.avif", "AVIF"},
+    {"avif_alpha.avif", "AVIF"},       {"jxl_lossless_alpha.jxl", "JPEG XL"}, {"jxl_lossy.jxl", "JPEG XL"},
 };
 
 }  // namespace
@@ -72,7 +62,7 @@ TEST(PictureModern, TransparencyIsKept)
 {
     const auto gif = platformdecodepicture(readTestData(kModern + "gif_animated_offset.gif"));
     ASSERT_TRUE(gif.has_value());
-    EXPECT_EQ(gif->Pixels[0], 0u);                                          // canvas, left of the frame
+    EXPECT_EQ(gif->Pixels[0], 0u);                                                // canvas, left of the frame
     EXPECT_EQ(gif->Pixels[static_cast<size_t>(4 * gif->Width + 5)] >> 24, 255u);  // the frame's corner
     const auto webp = platformdecodepicture(readTestData(kModern + "webp_lossless_alpha.webp"));
     ASSERT_TRUE(webp.has_value());
@@ -112,6 +102,7 @@ TEST(PictureModern, CutGifKeepsItsFirstRows)
     const auto cut = platformdecodepicture(ByteArray(full.begin(), full.end() - 10));
     ASSERT_TRUE(whole && cut);
     const auto width = static_cast<size_t>(whole->Width);
-    EXPECT_TRUE(std::equal(whole->Pixels.begin(), whole->Pixels.begin() + static_cast<long>(width), cut->Pixels.begin()));
+    EXPECT_TRUE(
+        std::equal(whole->Pixels.begin(), whole->Pixels.begin() + static_cast<long>(width), cut->Pixels.begin()));
     EXPECT_EQ(cut->Pixels.back(), 0u);
 }

@@ -68,10 +68,7 @@ void comparefolder(const std::string& folder, const std::string& expectations, s
 // 5-5-5, 4-4-4-4, 1-5-5-5, 8-8-8-8) and netpbm's 24 bits. PAM: netpbm's
 // black and white, grey and RGB, with and without alpha, at 8 and 16 bits
 // and a MAXVAL of 1000, and ImageMagick's RGB and alpha at 16 bits.
-TEST(PictureReaders, FilesOfDebiansToolsAgreeWithImageMagick)
-{
-    comparefolder("readers", "readers", 60);
-}
+TEST(PictureReaders, FilesOfDebiansToolsAgreeWithImageMagick) { comparefolder("readers", "readers", 60); }
 
 // The BMP suite's bit fields (5-5-5, 5-6-5, 8-8-8 in other places,
 // 11-11-10, 7-18-7, X-B-G-R, masks in a 52 or 56-byte header), run-length,
@@ -139,7 +136,8 @@ TEST(PictureReaders, PngAgreesWithImageMagicksConversionToSrgb)
         std::string file, expectation;
     };
     std::vector<Case> cases = {{"picture_decode/icc_gamma1.png", "readers/png/icc_gamma1.png"}};
-    for (const std::string& name : names) cases.push_back({"external/pngsuite/png/" + name, "readers/pngsuite/" + name});
+    for (const std::string& name : names)
+        cases.push_back({"external/pngsuite/png/" + name, "readers/pngsuite/" + name});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         const auto ours = platformdecodepicture(readTestData(c.file));
@@ -188,10 +186,12 @@ TEST(PictureReaders, PngSixteenBitTransparentColourOnEveryPath)
     auto without = [](const ByteArray& png, const std::string& drop) {
         ByteArray out(png.begin(), png.begin() + 8);
         for (size_t at = 8; at + 12 <= png.size();) {
-            const size_t length = (size_t{png[at]} << 24) | (size_t{png[at + 1]} << 16) | (size_t{png[at + 2]} << 8) | png[at + 3];
+            const size_t length =
+                (size_t{png[at]} << 24) | (size_t{png[at + 1]} << 16) | (size_t{png[at + 2]} << 8) | png[at + 3];
             if (length > png.size() - at - 12) break;
             if (std::string(png.begin() + static_cast<long>(at) + 4, png.begin() + static_cast<long>(at) + 8) != drop) {
-                out.insert(out.end(), png.begin() + static_cast<long>(at), png.begin() + static_cast<long>(at + 12 + length));
+                out.insert(out.end(), png.begin() + static_cast<long>(at),
+                           png.begin() + static_cast<long>(at + 12 + length));
             }
             at += 12 + length;
         }
@@ -209,7 +209,8 @@ TEST(PictureReaders, PngSixteenBitTransparentColourOnEveryPath)
             {"gamma 1.0", stored},
             {"no colour chunks", nogamma},
             {"sRGB chunk", pngWithChunksAfterHeader(nogamma, pngChunk("sRGB", {0}))},
-            {"gamma 1.0 and a grey ICC profile that cannot apply", pngWithChunksAfterHeader(stored, pngChunk("iCCP", {'x', 0, 0, 0x78, 0x9C, 0x03, 0, 0, 0, 0, 1}))},
+            {"gamma 1.0 and a grey ICC profile that cannot apply",
+             pngWithChunksAfterHeader(stored, pngChunk("iCCP", {'x', 0, 0, 0x78, 0x9C, 0x03, 0, 0, 0, 0, 1}))},
         };
         size_t first = 0;
         for (const Way& w : ways) {
@@ -281,7 +282,10 @@ TEST(PictureReaders, BmpBitFieldsOfEveryWidthScaleExactly)
         {"1-5-5-5 alpha off", 16, {0x7C00, 0x03E0, 0x001F, 0x8000}, 0x7FFF, 0x00000000u},
         {"4-4-4-4 half alpha", 16, {0x0F00, 0x00F0, 0x000F, 0xF000}, 0x8F84, 0x88884924u},
         {"1-9-2-4", 16, {0x000F, 0x0030, 0x7FC0, 0x8000}, 0x8000 | (255u << 6) | (2u << 4) | 15u, 0xFFFFAA7Fu},
-        {"10-10-10-2", 32, {0x3FF00000, 0x000FFC00, 0x000003FF, 0xC0000000}, (3u << 30) | (1023u << 20) | (512u << 10) | 1u,
+        {"10-10-10-2",
+         32,
+         {0x3FF00000, 0x000FFC00, 0x000003FF, 0xC0000000},
+         (3u << 30) | (1023u << 20) | (512u << 10) | 1u,
          0xFFFF8000u},
         {"11-11-10", 32, {0xFFE00000, 0x001FFC00, 0x000003FF, 0}, (2047u << 21) | (1024u << 10) | 0u, 0xFFFF8000u},
         {"32-bit red", 32, {0xFFFFFFFF, 0, 0, 0}, 0x80000000u, 0xFF800000u},
@@ -300,7 +304,8 @@ namespace {
 // A PSD file: header, colour mode data, resources, no layers, then the
 // composite picture's compression code and data.
 ByteArray psdfile(uint16_t channels, uint32_t width, uint32_t height, uint16_t depth, uint16_t mode,
-                  const ByteArray& resources, uint16_t compression, const ByteArray& data, const ByteArray& colourdata = {})
+                  const ByteArray& resources, uint16_t compression, const ByteArray& data,
+                  const ByteArray& colourdata = {})
 {
     ByteArray b = {'8', 'B', 'P', 'S', 0, 1, 0, 0, 0, 0, 0, 0};
     auto be = [&b](uint32_t v, int n) {
@@ -361,17 +366,21 @@ TEST(PictureReaders, PsdModesNoToolWrites)
     };
     const Case cases[] = {
         {"bitmap", psdfile(1, 3, 1, 1, 0, {}, 0, {0xA0}), {0xFF000000u, 0xFFFFFFFFu, 0xFF000000u}},
-        {"grey 32-bit float", psdfile(1, 3, 1, 32, 1, {}, 0, floats({0.0f, 0.5f, 2.0f})),
+        {"grey 32-bit float",
+         psdfile(1, 3, 1, 32, 1, {}, 0, floats({0.0f, 0.5f, 2.0f})),
          {0xFF000000u, 0xFF808080u, 0xFFFFFFFFu}},
         {"RGB 32-bit float", psdfile(3, 1, 1, 32, 3, {}, 0, floats({1.0f, 0.0f, 0.25f})), {0xFFFF0040u}},
-        {"Lab white and black", psdfile(3, 2, 1, 8, 9, {}, 0, {255, 0, 128, 128, 128, 128}),
+        {"Lab white and black",
+         psdfile(3, 2, 1, 8, 9, {}, 0, {255, 0, 128, 128, 128, 128}),
          {0xFFFFFFFFu, 0xFF000000u}},
         {"multichannel, one ink", psdfile(1, 2, 1, 8, 7, {}, 0, {0, 255}), {0xFF000000u, 0xFFFFFFFFu}},
-        {"indexed, index 2 transparent", psdfile(1, 3, 1, 8, 2, transparent2, 0, {1, 2, 0}, palette),
+        {"indexed, index 2 transparent",
+         psdfile(1, 3, 1, 8, 2, transparent2, 0, {1, 2, 0}, palette),
          {0xFFC80000u, 0x00000000u, 0xFF000000u}},
         // Red at half alpha over white is stored as (255, 128, 128).
         {"RGBA blended over white", psdfile(4, 1, 1, 8, 3, {}, 0, {255, 128, 128, 128}), {0x80800000u}},
-        {"RGBA 16-bit", psdfile(4, 1, 1, 16, 3, {}, 0, {0xFF, 0xFF, 0x80, 0x00, 0x80, 0x00, 0x80, 0x00}),
+        {"RGBA 16-bit",
+         psdfile(4, 1, 1, 16, 3, {}, 0, {0xFF, 0xFF, 0x80, 0x00, 0x80, 0x00, 0x80, 0x00}),
          {0x80800000u}},
     };
     for (const Case& c : cases) {
@@ -439,7 +448,6 @@ TEST(PictureReaders, TiffLimits)
     EXPECT_FALSE(platformdecodetiff({'M', 'M', 0, 42}).has_value());
 }
 
-
 // PAM headers as netpbm's format allows them (comments, blanks, the tuple
 // type over two lines, a type the reader does not name read by its depth)
 // and the files that are refused: no end of header, an unknown field, a
@@ -460,13 +468,15 @@ TEST(PictureReaders, PamHeadersAndLimits)
     };
     const Case cases[] = {
         {"comments and blanks",
-         pam("P7\n# written by hand\n  WIDTH 2 \nHEIGHT\t1\nDEPTH 3\nMAXVAL 255\nTUPLTYPE RGB\nENDHDR\n", {255, 0, 0, 0, 0, 255}),
+         pam("P7\n# written by hand\n  WIDTH 2 \nHEIGHT\t1\nDEPTH 3\nMAXVAL 255\nTUPLTYPE RGB\nENDHDR\n",
+             {255, 0, 0, 0, 0, 255}),
          {0xFFFF0000u, 0xFF0000FFu}},
         {"tuple type over two lines: joined with a blank, no type named, read by its depth",
          pam("P7\nWIDTH 1\nHEIGHT 1\nDEPTH 2\nMAXVAL 255\nTUPLTYPE GRAYSCALE\nTUPLTYPE _ALPHA\nENDHDR\n", {200, 255}),
          {0xFFC8C8C8u}},
         {"no tuple type, four channels: RGB and alpha",
-         pam("P7\nWIDTH 1\nHEIGHT 1\nDEPTH 4\nMAXVAL 255\nENDHDR\n", {255, 255, 255, 128}), {0x80808080u}},
+         pam("P7\nWIDTH 1\nHEIGHT 1\nDEPTH 4\nMAXVAL 255\nENDHDR\n", {255, 255, 255, 128}),
+         {0x80808080u}},
         {"MAXVAL 3, a sample above it",
          pam("P7\nWIDTH 3\nHEIGHT 1\nDEPTH 1\nMAXVAL 3\nTUPLTYPE GRAYSCALE\nENDHDR\n", {1, 3, 9}),
          {0xFF555555u, 0xFFFFFFFFu, 0xFFFFFFFFu}},

@@ -104,9 +104,9 @@ auto lastOf(Q& queue)
 
 TEST(ShellLaunch, LogsTheStartUpInOrderAndLeavesTheApplicationRunning)
 {
-    const std::vector<std::string> expected = {
-        "applicationWillFinishLaunching: Called.", "applicationDidFinishLaunching: Start.", "Program: Start.",
-        "applicationDidFinishLaunching: End."};
+    const std::vector<std::string> expected = {"applicationWillFinishLaunching: Called.",
+                                               "applicationDidFinishLaunching: Start.", "Program: Start.",
+                                               "applicationDidFinishLaunching: End."};
     std::vector<std::string> seen;
     for (const std::string& line : launchLines) {
         for (const std::string& e : expected) {
@@ -422,8 +422,8 @@ TEST(ShellFiles, ACommandLineFileADropAndASecondLaunchBecomeFileEvents)
 
     // A second launch: only absolute paths of existing regular files count.
     t_FileEventQueue.clear();
-    ASSERT_TRUE(Shell::handOff(testServer, {"relative.gr", dir.path().toStdString(), "/no/such/file.gr",
-                                            path.toStdString()}));
+    ASSERT_TRUE(
+        Shell::handOff(testServer, {"relative.gr", dir.path().toStdString(), "/no/such/file.gr", path.toStdString()}));
     ASSERT_TRUE(waitFor([] { return t_FileEventQueue.size() >= 1; }));
     QCoreApplication::processEvents();
     ASSERT_EQ(t_FileEventQueue.size(), 1u);
@@ -496,7 +496,7 @@ TEST(ShellPlacement, EveryFrameKeepsItsTitleBarOnTheAvailableArea)
         {"other window too large: top left kept on", QRect(200, 0, 1600, 900), false, QRect(0, 52, 1600, 900)},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(qtPlaceFrame(area, c.Wanted, 20, 24, c.Scalable), c.Shown) << c.Name;
+        EXPECT_EQ(qtplaceframe(area, c.Wanted, 20, 24, c.Scalable), c.Shown) << c.Name;
     }
 }
 
@@ -518,10 +518,10 @@ TEST(ShellPlacement, AViewIsScaledWithItsAspectCrispAndCentred)
         {"1.5 on a screen of scale 2: three device pixels a pixel", QSize(960, 600), 2, QRect(0, 0, 960, 600)},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(qtScaledViewRect(c.Shown, program, whole, c.Dpr), c.View) << c.Name;
+        EXPECT_EQ(qtscaledviewrect(c.Shown, program, whole, c.Dpr), c.View) << c.Name;
     }
     // A view with a border of 10 inside its content keeps the border scaled.
-    EXPECT_EQ(qtScaledViewRect(QSize(1320, 840), QSizeF(660, 420), QRectF(10, 10, 640, 400), 1),
+    EXPECT_EQ(qtscaledviewrect(QSize(1320, 840), QSizeF(660, 420), QRectF(10, 10, 640, 400), 1),
               QRect(20, 20, 1280, 800));
 }
 

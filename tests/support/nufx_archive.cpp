@@ -169,7 +169,8 @@ uint16_t nufxtestcrc(const ByteArray& bytes, size_t from, size_t to, uint16_t se
     uint16_t crc = seed;
     for (size_t i = from; i < to; ++i) {
         crc = static_cast<uint16_t>(crc ^ (bytes[i] << 8));
-        for (int bit = 0; bit < 8; ++bit) crc = static_cast<uint16_t>((crc & 0x8000) != 0 ? (crc << 1) ^ 0x1021 : crc << 1);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = static_cast<uint16_t>((crc & 0x8000) != 0 ? (crc << 1) ^ 0x1021 : crc << 1);
     }
     return crc;
 }

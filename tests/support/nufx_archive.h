@@ -11,14 +11,14 @@
 #include "tools/bytes.h"
 
 struct NufxTestRecord {
-    std::string Name;          // in the filename thread; ':' separates folders
-    uint8_t FileType = 0x06;   // ProDOS BIN
+    std::string Name;         // in the filename thread; ':' separates folders
+    uint8_t FileType = 0x06;  // ProDOS BIN
     uint16_t AuxType = 0x2000;
     ByteArray Data;
-    uint16_t Format = 0;       // 0 plain, 2 LZW/1, 3 LZW/2
-    uint16_t Version = 3;      // record version; 3 stores a CRC of the data
-    bool Disk = false;         // a disk image thread (Data is a whole number of 512-byte blocks)
-    ByteArray Stored;          // when not empty, the thread's bytes as stored, in place of Data coded
+    uint16_t Format = 0;   // 0 plain, 2 LZW/1, 3 LZW/2
+    uint16_t Version = 3;  // record version; 3 stores a CRC of the data
+    bool Disk = false;     // a disk image thread (Data is a whole number of 512-byte blocks)
+    ByteArray Stored;      // when not empty, the thread's bytes as stored, in place of Data coded
 };
 
 // The archive with a valid master header, record headers and CRCs.

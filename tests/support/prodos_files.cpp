@@ -48,17 +48,20 @@ ByteArray prodostestfile(const ByteArray& volume, const std::string& path)
         const size_t slash = rest.find('/');
         const std::string name = rest.substr(0, slash);
         bool found = false;
-        for (size_t b = directory, guard = 0; b != 0 && !found && guard < 1000; b = word(volume, b * kBlock + 2), ++guard) {
+        for (size_t b = directory, guard = 0; b != 0 && !found && guard < 1000;
+             b = word(volume, b * kBlock + 2), ++guard) {
             for (size_t e = 0; e < 13 && !found; ++e) {
                 const size_t at = b * kBlock + 4 + 39 * e;
                 if (at + 39 > volume.size()) break;
                 const unsigned storage = volume[at] >> 4, length = volume[at] & 15;
-                if (storage == 0 || storage >= 0xE || std::string(volume.begin() + at + 1, volume.begin() + at + 1 + length) != name)
+                if (storage == 0 || storage >= 0xE ||
+                    std::string(volume.begin() + at + 1, volume.begin() + at + 1 + length) != name)
                     continue;
                 found = true;
                 const size_t key = word(volume, at + 17);
                 const size_t eof = volume[at + 21] | volume[at + 22] << 8 | volume[at + 23] << 16;
-                if (slash == std::string::npos) return storage == 0xD ? ByteArray{} : filedata(volume, storage, key, eof);
+                if (slash == std::string::npos)
+                    return storage == 0xD ? ByteArray{} : filedata(volume, storage, key, eof);
                 directory = key;
                 rest = rest.substr(slash + 1);
             }

@@ -21,7 +21,7 @@ class RuntimeFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        installPlatform(&hp_);
+        installplatform(&hp_);
         LogCapture quiet;
         t_ResetRuntimeForTesting();
     }
@@ -30,7 +30,7 @@ protected:
         LogCapture quiet;
         t_ResetRuntimeForTesting();
         hp_.drainMainQueue();
-        installPlatform(nullptr);
+        installplatform(nullptr);
     }
 
     // Waits (bounded by 20 s, for loaded machines) until the update process

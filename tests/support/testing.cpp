@@ -24,15 +24,9 @@ void t_ResetRuntimeForTesting()
     t_CurrentFileEvent = t_Event{};
 }
 
-std::string resourcePath(const std::string& name)
-{
-    return std::string(KP_RESOURCES_DIR) + "/" + name;
-}
+std::string resourcePath(const std::string& name) { return std::string(KP_RESOURCES_DIR) + "/" + name; }
 
-std::string testDataPath(const std::string& relative)
-{
-    return std::string(KP_TEST_DATA) + "/" + relative;
-}
+std::string testDataPath(const std::string& relative) { return std::string(KP_TEST_DATA) + "/" + relative; }
 
 ByteArray readTestData(const std::string& relative)
 {
@@ -43,11 +37,22 @@ ByteArray readTestData(const std::string& relative)
 
 ByteArray graphicFileHeader(uint8_t headerSize, uint8_t format, uint32_t size, uint16_t width, uint16_t height)
 {
-    ByteArray b = {headerSize, 'k', 'p', 'g', 'r', format,
-                   static_cast<uint8_t>(size >> 24), static_cast<uint8_t>(size >> 16),
-                   static_cast<uint8_t>(size >> 8), static_cast<uint8_t>(size),
-                   static_cast<uint8_t>(width >> 8), static_cast<uint8_t>(width),
-                   static_cast<uint8_t>(height >> 8), static_cast<uint8_t>(height), 0x11, 0};
+    ByteArray b = {headerSize,
+                   'k',
+                   'p',
+                   'g',
+                   'r',
+                   format,
+                   static_cast<uint8_t>(size >> 24),
+                   static_cast<uint8_t>(size >> 16),
+                   static_cast<uint8_t>(size >> 8),
+                   static_cast<uint8_t>(size),
+                   static_cast<uint8_t>(width >> 8),
+                   static_cast<uint8_t>(width),
+                   static_cast<uint8_t>(height >> 8),
+                   static_cast<uint8_t>(height),
+                   0x11,
+                   0};
     if (headerSize > b.size()) b.resize(headerSize, 0);
     return b;
 }

@@ -24,8 +24,8 @@ TEST_F(Cells, FullInkAndFullPaperIn32BitsKeepAlpha)
     EXPECT_EQ((std::vector<uint8_t>{after[0], after[1], after[2], after[3]}), (std::vector<uint8_t>{77, 0, 255, 0}));
     EXPECT_EQ((std::vector<uint8_t>{after[last], after[last + 1], after[last + 2], after[last + 3]}),
               (std::vector<uint8_t>{77, 0, 0, 0}));
-    EXPECT_EQ(charAt(0, 1, 1), 'A');
-    EXPECT_EQ(colorAt(0, 1, 1), 0xC0);
+    EXPECT_EQ(charat(0, 1, 1), 'A');
+    EXPECT_EQ(colorat(0, 1, 1), 0xC0);
 }
 
 TEST_F(Cells, InverseExchangesInkAndPaperAndRecordsTheExchange)
@@ -38,7 +38,7 @@ TEST_F(Cells, InverseExchangesInkAndPaperAndRecordsTheExchange)
     std::vector<uint8_t> fresh(expected.size(), 0);
     referenceCell(fresh, win(0), win(0).Font, 'A', 0, 12, 2, 3);
     EXPECT_EQ(block(0), fresh);
-    EXPECT_EQ(colorAt(0, 2, 3), 0x0C);
+    EXPECT_EQ(colorat(0, 2, 3), 0x0C);
 }
 
 // Every pixel format against the reference rules, with cells that share
@@ -52,7 +52,7 @@ TEST_F(Cells, EveryBitDepthMatchesTheReference)
         uint8_t color;
     };
     const Case cases[] = {
-        {1, 8, 0xF0}, {1, 8, 0x0F}, {4, 5, 0xC0}, {4, 5, 0x3B}, {8, 8, 0xC1}, {16, 8, 0xE2},
+        {1, 8, 0xF0},  {1, 8, 0x0F},  {4, 5, 0xC0},   {4, 5, 0x3B},  {8, 8, 0xC1}, {16, 8, 0xE2},
         {24, 8, 0x97}, {24, 5, 0x97}, {24, 11, 0x2C}, {32, 8, 0x5A}, {4, 8, 0xF0},
     };
     for (const Case& c : cases) {
@@ -131,7 +131,7 @@ TEST_F(Cells, RedirectionToStandardOutputAndDiscarding)
         EXPECT_EQ(testing::internal::GetCapturedStdout(), mode == 2 ? "B" : "");
         EXPECT_TRUE(ownLines(log).empty());
         EXPECT_EQ(block(1), before);
-        EXPECT_EQ(charAt(1, 3, 1), ' ');
+        EXPECT_EQ(charat(1, 3, 1), ' ');
     }
 }
 
@@ -144,7 +144,7 @@ TEST_F(Cells, CodeOutsideTheFontIsRecordedButNotDrawn)
     LogCapture log;
     t_PrintSymbol(0, 101, 0xC0, 1, 1);
     EXPECT_EQ(block(0), before);
-    EXPECT_EQ(charAt(0, 1, 1), 101);
+    EXPECT_EQ(charat(0, 1, 1), 101);
     EXPECT_TRUE(ownLines(log).empty());
 }
 
@@ -156,7 +156,7 @@ TEST_F(Cells, ShortGlyphDataIsNeverRead)
     const std::vector<uint8_t> before = block(0);
     t_PrintSymbol(0, 'A', 0xC0, 1, 1);
     EXPECT_EQ(block(0), before);
-    EXPECT_EQ(charAt(0, 1, 1), 'A');
+    EXPECT_EQ(charat(0, 1, 1), 'A');
     t_PrintSymbol(0, '@', 0xC0, 2, 1);  // glyph 64 is complete
     EXPECT_NE(block(0), before);
 }
@@ -175,8 +175,7 @@ TEST_F(Cells, Refusals)
         {0, 1, 5, {"t_PrintSymbol: Window #0 illegal coordinates (x = 1, y = 5)."}},
         {0, 0, 1, {"t_PrintSymbol: Window #0 illegal coordinates (x = 0, y = 1)."}},
         {0, 1, -5, {"t_PrintSymbol: Window #0 illegal coordinates (x = 1, y = -5)."}},
-        {0, INT64_MAX, 1,
-         {"t_PrintSymbol: Window #0 illegal coordinates (x = 9223372036854775807, y = 1)."}},
+        {0, INT64_MAX, 1, {"t_PrintSymbol: Window #0 illegal coordinates (x = 9223372036854775807, y = 1)."}},
         {3, 1, 1, {"t_PrintSymbol: Window #3 not initialized."}},
         {8, 1, 1, {"t_PrintSymbol: Window is not a graphic window."}},
     };
@@ -185,7 +184,7 @@ TEST_F(Cells, Refusals)
         t_PrintSymbol(c.window, 'A', 0xC0, c.column, c.line);
         EXPECT_EQ(ownLines(log), c.log) << c.column << "," << c.line;
     }
-    EXPECT_EQ(charAt(0, 80, 4), 'A');
+    EXPECT_EQ(charat(0, 80, 4), 'A');
     // A window without glyph data.
     win(0).Font.Data.clear();
     LogCapture log;
@@ -214,8 +213,8 @@ TEST_F(Cells, FontsOfAnotherFormatAreRecordedWithAMessage)
         t_PrintSymbol(0, 'x', 0xC0, 1, 1);
         t_PrintSymbol(0, 'y', 0xC0, 2, 1);
         EXPECT_EQ(ownLines(log), (std::vector<std::string>{c.message, c.message}));
-        EXPECT_EQ(charAt(0, 1, 1), 'x');
-        EXPECT_EQ(charAt(0, 2, 1), 'y');
+        EXPECT_EQ(charat(0, 1, 1), 'x');
+        EXPECT_EQ(charat(0, 2, 1), 'y');
         EXPECT_EQ(block(0), before);
     }
 }

@@ -53,8 +53,8 @@ void unpackRow(const uint8_t* row, int64_t width, Bits& out)
 
 struct ReadFont {
     int64_t Width = 0, Height = 0;
-    std::map<int64_t, Bits> Glyphs;     // by character code
-    std::string Error;                  // empty when the file was well formed
+    std::map<int64_t, Bits> Glyphs;  // by character code
+    std::string Error;               // empty when the file was well formed
 };
 
 // A BDF reader for the subset the exporter writes: every glyph cell the
@@ -62,7 +62,7 @@ struct ReadFont {
 ReadFont readBdf(const ByteArray& bytes)
 {
     ReadFont f;
-    std::istringstream in(stringOf(bytes));
+    std::istringstream in(stringof(bytes));
     std::string line, word;
     int64_t chars = -1, code = -1, bbxW = 0, bbxH = 0;
     bool ended = false;
@@ -85,7 +85,8 @@ ReadFont readBdf(const ByteArray& bytes)
             for (int64_t y = 0; y < bbxH && std::getline(in, line); ++y) {
                 if (static_cast<int64_t>(line.size()) != 2 * ((bbxW + 7) / 8)) f.Error = "row of wrong length";
                 ByteArray row;
-                for (size_t i = 0; i + 1 < line.size(); i += 2) row.push_back(static_cast<uint8_t>(std::stoi(line.substr(i, 2), nullptr, 16)));
+                for (size_t i = 0; i + 1 < line.size(); i += 2)
+                    row.push_back(static_cast<uint8_t>(std::stoi(line.substr(i, 2), nullptr, 16)));
                 unpackRow(row.data(), bbxW, bits);
             }
             std::getline(in, line);
@@ -107,9 +108,9 @@ ReadFont readPsf2(const ByteArray& b)
 {
     ReadFont f;
     auto u32 = [&b](size_t at) {
-        return at + 4 <= b.size() ? uint32_t{b[at]} | uint32_t{b[at + 1]} << 8 | uint32_t{b[at + 2]} << 16 |
-                                        uint32_t{b[at + 3]} << 24
-                                  : 0u;
+        return at + 4 <= b.size()
+                   ? uint32_t{b[at]} | uint32_t{b[at + 1]} << 8 | uint32_t{b[at + 2]} << 16 | uint32_t{b[at + 3]} << 24
+                   : 0u;
     };
     if (u32(0) != 0x864AB572u || u32(8) != 32 || u32(12) != 1) {
         f.Error = "bad header";
@@ -137,7 +138,8 @@ ReadFont readPsf2(const ByteArray& b)
             }
             ++at;
             Bits bits;
-            for (int64_t y = 0; y < f.Height; ++y) unpackRow(b.data() + 32 + g * charSize + y * rowBytes, f.Width, bits);
+            for (int64_t y = 0; y < f.Height; ++y)
+                unpackRow(b.data() + 32 + g * charSize + y * rowBytes, f.Width, bits);
             f.Glyphs[cp] = bits;
         }
         ++at;  // the 0xFF that ends the glyph's entry
@@ -172,8 +174,7 @@ std::vector<FontCase> fonts()
         {"128 characters, 20 wide", g_Generate128CharFont(noise(640, 48, false, 2))},
         {"256 grey characters, 9 wide", g_GraphicTo256CharFont(noise(288, 88, true, 3))},
         // The same font under its LZW layer.
-        {"MenloRegular compressed",
-         t_CompressFont(t_LoadFont(resourcePath("MenloRegular 16x32.font")))},
+        {"MenloRegular compressed", t_CompressFont(t_LoadFont(resourcePath("MenloRegular 16x32.font")))},
     };
 }
 
@@ -225,7 +226,7 @@ TEST(ExportFont, BdfHeaderNamesTheFontAndItsBaseline)
 {
     LogCapture quiet;
     const t_Font apple = g_ConvertApple2Font(readTestData("external/apple2/COLOSSAL.SET"));
-    const std::string bdf = stringOf(g_FontToBDF(apple, "Colossal-Set ä"));
+    const std::string bdf = stringof(g_FontToBDF(apple, "Colossal-Set ä"));
     // The lowest ink row of "H" (code 72) gives the baseline.
     const Bits h = fontBits(apple, 'H');
     int64_t lowest = -1;
@@ -257,9 +258,11 @@ TEST(ExportFont, GlyphSheetShowsEveryCodeInItsCell)
                     const uint8_t* p = sheet.Data.data() + 4 * (py * sheet.Width + px);
                     uint8_t expected = 255;  // white outside Start..End
                     if (code >= font.Start && code <= font.End) {
-                        expected = font.Format == 0 ? (fontBits(font, code)[static_cast<size_t>(y * font.Width + x)] ? 0 : 255)
-                                                    : static_cast<uint8_t>(
-                                                          255 - font.Data[static_cast<size_t>((code * font.Height + y) * font.Width + x)]);
+                        expected =
+                            font.Format == 0
+                                ? (fontBits(font, code)[static_cast<size_t>(y * font.Width + x)] ? 0 : 255)
+                                : static_cast<uint8_t>(
+                                      255 - font.Data[static_cast<size_t>((code * font.Height + y) * font.Width + x)]);
                     }
                     ASSERT_EQ(p[1], expected) << c.Name << ", code " << code << " at " << x << ", " << y;
                     ASSERT_EQ(p[0], 255);
@@ -285,7 +288,8 @@ TEST(ExportFont, FontsThatCannotBeExportedGiveOneLine)
         std::string Bdf, Psf2;
     } cases[] = {
         {t_EmptyFont(), "g_FontToBDF: No font to export.", "g_FontToPSF2: No font to export."},
-        {shortData, "g_FontToBDF: Font data shorter than its glyphs.", "g_FontToPSF2: Font data shorter than its glyphs."},
+        {shortData, "g_FontToBDF: Font data shorter than its glyphs.",
+         "g_FontToPSF2: Font data shorter than its glyphs."},
         {format1, "g_FontToBDF: Illegal font format.", "g_FontToPSF2: Illegal font format."},
         {noGlyphs, "g_FontToBDF: Font without glyphs.", "g_FontToPSF2: Font without glyphs."},
         {wide, "", "g_FontToPSF2: Glyphs wider than 32 pixels."},

@@ -61,7 +61,7 @@ TEST(Font, EmptyFontAndIdentifier)
 {
     const t_Font f = t_EmptyFont();
     EXPECT_EQ(f.HeaderSize, 16);
-    EXPECT_EQ(stringOf(f.Identifier), "kpfn");
+    EXPECT_EQ(stringof(f.Identifier), "kpfn");
     EXPECT_EQ(f.Format, 0);
     EXPECT_EQ(f.Size, 0);
     EXPECT_EQ(f.Width, 0);
@@ -80,7 +80,7 @@ TEST(Font, SaveAndLoadGreyFontThroughTheLzwLayer)
     const ByteArray file = readFile(path);
     ASSERT_GE(file.size(), 17u);
     EXPECT_EQ(file[0], 16);
-    EXPECT_EQ(stringOf(ByteArray(file.begin() + 1, file.begin() + 5)), "kpfn");
+    EXPECT_EQ(stringof(ByteArray(file.begin() + 1, file.begin() + 5)), "kpfn");
     EXPECT_EQ(file[5], 102);
     EXPECT_EQ((file[6] << 24) | (file[7] << 16) | (file[8] << 8) | file[9], 131072);
     EXPECT_EQ(file[10], 32);
@@ -151,7 +151,7 @@ TEST(Font, WidthAndHeightAboveByteAreWrittenAsLowBits)
 TEST(Font, SaveRefusesHeadersThatCannotHoldTheFields)
 {
     const std::string path = makeTempFolder() + "/keep.font";
-    writeFile(path, bytesOf("old contents"));
+    writeFile(path, bytesof("old contents"));
     struct Case {
         int64_t headerSize;
         std::string identifier;
@@ -159,11 +159,11 @@ TEST(Font, SaveRefusesHeadersThatCannotHoldTheFields)
     for (const Case& c : {Case{15, "kpfn"}, Case{256, "kpfn"}, Case{16, std::string(16, 'k')}}) {
         t_Font f = greyFont(1, 1, 3);
         f.HeaderSize = c.headerSize;
-        f.Identifier = bytesOf(c.identifier);
+        f.Identifier = bytesof(c.identifier);
         LogCapture log;
         t_SaveFont(path, f);
         EXPECT_EQ(log.lines(), std::vector<std::string>{"t_SaveFont: Invalid header size"});
-        EXPECT_EQ(stringOf(readFile(path)), "old contents");
+        EXPECT_EQ(stringof(readFile(path)), "old contents");
     }
 }
 
@@ -202,7 +202,7 @@ TEST(Font, LoadFailures)
         LogCapture log;
         const t_Font f = t_LoadFont(dir + "/picture.gr");
         EXPECT_EQ(log.lines(), std::vector<std::string>{"t_LoadFont: Invalid file type"});
-        EXPECT_EQ(stringOf(f.Identifier), "kpgr");
+        EXPECT_EQ(stringof(f.Identifier), "kpgr");
         EXPECT_EQ(f.HeaderSize, 16);
         EXPECT_TRUE(f.Data.empty());
     }
@@ -213,7 +213,7 @@ TEST(Font, LoadFailures)
         const t_Font f = t_LoadFont(dir + "/short.font");
         EXPECT_EQ(log.lines(), std::vector<std::string>{"t_LoadFont: Invalid header size"});
         EXPECT_EQ(f.HeaderSize, 40);
-        EXPECT_EQ(stringOf(f.Identifier), "kpfn");
+        EXPECT_EQ(stringof(f.Identifier), "kpfn");
         EXPECT_TRUE(f.Data.empty());
     }
 }
@@ -229,8 +229,17 @@ TEST(Font, HeaderVariants)
     };
     const std::vector<Case> cases = {
         // Bytes 16..19 of a 20-byte header are ignored; Data begins at 20.
-        {"header 20", {20, 'k', 'p', 'f', 'n', 2, 0, 0, 0, 2, 65, 66, 1, 2, 0, 9, 7, 7, 7, 7, 0xAA, 0xBB},
-         20, 2, 2, 1, 2, 9, 65, 66, {0xAA, 0xBB}},
+        {"header 20",
+         {20, 'k', 'p', 'f', 'n', 2, 0, 0, 0, 2, 65, 66, 1, 2, 0, 9, 7, 7, 7, 7, 0xAA, 0xBB},
+         20,
+         2,
+         2,
+         1,
+         2,
+         9,
+         65,
+         66,
+         {0xAA, 0xBB}},
         // Header byte 5: the fixed fields beyond the file's end read as 0,
         // and Data begins at byte 5.
         {"header 5", {5, 'k', 'p', 'f', 'n', 2, 0, 0}, 5, 2, 0, 0, 0, 0, 0, 0, {2, 0, 0}},
@@ -256,7 +265,7 @@ TEST(Font, HeaderVariants)
     LogCapture log;
     const t_Font f = t_FontFromFileBytes({3, 'k', 'p'});
     EXPECT_EQ(log.lines(), std::vector<std::string>{"t_LoadFont: Invalid file type"});
-    EXPECT_EQ(stringOf(f.Identifier), "kp");
+    EXPECT_EQ(stringof(f.Identifier), "kp");
 }
 
 TEST(Font, CorruptOrExplosiveLzwDataGiveEmptyData)

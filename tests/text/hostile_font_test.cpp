@@ -20,10 +20,22 @@ namespace {
 // Height, Reserved, padded up to headerSize.
 ByteArray fontHeader(uint8_t headerSize, uint8_t format, uint32_t size, uint8_t width, uint8_t height)
 {
-    ByteArray b = {headerSize, 'k', 'p', 'f', 'n', format,
-                   static_cast<uint8_t>(size >> 24), static_cast<uint8_t>(size >> 16),
-                   static_cast<uint8_t>(size >> 8), static_cast<uint8_t>(size),
-                   0, 255, width, height, 0, 0};
+    ByteArray b = {headerSize,
+                   'k',
+                   'p',
+                   'f',
+                   'n',
+                   format,
+                   static_cast<uint8_t>(size >> 24),
+                   static_cast<uint8_t>(size >> 16),
+                   static_cast<uint8_t>(size >> 8),
+                   static_cast<uint8_t>(size),
+                   0,
+                   255,
+                   width,
+                   height,
+                   0,
+                   0};
     if (headerSize > b.size()) b.resize(headerSize, 0);
     return b;
 }
@@ -53,11 +65,15 @@ TEST(HostileFontFile, EveryCutOfAFile)
         LogCapture capture;
         const t_Font font = t_DecompressFont(t_FontFromFileBytes(bytes));
         std::vector<std::string> expected;
-        if (cut == 0) expected = {"t_LoadFont: Could not load file"};
-        else if (cut < 16) expected = {"t_LoadFont: Invalid header size"};
+        if (cut == 0)
+            expected = {"t_LoadFont: Could not load file"};
+        else if (cut < 16)
+            expected = {"t_LoadFont: Invalid header size"};
         EXPECT_EQ(capture.lines(), expected) << "cut at " << cut;
-        if (cut < whole.size()) EXPECT_LT(font.Data.size(), glyphs.size()) << "cut at " << cut;
-        else EXPECT_EQ(font.Data, glyphs);
+        if (cut < whole.size())
+            EXPECT_LT(font.Data.size(), glyphs.size()) << "cut at " << cut;
+        else
+            EXPECT_EQ(font.Data, glyphs);
     }
     // Through the file: an empty file is the reader's own message.
     LogCapture capture;

@@ -47,8 +47,8 @@ TEST_F(Input, PromptControlCharactersShowAsLettersInInkOne)
     openText(0, 24, 40, 4);
     t_InputForm(0, std::string("a\x07:"), "", true, 0, 5);
     EXPECT_EQ(lineText(0, 1).substr(0, 3), "aG:");
-    EXPECT_EQ(colorAt(0, 2, 1), 0x10);
-    EXPECT_EQ(colorAt(0, 3, 1), 0xC0);
+    EXPECT_EQ(colorat(0, 2, 1), 0x10);
+    EXPECT_EQ(colorat(0, 3, 1), 0xC0);
     EXPECT_EQ(win(0).TextColor, 0xC0);
 }
 
@@ -65,7 +65,7 @@ TEST_F(Input, ModesAcceptTheirCharacters)
     };
     const Case cases[] = {
         {2, 9, "", keysOf("-1-2a"), "-12"},
-        {2, 9, "5", {1, '-', 21, '-'}, "-5"},             // "-" only at position 0
+        {2, 9, "5", {1, '-', 21, '-'}, "-5"},  // "-" only at position 0
         {3, 20, "", keysOf("1.5.,"), "1,5"},
         {3, 20, "", keysOf("1.5e-3E"), "1,5e-3"},
         {3, 20, "", keysOf("-1,2E-5"), "-1,2e-5"},
@@ -146,8 +146,8 @@ TEST_F(Input, EditingKeys)
 // the composed e with acute, "?" a character above U+00FF).
 TEST_F(Input, CharactersAreGraphemeClusters)
 {
-    const std::string eAcute = "e\xCC\x81";                        // e + U+0301
-    const std::string flagDE = "\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA";  // two regional indicators
+    const std::string eAcute = "e\xCC\x81";                                     // e + U+0301
+    const std::string flagDE = "\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA";              // two regional indicators
     const std::string family = "\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7";  // woman ZWJ girl
     const std::string hangul = "\xE1\x84\x80\xE1\x85\xA1\xE1\x86\xA8";          // jamo L V T
     struct Case {
@@ -160,7 +160,14 @@ TEST_F(Input, CharactersAreGraphemeClusters)
         std::string cells;
     };
     const Case cases[] = {
-        {"a default is cut after whole characters", 3, eAcute + "abcdef", {}, eAcute + "ab", 3, "\xE9" "ab "},
+        {"a default is cut after whole characters",
+         3,
+         eAcute + "abcdef",
+         {},
+         eAcute + "ab",
+         3,
+         "\xE9"
+         "ab "},
         {"left steps over a combining mark", 9, "a" + eAcute, {8, 'x'}, "ax" + eAcute, 2, "ax\xE9 "},
         {"delete takes the mark with its letter", 9, "a" + eAcute, {127}, "a", 1, "a  "},
         {"forward delete too", 9, eAcute + "b", {1, 7}, "b", 0, "b  "},
@@ -170,8 +177,20 @@ TEST_F(Input, CharactersAreGraphemeClusters)
         {"Hangul jamo make one character", 9, hangul + "b", {1, 21, 'a'}, hangul + "ab", 2, "?ab "},
         {"a typed mark joins the letter before", 9, "e", {0x301}, eAcute, 1, "\xE9 "},
         {"typed regional indicators pair up", 9, "", {0x1F1E9, 0x1F1EA, 'x'}, flagDE + "x", 2, "?x "},
-        {"a mark typed at the start stands alone", 9, "a", {1, 0x301}, "\xCC\x81" "a", 1, "?a "},
-        {"word left stops after a space", 9, eAcute + " " + eAcute + "x", {19}, eAcute + " " + eAcute + "x", 2,
+        {"a mark typed at the start stands alone",
+         9,
+         "a",
+         {1, 0x301},
+         "\xCC\x81"
+         "a",
+         1,
+         "?a "},
+        {"word left stops after a space",
+         9,
+         eAcute + " " + eAcute + "x",
+         {19},
+         eAcute + " " + eAcute + "x",
+         2,
          "\xE9 \xE9x "},
         {"the maximum counts characters", 2, "", {'e', 0x301, 'x', 'y'}, eAcute + "x", 2, "\xE9x "},
         {"a full answer takes no mark", 1, "e", {0x301}, "e", 1, "e "},
@@ -209,8 +228,15 @@ TEST_F(Input, CharactersAreGraphemeClusters)
     // other code, since the answer may not grow past column 79 (75 + 5 is
     // not below 80). "b" with an acute has no composed form and shows as
     // "b", "c" with an acute composes to U+0107 and shows as "?".
-    EXPECT_EQ(win(0).InputString, "a\xCC\x81" "b\xCC\x81" "c\xCC\x81" "d\xCC\x81" "e");
-    EXPECT_EQ(lineText(0, 1).substr(74), "\xE1" "b?de ");
+    EXPECT_EQ(win(0).InputString,
+              "a\xCC\x81"
+              "b\xCC\x81"
+              "c\xCC\x81"
+              "d\xCC\x81"
+              "e");
+    EXPECT_EQ(lineText(0, 1).substr(74),
+              "\xE1"
+              "b?de ");
 }
 
 TEST_F(Input, RedisplayShowsControlCharactersAndPlacesTheCursor)
@@ -220,9 +246,10 @@ TEST_F(Input, RedisplayShowsControlCharactersAndPlacesTheCursor)
     queueKeys({'0', '0', '1'});
     t_InputEdit(0, 30);  // Ctrl-^ 0 0 1: code 1
     t_InputEdit(0, 'b');
-    EXPECT_EQ(win(0).InputString, std::string("\x01" "b"));
+    EXPECT_EQ(win(0).InputString, std::string("\x01"
+                                              "b"));
     EXPECT_EQ(lineText(0, 1).substr(0, 3), ">Ab");
-    EXPECT_EQ(colorAt(0, 2, 1), 0x10);
+    EXPECT_EQ(colorat(0, 2, 1), 0x10);
     t_InputEdit(0, 8);
     t_InputEdit(0, 0);
     EXPECT_EQ(win(0).TextHpos, 3);
@@ -238,14 +265,9 @@ TEST_F(Input, NumericEntry)
         size_t left;  // keys still queued afterwards
     };
     const Case cases[] = {
-        {0, {'6', '5', 13}, "A", 0},
-        {0, {'7', 13}, "", 0},
-        {1, {'7', 13}, "\x07", 0},
-        {0, {'2', '5', '5'}, "\xC3\xBF", 0},
-        {0, {'2', '5', '6'}, "", 0},
-        {0, {'0', '9', '7', '8'}, "a", 1},
-        {0, {'x', '6', '5'}, "", 2},
-        {1, {'0', 'q'}, "", 0},
+        {0, {'6', '5', 13}, "A", 0},         {0, {'7', 13}, "", 0},       {1, {'7', 13}, "\x07", 0},
+        {0, {'2', '5', '5'}, "\xC3\xBF", 0}, {0, {'2', '5', '6'}, "", 0}, {0, {'0', '9', '7', '8'}, "a", 1},
+        {0, {'x', '6', '5'}, "", 2},         {1, {'0', 'q'}, "", 0},
     };
     openText(0, 24, 40, 4);
     for (const Case& c : cases) {
@@ -263,15 +285,19 @@ TEST_F(Input, NumericEntry)
     t_InputForm(0, "", "", true, 1, 10);
     queueKeys({'7', 13});
     t_InputEdit(0, 30);
-    EXPECT_EQ(charAt(0, 1, 1), 'G');
-    EXPECT_EQ(colorAt(0, 1, 1), 0x10);
+    EXPECT_EQ(charat(0, 1, 1), 'G');
+    EXPECT_EQ(colorat(0, 1, 1), 0x10);
 }
 
 TEST_F(Input, CopyTurnsEscapeFormsBack)
 {
     openText(0, 24, 40, 4);
     hp_.setPasteboardText("old");
-    t_InputForm(0, "", std::string("x\x1B" "00E4\x1D" "y"), true, 0, 20);
+    t_InputForm(0, "",
+                std::string("x\x1B"
+                            "00E4\x1D"
+                            "y"),
+                true, 0, 20);
     t_InputEdit(0, 12);
     EXPECT_EQ(hp_.pasteboardText(), "x\xC3\xA4y");
 }
@@ -284,16 +310,37 @@ TEST_F(Input, EscapeDecodingTable)
     };
     const Case cases[] = {
         {"plain", "plain"},
-        {"\x1B" "20AC\x1D", "\xE2\x82\xAC"},
-        {"\x1B" "1F600\x1D", "\xF0\x9F\x98\x80"},
-        {"\x1B\x1D" "a", std::string("\0a", 2)},
-        {"\x1B" "D800\x1D", std::string(1, '\0')},
-        {"\x1B" "FFFFFFFFFFFFFFFFFFFF\x1D!", std::string("\0!", 2)},
-        {"\x1B" "41", "\x1B" "41"},
-        {"\x1B" "41x\x1D", "\x1B" "41x\x1D"},
-        {"\x1B\x1B" "41\x1D", "\x1B" "A"},
+        {"\x1B"
+         "20AC\x1D",
+         "\xE2\x82\xAC"},
+        {"\x1B"
+         "1F600\x1D",
+         "\xF0\x9F\x98\x80"},
+        {"\x1B\x1D"
+         "a",
+         std::string("\0a", 2)},
+        {"\x1B"
+         "D800\x1D",
+         std::string(1, '\0')},
+        {"\x1B"
+         "FFFFFFFFFFFFFFFFFFFF\x1D!",
+         std::string("\0!", 2)},
+        {"\x1B"
+         "41",
+         "\x1B"
+         "41"},
+        {"\x1B"
+         "41x\x1D",
+         "\x1B"
+         "41x\x1D"},
+        {"\x1B\x1B"
+         "41\x1D",
+         "\x1B"
+         "A"},
         {"a\x1B", "a\x1B"},
-        {"\xC3\xA4\x1B" "e4\x1D", "\xC3\xA4\xC3\xA4"},
+        {"\xC3\xA4\x1B"
+         "e4\x1D",
+         "\xC3\xA4\xC3\xA4"},
     };
     for (const Case& c : cases) EXPECT_EQ(t_InputDecodeEscapes(c.in), c.out);
 }
@@ -302,7 +349,9 @@ TEST_F(Input, PasteTypesTheFirstLineThroughTheKeyQueue)
 {
     openText(0, 24, 40, 4);
     queueKeys({'z'});
-    hp_.setPasteboardText("a\xE2\x82\xAC" "b\nsecond line");
+    hp_.setPasteboardText(
+        "a\xE2\x82\xAC"
+        "b\nsecond line");
     t_InputForm(0, "", "", true, 0, 20);
     t_InputEdit(0, 22);
     // The key already waiting comes first; the euro sign arrives as one key.
@@ -311,7 +360,9 @@ TEST_F(Input, PasteTypesTheFirstLineThroughTheKeyQueue)
     for (const t_Event& e : queued) values.push_back(e.Value);
     EXPECT_EQ(values, (std::vector<int64_t>{'z', 'a', 0x20AC, 'b'}));
     queueKeys({13});
-    EXPECT_EQ(t_InputForm(0, "", "", false, 0, 20), "za\xE2\x82\xAC" "b");
+    EXPECT_EQ(t_InputForm(0, "", "", false, 0, 20),
+              "za\xE2\x82\xAC"
+              "b");
     EXPECT_EQ(lineText(0, 1).substr(0, 4), "za?b");
     // A pasteboard that starts with a line break types nothing.
     hp_.setPasteboardText("\rnext");
@@ -326,8 +377,8 @@ TEST_F(Input, ValidationMessages)
     t_InputEdit(9, 13);
     t_InputInsert(3, 'a');
     EXPECT_EQ(ownLines(log), (std::vector<std::string>{"t_InputForm: Window #3 not initialized.",
-                                                     "t_InputEdit: Window is not a graphic window.",
-                                                     "t_InputInsert: Window #3 not initialized."}));
+                                                       "t_InputEdit: Window is not a graphic window.",
+                                                       "t_InputInsert: Window #3 not initialized."}));
 }
 
 TEST_F(Input, ScenarioEditAndReadTheScreenBack)

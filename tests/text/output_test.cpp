@@ -39,7 +39,9 @@ TEST_F(Output, WrapAtTheLastColumnAndScrollAtTheLastLine)
     openText(0, 24, 10, 4);
     t_Print(0, std::string("0123456789"));
     EXPECT_EQ(cursor(win(0)), (Pos{1, 2}));
-    t_Print(0, std::string("abcdefghij" "klmnopqrst" "uvwxyz"));
+    t_Print(0, std::string("abcdefghij"
+                           "klmnopqrst"
+                           "uvwxyz"));
     EXPECT_EQ(cursor(win(0)), (Pos{7, 4}));
     t_Print(0, std::string("ABCD"));  // fills line 4, the area scrolls, the cursor stays on line 4
     EXPECT_EQ(cursor(win(0)), (Pos{1, 4}));
@@ -137,7 +139,7 @@ TEST_F(Output, DisplayModesTranslateCodes)
         uint8_t drawn;
     };
     const Case cases[] = {
-        {1, 'A', 193}, {1, 31, 31}, {1, 127, 255}, {1, 128, 128}, {2, 'A', 1}, {2, 'a', 129},
+        {1, 'A', 193}, {1, 31, 31},   {1, 127, 255}, {1, 128, 128}, {2, 'A', 1},   {2, 'a', 129},
         {2, '_', 31},  {2, '?', '?'}, {3, 'A', 'A'}, {4, 200, 200}, {5, 'A', 'A'}, {-1, 'A', 'A'},
     };
     openText(0, 24, 10, 4);
@@ -148,7 +150,7 @@ TEST_F(Output, DisplayModesTranslateCodes)
             t_PrintChar(0, static_cast<uint8_t>(c.code));
         else
             t_Print(0, ByteArray{static_cast<uint8_t>(c.code)});
-        EXPECT_EQ(charAt(0, 1, 1), c.drawn) << c.mode << " " << c.code;
+        EXPECT_EQ(charat(0, 1, 1), c.drawn) << c.mode << " " << c.code;
     }
 }
 
@@ -157,10 +159,10 @@ TEST_F(Output, ModeThreeShowsControlCharactersInInverseForOneCharacter)
     openText(0, 24, 10, 4);
     win(0).TextDisplayMode = 3;
     t_Print(0, ByteArray{1, 'B'});
-    EXPECT_EQ(charAt(0, 1, 1), 'A');
-    EXPECT_EQ(colorAt(0, 1, 1), 0x0C);
-    EXPECT_EQ(charAt(0, 2, 1), 'B');
-    EXPECT_EQ(colorAt(0, 2, 1), 0xC0);
+    EXPECT_EQ(charat(0, 1, 1), 'A');
+    EXPECT_EQ(colorat(0, 1, 1), 0x0C);
+    EXPECT_EQ(charat(0, 2, 1), 'B');
+    EXPECT_EQ(colorat(0, 2, 1), 0xC0);
     EXPECT_FALSE(win(0).TextInverse);
 }
 
@@ -168,11 +170,13 @@ TEST_F(Output, ModeFourShowsControlAndWideCharactersInInkOne)
 {
     openText(0, 24, 10, 4);
     win(0).TextDisplayMode = 4;
-    t_Print(0, std::string("\x01" "\xE2\x82\xAC" "B"));
+    t_Print(0, std::string("\x01"
+                           "\xE2\x82\xAC"
+                           "B"));
     EXPECT_EQ(lineText(0, 1).substr(0, 3), "A?B");
-    EXPECT_EQ(colorAt(0, 1, 1), 0x10);
-    EXPECT_EQ(colorAt(0, 2, 1), 0x10);
-    EXPECT_EQ(colorAt(0, 3, 1), 0xC0);
+    EXPECT_EQ(colorat(0, 1, 1), 0x10);
+    EXPECT_EQ(colorat(0, 2, 1), 0x10);
+    EXPECT_EQ(colorat(0, 3, 1), 0xC0);
     EXPECT_EQ(win(0).TextColor, 0xC0);
     const t_RGBColor red = t_PaletteColor(1);
     const t_RGBColor got = win(0).RGBColor;
@@ -183,36 +187,43 @@ TEST_F(Output, ModeFourShowsControlAndWideCharactersInInkOne)
 TEST_F(Output, WideCharactersAndBrokenBytesPrintAsQuestionMarks)
 {
     openText(0, 24, 10, 4);
-    t_Print(0, std::string("1\xE2\x82\xAC" "2\xFF" "3\xC3\xA4"));
+    t_Print(0, std::string("1\xE2\x82\xAC"
+                           "2\xFF"
+                           "3\xC3\xA4"));
     EXPECT_EQ(lineText(0, 1), "1?2?3\xE4    ");
-    EXPECT_EQ(colorAt(0, 2, 1), 0xC0);
+    EXPECT_EQ(colorat(0, 2, 1), 0xC0);
 }
 
 TEST_F(Output, EscapeCommands)
 {
     openText(0, 24, 10, 4);
     t_Window& w = win(0);
-    t_Print(0, std::string("\x1B" "A"));
+    t_Print(0, std::string("\x1B"
+                           "A"));
     EXPECT_EQ(w.TextColor, 0x10);
     EXPECT_EQ(w.TextDisplayMode, 0);
     EXPECT_EQ(cursor(w), (Pos{1, 1}));
-    t_Print(0, std::string("\x1B" "Q"));
+    t_Print(0, std::string("\x1B"
+                           "Q"));
     EXPECT_EQ(w.TextColor, 0x11);
-    t_Print(0, std::string("\x1B" "1"));
-    EXPECT_EQ(charAt(0, 1, 1), '1');
+    t_Print(0, std::string("\x1B"
+                           "1"));
+    EXPECT_EQ(charat(0, 1, 1), '1');
     EXPECT_EQ(w.TextDisplayMode, 99);
     t_Print(0, std::string("\x1B\x0D"));  // control characters are drawn while the mode is 99
-    EXPECT_EQ(charAt(0, 2, 1), 27);
-    EXPECT_EQ(charAt(0, 3, 1), 13);
+    EXPECT_EQ(charat(0, 2, 1), 27);
+    EXPECT_EQ(charat(0, 3, 1), 13);
     t_Print(0, std::string("x"));  // border colour 10
     EXPECT_EQ(w.TextDisplayMode, 0);
     const t_RGBColor grey = t_PaletteColor(10);
     EXPECT_EQ(w.RGBColorBorder.Red, grey.Red);
     EXPECT_EQ(w.RGBColorBorder.Blue, grey.Blue);
-    t_Print(0, std::string("\x1B" "e"));
+    t_Print(0, std::string("\x1B"
+                           "e"));
     EXPECT_EQ(cursor(w), (Pos{10, 4}));
     t_CursorHome(0);
-    t_Print(0, std::string("\x1B" "f"));
+    t_Print(0, std::string("\x1B"
+                           "f"));
     EXPECT_EQ(cursor(w), (Pos{10, 1}));
 }
 
@@ -317,9 +328,9 @@ TEST_F(Output, ClearingWithInversePaintsInk)
     t_Inverse(0);
     t_Htab(0, 9);
     t_ClearEndOfLine(0);
-    EXPECT_EQ(colorAt(0, 8, 1), 0xC0);
-    EXPECT_EQ(colorAt(0, 9, 1), 0x0C);
-    EXPECT_EQ(colorAt(0, 10, 1), 0x0C);
+    EXPECT_EQ(colorat(0, 8, 1), 0xC0);
+    EXPECT_EQ(colorat(0, 9, 1), 0x0C);
+    EXPECT_EQ(colorat(0, 10, 1), 0x0C);
     std::vector<uint8_t> b = block(0);
     EXPECT_EQ(b[(8 * 8) * 3 + 1], 255);  // green pixel at x = 64
 }
@@ -342,14 +353,14 @@ TEST_F(Output, ScrollingMovesPixelsAndBothPlanes)
         }
         t_Color(0, 12);
         const std::vector<std::vector<uint8_t>> before = {cellBytes(0, 3, 2), cellBytes(0, 3, 3), cellBytes(0, 3, 4)};
-        const uint8_t colour3 = colorAt(0, 3, 3);
+        const uint8_t colour3 = colorat(0, 3, 3);
         win(0).TextFirstLine = 2;  // line 1 stays
         t_ScrollUp(0);
         EXPECT_EQ(lineText(0, 1), "CCCCCCCC");  // the last line printed scrolled the whole window once
         EXPECT_EQ(cellBytes(0, 3, 2), before[1]);
         EXPECT_EQ(cellBytes(0, 3, 3), before[2]);
         EXPECT_EQ(lineText(0, 5), "        ");
-        EXPECT_EQ(colorAt(0, 3, 2), colour3);
+        EXPECT_EQ(colorat(0, 3, 2), colour3);
         t_ScrollDown(0);
         EXPECT_EQ(cellBytes(0, 3, 3), before[1]);
         EXPECT_EQ(cellBytes(0, 3, 4), before[2]);
@@ -371,7 +382,7 @@ TEST_F(Output, NarrowAreaScrollsCellByCellAndKeepsTheRest)
     w.TextFirstLine = 1;
     w.TextLastLine = 3;
     const std::vector<uint8_t> cCell = cellBytes(0, 4, 2);
-    const uint8_t cColour = colorAt(0, 4, 2);
+    const uint8_t cColour = colorat(0, 4, 2);
     t_Inverse(0);
     t_ScrollUp(0);
     EXPECT_TRUE(w.TextInverse);
@@ -380,8 +391,8 @@ TEST_F(Output, NarrowAreaScrollsCellByCellAndKeepsTheRest)
     EXPECT_EQ(lineText(0, 3), "dd    dddd");
     EXPECT_EQ(lineText(0, 4), "          ");
     EXPECT_EQ(cellBytes(0, 4, 1), cCell);
-    EXPECT_EQ(colorAt(0, 4, 1), cColour);
-    EXPECT_EQ(colorAt(0, 4, 3), 0x03);  // cleared with TextColor 0x30 under inverse
+    EXPECT_EQ(colorat(0, 4, 1), cColour);
+    EXPECT_EQ(colorat(0, 4, 3), 0x03);  // cleared with TextColor 0x30 under inverse
     t_ScrollDown(0);
     EXPECT_EQ(lineText(0, 1), "bb    bbbb");
     EXPECT_EQ(lineText(0, 2), "cccccccccc");
@@ -405,7 +416,12 @@ TEST_F(Output, RedirectedRedrawsWriteTheirCells)
         {"invert a rectangle", 2, [] { t_InvertRect(0, 2, 2, 4, 3); }, "cccddd"},
         {"invert with output discarded", 0, [] { t_InvertRect(0, 2, 2, 4, 3); }, ""},
         {"invert outside the grid", 2, [] { t_InvertRect(0, 2, 2, 11, 3); }, ""},
-        {"the cursor", 2, [] { t_CursorOn(0); t_CursorOff(0); }, ""},
+        {"the cursor", 2,
+         [] {
+             t_CursorOn(0);
+             t_CursorOff(0);
+         },
+         ""},
         // Columns 3 to 6 of lines 1 to 3: lines 2 and 3 move up, line 3 is
         // cleared; down works from the bottom line upwards.
         {"narrow scroll up", 2, [] { t_ScrollUp(0); }, "ccccdddd    "},

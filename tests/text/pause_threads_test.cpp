@@ -45,7 +45,7 @@ TEST_F(PauseAndWait, CtrlSHoldsPrintingUntilTheNextKeyWhichIsConsumed)
     EXPECT_EQ(t_EventQueue.size(), 0u);
     EXPECT_FALSE(t_EventsPending.load());
     EXPECT_EQ(t_CurrentEvent.Value, 'k');
-    EXPECT_EQ(charAt(0, 1, 1), 'x');
+    EXPECT_EQ(charat(0, 1, 1), 'x');
 }
 
 TEST_F(PauseAndWait, AMenuChoiceResumesAndStaysQueued)
@@ -82,8 +82,7 @@ TEST_F(PauseAndWait, WaitKeyShowsTheCursorWhileWaiting)
     openText(0, 24, 10, 4);
     t_Print(0, std::string("ab"));
     t_Htab(0, 1);
-    const int64_t colourAddress =
-        textcells::charAddress(win(0), 1, 1) + textcells::planeHalf(win(0));
+    const int64_t colourAddress = textcells::charaddress(win(0), 1, 1) + textcells::planehalf(win(0));
     const std::vector<uint8_t> before = block(0);
     std::atomic<bool> sawCursor{false};
     std::thread user([&] {
@@ -100,7 +99,7 @@ TEST_F(PauseAndWait, WaitKeyShowsTheCursorWhileWaiting)
     user.join();
     EXPECT_TRUE(sawCursor.load());
     EXPECT_EQ(block(0), before);
-    EXPECT_EQ(colorAt(0, 1, 1), 0xC0);
+    EXPECT_EQ(colorat(0, 1, 1), 0xC0);
 }
 
 }  // namespace

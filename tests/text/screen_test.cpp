@@ -33,18 +33,18 @@ TEST_F(Screen, CursorLevelsDrawOnceAndRemoveOnce)
     t_Print(0, std::string("ab"));
     t_Htab(0, 2);
     const std::vector<uint8_t> normal = block(0);
-    const uint8_t colour = colorAt(0, 2, 1);
+    const uint8_t colour = colorat(0, 2, 1);
     t_CursorOn(0);
     const std::vector<uint8_t> shown = block(0);
     EXPECT_NE(shown, normal);
-    EXPECT_EQ(colorAt(0, 2, 1), 0x0C);
+    EXPECT_EQ(colorat(0, 2, 1), 0x0C);
     t_CursorOn(0);
     EXPECT_EQ(block(0), shown);
     t_CursorOff(0);
     EXPECT_EQ(block(0), shown);
     t_CursorOff(0);
     EXPECT_EQ(block(0), normal);
-    EXPECT_EQ(colorAt(0, 2, 1), colour);
+    EXPECT_EQ(colorat(0, 2, 1), colour);
     // Below 0 the cursor shows only after coming back to 0 and rising again.
     t_CursorOff(0);
     EXPECT_EQ(win(0).TextCursorLevel, -1);
@@ -71,13 +71,13 @@ TEST_F(Screen, InvertRect)
     }
     t_InvertRect(0, 2, 1, 4, 3);
     EXPECT_NE(block(0), before);
-    EXPECT_EQ(colorAt(0, 2, 1), 0x0C);
-    EXPECT_EQ(colorAt(0, 4, 3), 0x03);
-    EXPECT_EQ(colorAt(0, 5, 3), 0x30);
+    EXPECT_EQ(colorat(0, 2, 1), 0x0C);
+    EXPECT_EQ(colorat(0, 4, 3), 0x03);
+    EXPECT_EQ(colorat(0, 5, 3), 0x30);
     EXPECT_FALSE(win(0).TextInverse);
     t_InvertRect(0, 2, 1, 4, 3);
     EXPECT_EQ(block(0), before);
-    EXPECT_EQ(colorAt(0, 2, 1), 0xC0);
+    EXPECT_EQ(colorat(0, 2, 1), 0xC0);
 }
 
 TEST_F(Screen, RedirectedOutputShowsNoCursor)
@@ -156,7 +156,7 @@ TEST_F(Banner, FramedBoxInAnEightyColumnWindow)
     const std::string stars(80, '*');
     const std::string side = std::string(10, '*') + std::string(60, ' ') + std::string(10, '*');
     const std::string first = "P i c t o f r a m e   1.23";  // 26 characters, from column 40 - 13 = 27
-    const std::string second = "Rasterbench (c) Test";        // 20 characters, from column 40 - 10 = 30
+    const std::string second = "Rasterbench (c) Test";       // 20 characters, from column 40 - 10 = 30
     std::string line3 = side, line5 = side;
     line3.replace(26, first.size(), first);
     line5.replace(29, second.size(), second);
@@ -166,8 +166,8 @@ TEST_F(Banner, FramedBoxInAnEightyColumnWindow)
     EXPECT_EQ(win(0).TextHpos, 1);
     EXPECT_EQ(win(0).TextVpos, 8);
     // Not professional: drawn in inverse, and inverse is off again afterwards.
-    EXPECT_EQ(colorAt(0, 1, 1), 0x0C);
-    EXPECT_EQ(colorAt(0, 30, 5), 0x0C);
+    EXPECT_EQ(colorat(0, 1, 1), 0x0C);
+    EXPECT_EQ(colorat(0, 30, 5), 0x0C);
     EXPECT_FALSE(win(0).TextInverse);
 }
 
@@ -181,7 +181,7 @@ TEST_F(Banner, ProfessionalEditionInNormalVideo)
     const std::string first = "P F   1.00   P r o f e s s i o n a l";
     const std::string line3 = lineText(0, 3);
     EXPECT_EQ(line3.substr(40 - first.size() / 2 - 1, first.size()), first);
-    EXPECT_EQ(colorAt(0, 1, 1), 0xC0);
+    EXPECT_EQ(colorat(0, 1, 1), 0xC0);
 }
 
 }  // namespace

@@ -82,13 +82,13 @@ protected:
     {
         t_MemoryWrite(t_WindowRecord(n).MemoryStart, b.data(), b.size());
     }
-    uint8_t charAt(uint8_t n, int64_t c, int64_t l) { return textcells::charAt(win(n), c, l); }
-    uint8_t colorAt(uint8_t n, int64_t c, int64_t l) { return textcells::colorAt(win(n), c, l); }
+    uint8_t charat(uint8_t n, int64_t c, int64_t l) { return textcells::charat(win(n), c, l); }
+    uint8_t colorat(uint8_t n, int64_t c, int64_t l) { return textcells::colorat(win(n), c, l); }
     // The character plane of one line as text (Latin-1 codes as bytes).
     std::string lineText(uint8_t n, int64_t l)
     {
         std::string s;
-        for (int64_t c = 1; c <= win(n).TextWidth; ++c) s += static_cast<char>(charAt(n, c, l));
+        for (int64_t c = 1; c <= win(n).TextWidth; ++c) s += static_cast<char>(charat(n, c, l));
         return s;
     }
 
@@ -167,5 +167,4 @@ protected:
             t_EventQueue.append(e);
         }
     }
-
 };

@@ -29,8 +29,9 @@ int saveAsOrdinaryUser(const std::string& path, const ByteArray& bytes)
 {
     const pid_t child = fork();
     if (child == 0) {
-        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setresgid(kOrdinaryGroup, kOrdinaryGroup, kOrdinaryGroup) != 0 ||
-                               setresuid(kOrdinaryUser, kOrdinaryUser, kOrdinaryUser) != 0)) {
+        if (geteuid() == 0 &&
+            (setgroups(0, nullptr) != 0 || setresgid(kOrdinaryGroup, kOrdinaryGroup, kOrdinaryGroup) != 0 ||
+             setresuid(kOrdinaryUser, kOrdinaryUser, kOrdinaryUser) != 0)) {
             _exit(3);
         }
         int64_t result;

@@ -92,8 +92,9 @@ TEST(Files, SpecialFilesAreRefused)
     EXPECT_TRUE(getbinaryfromfile("/dev/zero").empty());
     EXPECT_EQ(setbinarytofile(pipe, {1, 2}), 22);
     const std::string invalid = "Error #22 Invalid argument";
-    EXPECT_EQ(capture.lines(), (std::vector<std::string>{"getbinaryfromfile: " + invalid, "getbinaryfromfile: " + invalid,
-                                                          "setbinarytofile: " + invalid}));
+    EXPECT_EQ(capture.lines(),
+              (std::vector<std::string>{"getbinaryfromfile: " + invalid, "getbinaryfromfile: " + invalid,
+                                        "setbinarytofile: " + invalid}));
     struct stat info;
     ASSERT_EQ(lstat(pipe.c_str(), &info), 0);
     EXPECT_TRUE(S_ISFIFO(info.st_mode));
@@ -125,8 +126,8 @@ TEST(Files, WriteOverAFolderFailsAndKeepsIt)
     EXPECT_EQ(setbinarytofile(folder + "/sub/", {1}), 21);
     EXPECT_EQ(setbinarytofile("", {1}), 2);
     EXPECT_EQ(capture.lines(), (std::vector<std::string>{"setbinarytofile: Error #21 Is a directory",
-                                                          "setbinarytofile: Error #21 Is a directory",
-                                                          "setbinarytofile: Error #2 No such file or directory"}));
+                                                         "setbinarytofile: Error #21 Is a directory",
+                                                         "setbinarytofile: Error #2 No such file or directory"}));
     EXPECT_EQ(fileexists(folder + "/sub"), 2);
     EXPECT_EQ(namesIn(folder), std::vector<std::string>{"sub"});
 }

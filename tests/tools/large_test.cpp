@@ -214,7 +214,8 @@ TEST(LargeAllocator, LzwCompressReportsMemoryItCannotGet)
     ASSERT_EQ(setrlimit(RLIMIT_AS, &old), 0);
     EXPECT_TRUE(out.empty());
     EXPECT_TRUE(codes.Codes.empty());
-    EXPECT_EQ(log.lines(), (std::vector<std::string>{"lzwcompress: Out of memory", "texttolzwunpacked: Out of memory"}));
+    EXPECT_EQ(log.lines(),
+              (std::vector<std::string>{"lzwcompress: Out of memory", "texttolzwunpacked: Out of memory"}));
 }
 #endif
 

@@ -98,7 +98,8 @@ std::vector<Input> inputs()
         // Sixteen colours, one a byte, in horizontal bands with speckles.
         ByteArray x;
         for (int y = 0; y < 600; ++y) {
-            for (int px = 0; px < 800; ++px) x.push_back(uint8_t(rng() % 9 == 0 ? rng() % 16 : (y / 40 + px / 200) % 16));
+            for (int px = 0; px < 800; ++px)
+                x.push_back(uint8_t(rng() % 9 == 0 ? rng() % 16 : (y / 40 + px / 200) % 16));
         }
         out.push_back({"sixteen colours", x});
     }

@@ -97,8 +97,7 @@ TEST(Lzw, PackingRoundTripsForEveryWidth)
     }
     // Most significant bit first, the last byte padded with zero bits.
     EXPECT_EQ(lzwunpackedtopacked({1, 2, 3}, 12), (ByteArray{0x00, 0x10, 0x02, 0x00, 0x30}));
-    EXPECT_EQ(lzwunpackedtopacked({int64_t(0x8000000000000001ull)}, 64),
-              (ByteArray{0x80, 0, 0, 0, 0, 0, 0, 0x01}));
+    EXPECT_EQ(lzwunpackedtopacked({int64_t(0x8000000000000001ull)}, 64), (ByteArray{0x80, 0, 0, 0, 0, 0, 0, 0x01}));
 }
 
 TEST(Lzw, RoundTrips)
@@ -123,7 +122,8 @@ TEST(Lzw, RoundTrips)
             noise.push_back(uint8_t(rng()));
             few.push_back(uint8_t(rng() % 3));
         }
-        while (runs.size() < len) runs.insert(runs.end(), std::min<size_t>(len - runs.size(), 1 + rng() % 50), uint8_t(rng() % 4));
+        while (runs.size() < len)
+            runs.insert(runs.end(), std::min<size_t>(len - runs.size(), 1 + rng() % 50), uint8_t(rng() % 4));
         check(noise);
         check(few);
         check(runs);

@@ -106,9 +106,9 @@ TEST(HexFormatting, UpperCaseDigits)
     EXPECT_EQ(bytetohex(0xAB), "AB");
     EXPECT_EQ(bytetohex(0x1FE), "FE");
     EXPECT_EQ(bytetohex(-1), "FF");
-    EXPECT_EQ(stringOf(uint16tohexbinary(0x12ABCDEF)), "CDEF");
-    EXPECT_EQ(stringOf(uint16tohexbinary(5)), "0005");
-    EXPECT_EQ(stringOf(uint32tohexbinary(0x1234ABCDEF)), "34ABCDEF");
+    EXPECT_EQ(stringof(uint16tohexbinary(0x12ABCDEF)), "CDEF");
+    EXPECT_EQ(stringof(uint16tohexbinary(5)), "0005");
+    EXPECT_EQ(stringof(uint32tohexbinary(0x1234ABCDEF)), "34ABCDEF");
     EXPECT_EQ(uint32tohex(255), "000000FF");
     EXPECT_EQ(uint32tohex(-1), "FFFFFFFF");
 }

@@ -25,14 +25,27 @@ TEST(Packing, Fixtures)
         {"mono one row", binarybooltopackedbool, {1, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1}, 12, {0x81, 0xF0}, {}},
         {"mono two rows", binarybooltopackedbool, {1, 1, 1, 1, 1, 0, 0, 0, 0, 1}, 5, {0xF8, 0x08}, {}},
         {"mono any non-zero byte is set", binarybooltopackedbool, {2, 0, 255, 0, 128, 0, 1, 0}, 8, {0xAA}, {}},
-        {"mono incomplete last row", binarybooltopackedbool, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1}, 16, {0xFF, 0xC0},
+        {"mono incomplete last row",
+         binarybooltopackedbool,
+         {1, 1, 1, 1, 1, 1, 1, 1, 1, 1},
+         16,
+         {0xFF, 0xC0},
          {"binarybooltopackedbool: Appending one Byte = 192"}},
         {"mono incomplete row ends on a group", binarybooltopackedbool, ByteArray(8, 1), 16, {0xFF}, {}},
-        {"mono width beyond the data", binarybooltopackedbool, {1, 0, 1}, int64_t(1) << 62, {0xA0},
+        {"mono width beyond the data",
+         binarybooltopackedbool,
+         {1, 0, 1},
+         int64_t(1) << 62,
+         {0xA0},
          {"binarybooltopackedbool: Appending one Byte = 160"}},
         {"unpack mono", packedbooltobinarybool, {0xFF, 0xFF}, 12, ByteArray(12, 1), {}},
         {"unpack mono two rows", packedbooltobinarybool, {0xFF, 0xFF}, 3, ByteArray(6, 1), {}},
-        {"unpack mono incomplete row", packedbooltobinarybool, {0xF0, 0x81, 0x01}, 10, {1, 1, 1, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 1}, {}},
+        {"unpack mono incomplete row",
+         packedbooltobinarybool,
+         {0xF0, 0x81, 0x01},
+         10,
+         {1, 1, 1, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 1},
+         {}},
         {"nibbles", binarynibbletopackednibble, {1, 2, 3}, 3, {0x12, 0x30}, {}},
         {"nibbles incomplete row", binarynibbletopackednibble, {1, 2, 3}, 2, {0x12}, {}},
         {"nibbles high bits dropped", binarynibbletopackednibble, {0xF1, 0x32, 0x23, 0x44}, 2, {0x12, 0x34}, {}},
@@ -44,7 +57,12 @@ TEST(Packing, Fixtures)
         {"width 0", binarybooltopackedbool, {1}, 0, {}, {"binarybooltopackedbool: Width below 1."}},
         {"negative width", packedbooltobinarybool, {1}, -3, {}, {"packedbooltobinarybool: Width below 1."}},
         {"nibble width 0", binarynibbletopackednibble, {1}, 0, {}, {"binarynibbletopackednibble: Width below 1."}},
-        {"unpack nibble width 0", packednibbletobinarynibble, {1}, 0, {}, {"packednibbletobinarynibble: Width below 1."}},
+        {"unpack nibble width 0",
+         packednibbletobinarynibble,
+         {1},
+         0,
+         {},
+         {"packednibbletobinarynibble: Width below 1."}},
     };
     for (const auto& c : cases) {
         LogCapture log;
@@ -171,7 +189,8 @@ TEST(Packing, MatchesPlainModel)
     std::mt19937 rng(11);
     LogCapture log;  // incomplete monochrome rows log their last byte
     for (size_t width = 1; width <= 130; ++width) {
-        for (size_t length : {width, 2 * width, 3 * width - 1, 3 * width + 5, 3 * width + 17, size_t(100), size_t(301)}) {
+        for (size_t length :
+             {width, 2 * width, 3 * width - 1, 3 * width + 5, 3 * width + 17, size_t(100), size_t(301)}) {
             ByteArray pixels(length);
             for (auto& b : pixels) {
                 const unsigned r = rng() % 4;
@@ -179,9 +198,11 @@ TEST(Packing, MatchesPlainModel)
             }
             const auto w = int64_t(width);
             ASSERT_EQ(binarybooltopackedbool(pixels, w), model::packBool(pixels, width)) << width << " " << length;
-            ASSERT_EQ(binarynibbletopackednibble(pixels, w), model::packNibbles(pixels, width)) << width << " " << length;
+            ASSERT_EQ(binarynibbletopackednibble(pixels, w), model::packNibbles(pixels, width))
+                << width << " " << length;
             ASSERT_EQ(packedbooltobinarybool(pixels, w), model::unpackBool(pixels, width)) << width << " " << length;
-            ASSERT_EQ(packednibbletobinarynibble(pixels, w), model::unpackNibbles(pixels, width)) << width << " " << length;
+            ASSERT_EQ(packednibbletobinarynibble(pixels, w), model::unpackNibbles(pixels, width))
+                << width << " " << length;
             log.clear();
         }
     }

@@ -8,16 +8,16 @@
 
 TEST(Pasteboard, PictureComesFromThePlatform)
 {
-    installPlatform(nullptr);
+    installplatform(nullptr);
     EXPECT_FALSE(getimagefrompasteboard().has_value());
 
     HeadlessPlatform headless;
-    installPlatform(&headless);
+    installplatform(&headless);
     headless.clearPasteboard();
     EXPECT_FALSE(getimagefrompasteboard().has_value());
     headless.setPasteboardPicture(PlatformPicture{2, 1, {0xFF112233u, 0x80000000u}});
     auto got = getimagefrompasteboard();
-    installPlatform(nullptr);
+    installplatform(nullptr);
     ASSERT_TRUE(got.has_value());
     EXPECT_EQ(got->Width, 2);
     EXPECT_EQ(got->Height, 1);

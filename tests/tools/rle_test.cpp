@@ -67,7 +67,8 @@ void expectReversible(const Width& c, const ByteArray& x)
     // A pass-through input that claims more than the limit is an encoder
     // output of something that large (a 241 command in canonical form).
     if (back != x && !overflow) {
-        ASSERT_EQ(c.encode(back), x) << "width " << c.w << ": pass-through input decoded although it is "
+        ASSERT_EQ(c.encode(back), x) << "width " << c.w
+                                     << ": pass-through input decoded although it is "
                                         "no encoder output, length "
                                      << x.size();
     }
@@ -82,7 +83,10 @@ namespace model {
 std::string encoderName(int w) { return "binary" + std::to_string(8 * w) + "torle"; }
 std::string decoderName(int w) { return "rletobinary" + std::to_string(8 * w); }
 
-ByteArray element(const ByteArray& x, size_t i, int w) { return ByteArray(x.begin() + long(i), x.begin() + long(i) + w); }
+ByteArray element(const ByteArray& x, size_t i, int w)
+{
+    return ByteArray(x.begin() + long(i), x.begin() + long(i) + w);
+}
 
 uint32_t candidate(const ByteArray& e)
 {
@@ -109,11 +113,14 @@ ByteArray encode(const ByteArray& x, int w, std::vector<std::string>& log, int64
         }
     }
     if (forced >= 0) c = uint32_t(forced);
-    if (w == 2) log.push_back("binary16torle: " + std::to_string(counts[c]) + " elements found: " + std::to_string(c) + ".");
+    if (w == 2)
+        log.push_back("binary16torle: " + std::to_string(counts[c]) + " elements found: " + std::to_string(c) + ".");
     if (w == 3) {
-        log.push_back("binary24torle: " + std::to_string(counts[c]) + " elements found: $" + stringOf(uint16tohexbinary(c)) + ".");
+        log.push_back("binary24torle: " + std::to_string(counts[c]) + " elements found: $" +
+                      stringof(uint16tohexbinary(c)) + ".");
     }
-    if (w == 4) log.push_back("binary32torle: " + std::to_string(counts[c]) + " elements found: $" + std::to_string(c) + ".");
+    if (w == 4)
+        log.push_back("binary32torle: " + std::to_string(counts[c]) + " elements found: $" + std::to_string(c) + ".");
     ByteArray m;
     if (w == 1) m = {uint8_t(c)};
     if (w == 2) m = {uint8_t(c >> 8), uint8_t(c)};
@@ -413,7 +420,8 @@ TEST(Rle, FormCheckOfLongStreamsMatchesPlainModel)
             // Runs of four as literals, and run commands with one more
             // element of their value as a literal after or before them.
             for (size_t i = w; i + 2 * w + 1 <= s.size(); ++i) {
-                if (std::equal(s.begin(), s.begin() + long(w), s.begin() + long(i)) && s[i + w] >= 4 && s[i + w] <= 238) {
+                if (std::equal(s.begin(), s.begin() + long(w), s.begin() + long(i)) && s[i + w] >= 4 &&
+                    s[i + w] <= 238) {
                     const ByteArray v(s.begin() + long(i + w + 1), s.begin() + long(i + 2 * w + 1));
                     if (s[i + w] == 4) {
                         streams.push_back(cat({ByteArray(s.begin(), s.begin() + long(i)), repeat(v, 4),
@@ -434,7 +442,8 @@ TEST(Rle, FormCheckOfLongStreamsMatchesPlainModel)
                 if (encodableLength(t.size(), c.w)) continue;
                 std::vector<std::string> expectedLog, encodeLog;
                 ByteArray expected = model::decode(t, c.w, expectedLog);
-                const bool isOutput = encodableLength(expected.size(), c.w) && model::encode(expected, c.w, encodeLog) == t;
+                const bool isOutput =
+                    encodableLength(expected.size(), c.w) && model::encode(expected, c.w, encodeLog) == t;
                 if (!isOutput) {
                     expected = t;
                     expectedLog.clear();
@@ -533,15 +542,25 @@ TEST(Rle, EncoderFixtures)
         {"run of 240", 1, ByteArray(240, 9), {0, 0, 240, 0, 240, 9}, {}},
         {"run of 65535", 1, ByteArray(65535, 9), {0, 0, 240, 255, 255, 9}, {}},
         {"run of 65536", 1, ByteArray(65536, 9), {0, 0, 241, 0, 1, 0, 0, 9}, {}},
-        {"sixteen FF 32", 4, ByteArray(16, 0xFF),
+        {"sixteen FF 32",
+         4,
+         ByteArray(16, 0xFF),
          {0x55, 0x00, 0x00, 0x55, 0x55, 0x00, 0x00, 0x55, 0x04, 0xFF, 0xFF, 0xFF, 0xFF},
          {"binary32torle: 0 elements found: $0."}},
         {"run 16", 2, repeat({0, 0}, 5), {0, 1, 0, 1, 5, 0, 0}, {"binary16torle: 0 elements found: 1."}},
-        {"literals 16", 2, {0, 1, 0, 2, 0, 3, 0, 4}, {0, 0, 0, 1, 0, 2, 0, 3, 0, 4},
+        {"literals 16",
+         2,
+         {0, 1, 0, 2, 0, 3, 0, 4},
+         {0, 0, 0, 1, 0, 2, 0, 3, 0, 4},
          {"binary16torle: 0 elements found: 0."}},
-        {"run 24", 3, repeat({0, 0, 9}, 4), {0, 1, 0x55, 0, 1, 0x55, 4, 0, 0, 9},
+        {"run 24",
+         3,
+         repeat({0, 0, 9}, 4),
+         {0, 1, 0x55, 0, 1, 0x55, 4, 0, 0, 9},
          {"binary24torle: Size 12 bytes.", "binary24torle: 0 elements found: $0001."}},
-        {"two runs 32", 4, cat({repeat({1, 0, 0, 1}, 300), repeat({2, 0, 1, 2}, 4)}),
+        {"two runs 32",
+         4,
+         cat({repeat({1, 0, 0, 1}, 300), repeat({2, 0, 1, 2}, 4)}),
          {0x55, 0, 2, 0x55, 0x55, 0, 2, 0x55, 240, 1, 44, 1, 0, 0, 1, 0x55, 0, 2, 0x55, 4, 2, 0, 1, 2},
          {"binary32torle: 0 elements found: $2."}},
     };
@@ -563,7 +582,7 @@ TEST(Rle, MarkerElementInDataIsEncodedAsCommand)
         LogCapture log;
         const ByteArray out = binary16torle(in);
         EXPECT_EQ(log.lines(), (std::vector<std::string>{"binary16torle: 1 elements found: 1.",
-                                                          "binary16torle: 1 elements appended."}));
+                                                         "binary16torle: 1 elements appended."}));
         ASSERT_GE(out.size(), 9u);
         EXPECT_EQ(ByteArray(out.begin(), out.begin() + 9), (ByteArray{0, 1, 0, 0, 0, 0, 0, 1, 1}));
         EXPECT_EQ(out.size(), in.size() + 3);
@@ -597,14 +616,14 @@ TEST(Rle, MarkerElementInDataIsEncodedAsCommand)
         }
         LogCapture log;
         const ByteArray out = binary32torle(in);
-        EXPECT_EQ(log.lines(),
-                  (std::vector<std::string>{"binary32torle: 6 elements found: $0.", "binary32torle: 1 elements appended.",
-                                            "binary32torle: 2 elements appended.", "binary32torle: 3 elements appended."}));
+        EXPECT_EQ(log.lines(), (std::vector<std::string>{
+                                   "binary32torle: 6 elements found: $0.", "binary32torle: 1 elements appended.",
+                                   "binary32torle: 2 elements appended.", "binary32torle: 3 elements appended."}));
         log.clear();
         EXPECT_EQ(rletobinary32(out), in);
         EXPECT_EQ(log.lines(), (std::vector<std::string>{"rletobinary32: Appending 1 elements.",
-                                                          "rletobinary32: Appending 2 elements.",
-                                                          "rletobinary32: Appending 3 elements."}));
+                                                         "rletobinary32: Appending 2 elements.",
+                                                         "rletobinary32: Appending 3 elements."}));
     }
 }
 
@@ -625,19 +644,28 @@ TEST(Rle, DecoderFixtures)
         {"long count", 1, {0, 0, 241, 0, 0, 0, 5, 7}, {7, 7, 7, 7, 7}, {"rletobinary8: Decode LongInt count"}},
         {"zero long count", 1, {0, 0, 241, 0, 0, 0, 0, 7, 3}, {3}, {"rletobinary8: Decode LongInt count"}},
         {"zero 240 count", 1, {0, 0, 240, 0, 0, 7, 3}, {3}, {}},
-        {"long count 16", 2, {0, 0, 0, 0, 241, 0, 0, 0, 2, 1, 2, 0, 0, 0}, {1, 2, 1, 2},
+        {"long count 16",
+         2,
+         {0, 0, 0, 0, 241, 0, 0, 0, 2, 1, 2, 0, 0, 0},
+         {1, 2, 1, 2},
          {"rletobinary16: Decode LongInt count.", "rletobinary16: Repeat count cannot be zero."}},
-        {"zero 24 with neighbourhood", 3,
+        {"zero 24 with neighbourhood",
+         3,
          {0x10, 0x20, 0x55, 1, 2, 3, 4, 5, 6, 0x10, 0x20, 0x55, 0, 0x10, 0x20, 0x55, 0xF1, 0, 0, 0, 2, 7, 8, 9},
          {1, 2, 3, 4, 5, 6, 7, 8, 9, 7, 8, 9},
          {"rletobinary24: Repeat count cannot be zero.", "rletobinary24: 05 0610 20 55", "rletobinary24: 00",
           "rletobinary24: 10 2055 F1 00", "rletobinary24: Decode LongInt count."}},
-        {"zero 24 at the end", 3, {0x10, 0x20, 0x55, 0x10, 0x20, 0x55, 0, 0x10, 0x20, 0x55, 0, 0xAB}, {},
+        {"zero 24 at the end",
+         3,
+         {0x10, 0x20, 0x55, 0x10, 0x20, 0x55, 0, 0x10, 0x20, 0x55, 0, 0xAB},
+         {},
          {"rletobinary24: Repeat count cannot be zero.", "rletobinary24: 20 5510 20 55", "rletobinary24: 00",
-          "rletobinary24: 10 2055 00 AB", "rletobinary24: Repeat count cannot be zero.",
-          "rletobinary24: 55 0010 20 55", "rletobinary24: 00", "rletobinary24: AB"}},
-        {"illegal 32 and 240 form", 4,
-         {0x55, 0, 0, 0x55, 0x55, 0, 0, 0x55, 0xF5, 0x55, 0, 0, 0x55, 240, 0, 240, 1, 2, 3, 4}, repeat({1, 2, 3, 4}, 240),
+          "rletobinary24: 10 2055 00 AB", "rletobinary24: Repeat count cannot be zero.", "rletobinary24: 55 0010 20 55",
+          "rletobinary24: 00", "rletobinary24: AB"}},
+        {"illegal 32 and 240 form",
+         4,
+         {0x55, 0, 0, 0x55, 0x55, 0, 0, 0x55, 0xF5, 0x55, 0, 0, 0x55, 240, 0, 240, 1, 2, 3, 4},
+         repeat({1, 2, 3, 4}, 240),
          {"rletobinary32: Illegal command ($F5)"}},
         // Commands cut off by the end are dropped without a word, the 241
         // command included; so is a marker without a command byte.
@@ -646,7 +674,10 @@ TEST(Rle, DecoderFixtures)
         {"cut counted", 1, {0, 1, 2, 0, 5}, {1, 2}, {}},
         {"cut 240", 2, {0, 0, 1, 1, 2, 2, 0, 0, 240, 1, 0, 3}, {1, 1, 2, 2}, {}},
         {"lone marker", 1, {0, 1, 2, 0}, {1, 2}, {}},
-        {"partial element", 4, {9, 9, 9, 9, 9, 9, 9, 9, 0, 1, 2, 3, 4, 5, 6, 7, 8, 1, 2, 3}, {1, 2, 3, 4, 5, 6, 7, 8},
+        {"partial element",
+         4,
+         {9, 9, 9, 9, 9, 9, 9, 9, 0, 1, 2, 3, 4, 5, 6, 7, 8, 1, 2, 3},
+         {1, 2, 3, 4, 5, 6, 7, 8},
          {"rletobinary32: Repeat count cannot be zero."}},
         // Lengths the encoder passes through: decoded only when they are
         // exactly an encoder output.
@@ -657,9 +688,16 @@ TEST(Rle, DecoderFixtures)
         {"encoder output 16", 2, {0, 1, 0, 1, 5, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {}},
         {"nine bytes 16", 2, {1, 2, 3, 4, 5, 6, 7, 8, 9}, {1, 2, 3, 4, 5, 6, 7, 8, 9}, {}},
         {"illegal in short 16", 2, {0, 0, 0, 0, 245}, {0, 0, 0, 0, 245}, {}},
-        {"encoder output 32", 4, {0x55, 0, 0, 0x55, 0x55, 0, 0, 0x55, 4, 0xFF, 0xFF, 0xFF, 0xFF}, ByteArray(16, 0xFF), {}},
-        {"long count short 32", 4, {0x55, 0, 0, 0x55, 0x55, 0, 0, 0x55, 241, 0, 0, 0, 5, 1, 2, 3, 4},
-         {0x55, 0, 0, 0x55, 0x55, 0, 0, 0x55, 241, 0, 0, 0, 5, 1, 2, 3, 4}, {}},
+        {"encoder output 32",
+         4,
+         {0x55, 0, 0, 0x55, 0x55, 0, 0, 0x55, 4, 0xFF, 0xFF, 0xFF, 0xFF},
+         ByteArray(16, 0xFF),
+         {}},
+        {"long count short 32",
+         4,
+         {0x55, 0, 0, 0x55, 0x55, 0, 0, 0x55, 241, 0, 0, 0, 5, 1, 2, 3, 4},
+         {0x55, 0, 0, 0x55, 0x55, 0, 0, 0x55, 241, 0, 0, 0, 5, 1, 2, 3, 4},
+         {}},
     };
     for (const auto& c : cases) {
         LogCapture log;
@@ -783,7 +821,8 @@ TEST(Rle, RoundTripsOfRandomData)
                         ByteArray e(w);
                         for (auto& b : e) b = values[rng() % 4];
                         const size_t run = 1 + rng() % (rng() % 4 == 0 ? 300 : 6);
-                        for (size_t k = 0; k < run && x.size() < elements * w; ++k) x.insert(x.end(), e.begin(), e.end());
+                        for (size_t k = 0; k < run && x.size() < elements * w; ++k)
+                            x.insert(x.end(), e.begin(), e.end());
                     }
                 } else if (kind == 2) {
                     // Bytes of a few values and a ragged end.

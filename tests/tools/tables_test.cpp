@@ -58,10 +58,14 @@ TEST(KpTables, EntriesMatchTheLatin1Rules)
     for (int c = 0; c < 256; ++c) {
         int64_t v = hexvaluetable()[c];
         if (v >= 0) ++valid;
-        if (c >= '0' && c <= '9') EXPECT_EQ(v, c - '0');
-        else if (c >= 'a' && c <= 'f') EXPECT_EQ(v, c - 'a' + 10);
-        else if (c >= 'A' && c <= 'F') EXPECT_EQ(v, c - 'A' + 10);
-        else EXPECT_EQ(v, -1) << "code " << c;
+        if (c >= '0' && c <= '9')
+            EXPECT_EQ(v, c - '0');
+        else if (c >= 'a' && c <= 'f')
+            EXPECT_EQ(v, c - 'a' + 10);
+        else if (c >= 'A' && c <= 'F')
+            EXPECT_EQ(v, c - 'A' + 10);
+        else
+            EXPECT_EQ(v, -1) << "code " << c;
     }
     EXPECT_EQ(valid, 22);
     EXPECT_EQ(hexvaluetable()['g'], -1);

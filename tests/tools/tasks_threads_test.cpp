@@ -60,7 +60,8 @@ TEST(TaskGraph, IndependentTasksRunSideBySide)
     for (int k = 0; k < 2; ++k) {
         graph.add([&, k] {
             ++started;
-            for (int i = 0; i < 2000 && started.load() < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            for (int i = 0; i < 2000 && started.load() < 2; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
             together[k] = started.load() == 2;
         });
     }

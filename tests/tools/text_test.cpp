@@ -33,7 +33,7 @@ TEST(TextToString, EscapesAndLatin1Bytes)
     };
     const Case cases[] = {
         {{}, ""},
-        {bytesOf("Hallo"), "Hallo"},
+        {bytesof("Hallo"), "Hallo"},
         // ESC 0 0 E 4 GS is one character, U+00E4.
         {{27, '0', '0', 'E', '4', 29}, "\u00E4"},
         {{27, '0', '0', 'e', '4', 29}, "\u00E4"},
@@ -50,7 +50,9 @@ TEST(TextToString, EscapesAndLatin1Bytes)
         {{27, '1', 'x', '0', '0', 29}, "\u0F00"},
         // Bytes 128..255 are Latin-1 characters.
         {{0xE4, 0xFF, 0x80}, "\u00E4\u00FF\u0080"},
-        {{'a', 27, 27, '0', '0', '4', '1', 29}, "a\x1B" "A"},
+        {{'a', 27, 27, '0', '0', '4', '1', 29},
+         "a\x1B"
+         "A"},
     };
     for (const auto& c : cases) EXPECT_EQ(texttostring(c.bytes), c.expected);
 }
@@ -62,9 +64,9 @@ TEST(CompareText, FirstDifferingByteThenLength)
         int64_t expected;
     };
     const Case cases[] = {
-        {{}, {}, 0},          {{1}, {1}, 0},        {{1}, {2}, -1},       {{2}, {1}, 1},
-        {{1, 2}, {1}, 1},     {{1}, {1, 2}, -1},    {{}, {0}, -1},        {{0x80}, {0x7F}, 1},
-        {{0xFF, 0}, {0xFF, 1}, -1},
+        {{}, {}, 0},   {{1}, {1}, 0},       {{1}, {2}, -1},
+        {{2}, {1}, 1}, {{1, 2}, {1}, 1},    {{1}, {1, 2}, -1},
+        {{}, {0}, -1}, {{0x80}, {0x7F}, 1}, {{0xFF, 0}, {0xFF, 1}, -1},
     };
     for (const auto& c : cases) EXPECT_EQ(comparetext(c.a, c.b), c.expected);
 }

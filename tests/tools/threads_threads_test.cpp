@@ -47,8 +47,8 @@ private:
 // Installs a platform for one test and removes it again.
 class PlatformScope {
 public:
-    explicit PlatformScope(Platform* p) { installPlatform(p); }
-    ~PlatformScope() { installPlatform(nullptr); }
+    explicit PlatformScope(Platform* p) { installplatform(p); }
+    ~PlatformScope() { installplatform(nullptr); }
 };
 
 // Asks for the thread number on `count` fresh threads, each twice.
@@ -144,7 +144,7 @@ TEST(BackgroundProcess, HandsTheRoutineToThePlatform)
 
 TEST(BackgroundProcess, RunsWithoutAPlatform)
 {
-    installPlatform(nullptr);
+    installplatform(nullptr);
     std::atomic<bool> ran{false};
     startbackgroundprocess([&ran] { ran = true; });
     EXPECT_TRUE(waitFor(ran));

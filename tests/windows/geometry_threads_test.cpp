@@ -33,10 +33,9 @@ TEST_F(GeometryTest, SelectorsOfAProgramWindow)
         int64_t selector, value;
     };
     // The headless window sits at (100, 100) on a 1920 x 1080 screen.
-    std::vector<Case> cases = {{0, 1},    {1, 1},     {2, -1},  {3, -1},   {4, -1},   {5, -1},  {6, -1},
-                               {7, -1},   {8, 640},   {9, 400}, {10, 640}, {11, 400}, {12, 428}, {13, 100},
-                               {14, 552}, {15, 1920}, {16, 1080}, {17, 28}, {18, 0},  {19, 0},   {20, 100},
-                               {21, 0},   {-1, 0}};
+    std::vector<Case> cases = {{0, 1},     {1, 1},   {2, -1},   {3, -1},   {4, -1},   {5, -1},   {6, -1},   {7, -1},
+                               {8, 640},   {9, 400}, {10, 640}, {11, 400}, {12, 428}, {13, 100}, {14, 552}, {15, 1920},
+                               {16, 1080}, {17, 28}, {18, 0},   {19, 0},   {20, 100}, {21, 0},   {-1, 0}};
     LogCapture log;
     for (const Case& c : cases) EXPECT_EQ(t_WindowPos(0, c.selector), c.value) << c.selector;
     EXPECT_TRUE(log.lines().empty());
@@ -48,8 +47,8 @@ TEST_F(GeometryTest, SelectorsOfNamedWindowsAndUnknownNumbers)
     struct Case {
         int64_t selector, value;
     };
-    std::vector<Case> cases = {{0, 0},   {1, 0},   {2, 499}, {3, 399}, {4, 500}, {5, 400}, {6, 500}, {7, 400},
-                               {8, 500}, {9, 372}, {10, 500}, {11, 372}, {12, 400}, {17, 28}, {18, 0}, {19, 0}};
+    std::vector<Case> cases = {{0, 0},   {1, 0},   {2, 499},  {3, 399},  {4, 500},  {5, 400}, {6, 500}, {7, 400},
+                               {8, 500}, {9, 372}, {10, 500}, {11, 372}, {12, 400}, {17, 28}, {18, 0},  {19, 0}};
     for (const Case& c : cases) EXPECT_EQ(t_WindowPos(9, c.selector), c.value) << c.selector;
 
     LogCapture log;
@@ -62,7 +61,7 @@ TEST_F(GeometryTest, ProgramWindowSelectorsBeforeReadyComeFromThePlatform)
     LogCapture quiet;
     t_ResetRuntimeForTesting();
     EXPECT_EQ(t_WindowPos(2, 0), 0);
-    EXPECT_EQ(t_WindowPos(2, 8), 640);   // the headless frame is 640 x 428
+    EXPECT_EQ(t_WindowPos(2, 8), 640);  // the headless frame is 640 x 428
     EXPECT_EQ(t_WindowPos(2, 9), 400);
     EXPECT_EQ(t_WindowPos(2, 17), 28);
 }
@@ -71,7 +70,7 @@ TEST_F(GeometryTest, SizeWithAllKeptRestoresTheViewFromTheRecord)
 {
     open(1, 320, 200, 10, 5);
     PlatformView v = t_ViewOfWindow(1);
-    onMainSync([&] { hp_.setViewSize(v, 17, 19); });
+    onmainsync([&] { hp_.setViewSize(v, 17, 19); });
     auto before = hp_.windowStateOf(1).Frame;
     t_WindowSize(1, -1, -1, -1, -1);
     auto after = hp_.windowStateOf(1).Frame;
@@ -194,8 +193,9 @@ TEST_F(GeometryTest, EveryOperationReportsAMissingWindow)
     t_WindowTitleVisible(13, true);
     t_WindowVisible(255, true);
     t_WindowFront(14);
-    EXPECT_EQ(log.lines(), (Lines{"t_WindowTitle: Window does not exist.", "t_WindowTitleVisible: Window does not exist.",
-                                  "t_WindowVisible: Window does not exist.", "t_WindowFront: Window does not exist."}));
+    EXPECT_EQ(log.lines(),
+              (Lines{"t_WindowTitle: Window does not exist.", "t_WindowTitleVisible: Window does not exist.",
+                     "t_WindowVisible: Window does not exist.", "t_WindowFront: Window does not exist."}));
     EXPECT_EQ(hp_.offMainThreadCalls(), 0);
 }
 

@@ -39,9 +39,9 @@ TEST_F(ImageTest, FreshWindowsRenderOpaqueBlack)
         EXPECT_EQ(picture->Width, 64);
         EXPECT_EQ(picture->Height, 32);
         ASSERT_EQ(picture->Pixels.size(), 64u * 32u);
-        EXPECT_TRUE(std::all_of(picture->Pixels.begin(), picture->Pixels.end(),
-                                [](uint32_t p) { return p == 0xFF000000u; }))
-            << depth;
+        EXPECT_TRUE(std::all_of(picture->Pixels.begin(), picture->Pixels.end(), [](uint32_t p) {
+            return p == 0xFF000000u;
+        })) << depth;
     }
 }
 
@@ -49,7 +49,7 @@ TEST_F(ImageTest, PixelsOfEachDepth)
 {
     struct Case {
         int64_t depth;
-        std::vector<uint8_t> first;  // bytes at the block start
+        std::vector<uint8_t> first;    // bytes at the block start
         std::vector<uint32_t> pixels;  // the first pixels of row 0
         int64_t lastOffset;            // offset of the last pixel's first byte
         std::vector<uint8_t> last;
@@ -57,11 +57,20 @@ TEST_F(ImageTest, PixelsOfEachDepth)
     };
     const int64_t n = 64 * 32;
     std::vector<Case> cases = {
-        {1, {0x80}, {0xFFFFFFFF, 0xFF000000, 0xFF000000, 0xFF000000, 0xFF000000, 0xFF000000, 0xFF000000, 0xFF000000},
-         (n - 1) / 8, {0x01}, 0xFFFFFFFF},
+        {1,
+         {0x80},
+         {0xFFFFFFFF, 0xFF000000, 0xFF000000, 0xFF000000, 0xFF000000, 0xFF000000, 0xFF000000, 0xFF000000},
+         (n - 1) / 8,
+         {0x01},
+         0xFFFFFFFF},
         {4, {0x1F}, {0xFFFF0000, 0xFFFFFFFF, 0xFF000000}, (n - 1) / 2, {0x0E}, 0xFF00FFFF},
         {8, {0x7F, 0x00, 0xFF}, {0xFF7F7F7F, 0xFF000000, 0xFFFFFFFF}, n - 1, {0x10}, 0xFF101010},
-        {16, {0x00, 200, 0xFF, 200, 0x12, 0x34}, {0xFFC8C8C8, 0xFFC8C8C8, 0xFF343434}, 2 * (n - 1), {9, 10}, 0xFF0A0A0A},
+        {16,
+         {0x00, 200, 0xFF, 200, 0x12, 0x34},
+         {0xFFC8C8C8, 0xFFC8C8C8, 0xFF343434},
+         2 * (n - 1),
+         {9, 10},
+         0xFF0A0A0A},
         {24, {1, 2, 3, 0xFF, 0x80, 0}, {0xFF010203, 0xFFFF8000}, 3 * (n - 1), {7, 8, 9}, 0xFF070809},
         {32, {0, 1, 2, 3, 0x55, 0xAA, 0xBB, 0xCC}, {0xFF010203, 0xFFAABBCC}, 4 * (n - 1), {0, 4, 5, 6}, 0xFF040506},
     };

@@ -28,9 +28,19 @@ TEST_F(RuntimeTest, InitMemoryBuildsEverythingOnceAndTrimsTheMenus)
     t_InitMemory();  // a second call does nothing and logs nothing
     const std::string notFound = "t_MenuItemIndex: Menu not found.";
     // The headless menu bar is German, so every English look-up misses.
-    Lines expected = {"t_InitMemory: Start.", notFound, notFound, notFound, notFound, notFound,
-                      "t_MenuItemTitle: Menu not found.", "t_MenuItemDelete: Menu not found.", notFound,
-                      notFound, "*** Found Fenster Menu Item Vollbildmodus", notFound, "t_InitMemory: End."};
+    Lines expected = {"t_InitMemory: Start.",
+                      notFound,
+                      notFound,
+                      notFound,
+                      notFound,
+                      notFound,
+                      "t_MenuItemTitle: Menu not found.",
+                      "t_MenuItemDelete: Menu not found.",
+                      notFound,
+                      notFound,
+                      "*** Found Fenster Menu Item Vollbildmodus",
+                      notFound,
+                      "t_InitMemory: End."};
     EXPECT_EQ(log.lines(), expected);
     EXPECT_TRUE(t_IsReady());
 
@@ -118,13 +128,22 @@ TEST_F(RuntimeTest, MenuOperationsReportMissingMenusAndPositions)
 TEST_F(RuntimeTest, EnglishMenuBarReportsTheGermanLookUps)
 {
     hp_.setMenuBar({{"Edit", {menuItem("Copy", 110), menuItem("Special Characters\u2026", 0)}},
-                   {"Window", {menuItem("Tile Window to Left of Screen", 0)}}});
+                    {"Window", {menuItem("Tile Window to Left of Screen", 0)}}});
     LogCapture log;
     t_MemoryReady();
     const std::string notFound = "t_MenuItemIndex: Menu not found.";
-    Lines expected = {"t_InitMemory: Start.", notFound, notFound, notFound, notFound, notFound,
-                      "t_MenuItemTitle: Menu not found.", "t_MenuItemDelete: Menu not found.", notFound,
-                      "*** Found Window Menu Item Tile Window to Left of Screen", notFound, notFound,
+    Lines expected = {"t_InitMemory: Start.",
+                      notFound,
+                      notFound,
+                      notFound,
+                      notFound,
+                      notFound,
+                      "t_MenuItemTitle: Menu not found.",
+                      "t_MenuItemDelete: Menu not found.",
+                      notFound,
+                      "*** Found Window Menu Item Tile Window to Left of Screen",
+                      notFound,
+                      notFound,
                       "t_InitMemory: End."};
     EXPECT_EQ(log.lines(), expected);
     ASSERT_EQ(menuOf("Edit").size(), 1u);

@@ -49,6 +49,6 @@ protected:
     // The items of a menu, read on the main thread as the runtime would.
     std::vector<PlatformMenuItem> menuOf(const std::string& title)
     {
-        return onMainSync([&] { return hp_.menuItems(title); });
+        return onmainsync([&] { return hp_.menuItems(title); });
     }
 };

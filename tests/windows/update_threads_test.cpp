@@ -46,7 +46,7 @@ TEST_F(UpdateTest, MarksOnlyWindowsThatAskForIt)
     open(0, false);
     open(1, true);
     open(2, true);
-    t_Store(t_WindowRecord(1).RefreshRate, 0);  // every pass
+    t_Store(t_WindowRecord(1).RefreshRate, 0);        // every pass
     t_Store(t_WindowRecord(2).VerticalBlank, false);  // held back while "rendering"
     // The process may already have marked window 2 once between its set-up
     // and the store above; from here on it must leave it alone.
@@ -132,16 +132,16 @@ TEST_F(UpdateTest, MissingViewsAreReported)
     t_Store(t_WindowRecord(4).RefreshRate, 0);
     waitPasses(3);
     auto lines = log.lines();
-    EXPECT_NE(std::find(lines.begin(), lines.end(),
-                        "t_WindowAutoUpdateProcess: Window #4 view is nil, resource undefined."),
-              lines.end());
+    EXPECT_NE(
+        std::find(lines.begin(), lines.end(), "t_WindowAutoUpdateProcess: Window #4 view is nil, resource undefined."),
+        lines.end());
 
     hp_.removeProgramView(5);
     LogCapture direct;
     t_WindowUpdate(5, true);
     t_WindowUpdate(8, false);
     EXPECT_EQ(withoutUpdateProcess(direct.lines()), (Lines{"t_WindowUpdate: Window #5 view is nil, resource undefined.",
-                                     "t_WindowUpdate: Window is not a graphic window."}));
+                                                           "t_WindowUpdate: Window is not a graphic window."}));
 }
 
 TEST_F(UpdateTest, NothingBeforeTheRuntimeIsReady)

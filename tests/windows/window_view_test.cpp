@@ -36,13 +36,13 @@ TEST(WindowView, FitShowsTheWholeGraphicCentredAndSmallOnesAtOneToOne)
         t_ViewRect shown;
     };
     const Case cases[] = {
-        {4000, 3000, 640, 420, 0.14, {40, 0, 560, 420}},      // a photo in a graphic window
-        {3000, 2000, 640, 420, 0.21, {5, 0, 630, 420}},       // wider than the window's shape
+        {4000, 3000, 640, 420, 0.14, {40, 0, 560, 420}},  // a photo in a graphic window
+        {3000, 2000, 640, 420, 0.21, {5, 0, 630, 420}},   // wider than the window's shape
         {12000, 12000, 640, 400, 1.0 / 30, {120, 0, 400, 400}},
-        {5000, 100, 500, 400, 0.1, {0, 195, 500, 10}},        // a thin strip
-        {100, 50, 640, 420, 1, {270, 185, 100, 50}},          // smaller: 1 : 1, not enlarged
+        {5000, 100, 500, 400, 0.1, {0, 195, 500, 10}},  // a thin strip
+        {100, 50, 640, 420, 1, {270, 185, 100, 50}},    // smaller: 1 : 1, not enlarged
         {640, 420, 640, 420, 1, {0, 0, 640, 420}},
-        {640, 400, 320, 210, 0.5, {0, 5, 320, 200}},          // a window shown at half size
+        {640, 400, 320, 210, 0.5, {0, 5, 320, 200}},  // a window shown at half size
     };
     for (const Case& c : cases) {
         const t_ViewLayout l = t_ResolveView(t_ViewState{}, c.cw, c.ch, c.aw, c.ah);
@@ -115,14 +115,14 @@ TEST(WindowView, ViewPointsMapToWindowPixelsAtEveryZoom)
         bool inside;
     };
     const Case cases[] = {
-        {{}, 4000, 3000, 640, 420, 40, 0, 0, 0, true},              // fit 0.14, left edge of the picture
-        {{}, 4000, 3000, 640, 420, 599.9, 419.9, 3999, 2999, true}, // its last pixel
-        {{}, 4000, 3000, 640, 420, 20, 10, -143, 71, false},        // the margin left of it
-        {{1, 0, 0}, 4000, 3000, 640, 420, 10, 20, 10, 20, true},    // 1 : 1 from the top left
+        {{}, 4000, 3000, 640, 420, 40, 0, 0, 0, true},               // fit 0.14, left edge of the picture
+        {{}, 4000, 3000, 640, 420, 599.9, 419.9, 3999, 2999, true},  // its last pixel
+        {{}, 4000, 3000, 640, 420, 20, 10, -143, 71, false},         // the margin left of it
+        {{1, 0, 0}, 4000, 3000, 640, 420, 10, 20, 10, 20, true},     // 1 : 1 from the top left
         {{1, 1000, 500}, 4000, 3000, 640, 420, 10, 20, 1010, 520, true},
         {{1, 9000, 9000}, 4000, 3000, 640, 420, 639, 419, 3999, 2999, true},  // scrolled past the end: clamped
         {{4, 100, 100}, 4000, 3000, 640, 420, 7, 9, 101, 102, true},          // four screen pixels a pixel
-        {{2, 0, 0}, 100, 50, 640, 420, 220, 160, 0, 0, true},       // enlarged, still centred
+        {{2, 0, 0}, 100, 50, 640, 420, 220, 160, 0, 0, true},                 // enlarged, still centred
     };
     for (const Case& c : cases) {
         const t_ViewLayout l = t_ResolveView(c.state, c.cw, c.ch, c.aw, c.ah);
@@ -141,8 +141,16 @@ TEST(WindowView, ZoomStepsAndZoomAboutAPoint)
         double next;
     };
     const Case cases[] = {
-        {1, 1, 2},       {2, 1, 3},         {16, 1, 16},        {1, -1, 2.0 / 3}, {0.14, 1, 1.0 / 6},
-        {0.14, -1, 0.125}, {1.0 / 32, -1, 1.0 / 32}, {0.5, -1, 1.0 / 3}, {1.5, 1, 2},  {1.5, -1, 1},
+        {1, 1, 2},
+        {2, 1, 3},
+        {16, 1, 16},
+        {1, -1, 2.0 / 3},
+        {0.14, 1, 1.0 / 6},
+        {0.14, -1, 0.125},
+        {1.0 / 32, -1, 1.0 / 32},
+        {0.5, -1, 1.0 / 3},
+        {1.5, 1, 2},
+        {1.5, -1, 1},
     };
     for (const Case& c : cases) EXPECT_DOUBLE_EQ(t_ViewZoomStep(c.scale, c.direction), c.next) << c.scale;
 
@@ -207,7 +215,8 @@ TEST(WindowArrange, FourWindowsOnEveryScreenWithoutOverlap)
                 EXPECT_LE(arranged[i].Scale, 1.0) << i;
                 // The frame holds the scaled content and the full menu bar.
                 EXPECT_EQ(arranged[i].Frame.Height, std::floor(windows[i].Height * arranged[i].Scale) + 25) << i;
-                for (size_t j = i + 1; j < outer.size(); ++j) EXPECT_FALSE(overlap(outer[i], outer[j])) << i << "," << j;
+                for (size_t j = i + 1; j < outer.size(); ++j)
+                    EXPECT_FALSE(overlap(outer[i], outer[j])) << i << "," << j;
             }
             if (c.readable || e.Top < 30) {
                 EXPECT_GE(arranged[0].Scale, 0.56) << "the text stays readable";

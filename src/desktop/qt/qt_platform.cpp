@@ -37,8 +37,7 @@ double screenBottom()
 
 PlatformRect toBottomLeft(const QRect& r)
 {
-    return PlatformRect{double(r.x()), screenBottom() - (r.y() + r.height()), double(r.width()),
-                        double(r.height())};
+    return PlatformRect{double(r.x()), screenBottom() - (r.y() + r.height()), double(r.width()), double(r.height())};
 }
 
 // Sizes and places from the runtime may be fractional or absurd; Qt wants
@@ -100,7 +99,7 @@ void sizeDialog(QFileDialog& dialog)
 
 }  // namespace
 
-QRect qtPlaceFrame(const QRect& area, const QRect& wanted, int decoration, int bar, bool scalable)
+QRect qtplaceframe(const QRect& area, const QRect& wanted, int decoration, int bar, bool scalable)
 {
     int width = std::max(1, wanted.width());
     int height = std::max(1, wanted.height());
@@ -125,7 +124,7 @@ QRect qtPlaceFrame(const QRect& area, const QRect& wanted, int decoration, int b
     return QRect(std::clamp(wanted.x(), left, right), std::clamp(wanted.y(), top, bottom), width, height);
 }
 
-QRect qtScaledViewRect(const QSize& shown, const QSizeF& program, const QRectF& frame, double dpr, bool wholePixels)
+QRect qtscaledviewrect(const QSize& shown, const QSizeF& program, const QRectF& frame, double dpr, bool wholePixels)
 {
     if (program.width() <= 0 || program.height() <= 0 || shown.isEmpty()) {
         return QRect(qRound(frame.x()), qRound(program.height() - frame.y() - frame.height()), qRound(frame.width()),
@@ -141,7 +140,7 @@ QRect qtScaledViewRect(const QSize& shown, const QSizeF& program, const QRectF& 
     return QRect(x, y, std::max(0, qRound(frame.width() * s)), std::max(0, qRound(frame.height() * s)));
 }
 
-std::string qtTextWithLineFeeds(const std::string& text)
+std::string qttextwithlinefeeds(const std::string& text)
 {
     std::string out;
     out.reserve(text.size());
@@ -156,9 +155,9 @@ std::string qtTextWithLineFeeds(const std::string& text)
     return out;
 }
 
-QtPlatform* qtPlatform()
+QtPlatform* qtplatform()
 {
-    if (!platformInstalled()) return nullptr;
+    if (!platforminstalled()) return nullptr;
     return dynamic_cast<QtPlatform*>(&platform());
 }
 
@@ -185,7 +184,8 @@ void QtPlatform::runOnMainSync(const std::function<void()>& work)
     auto done = std::make_shared<std::atomic<bool>>(false);
     const std::function<void()>* w = &work;
     QMetaObject::invokeMethod(
-        qApp, [w, done] {
+        qApp,
+        [w, done] {
             (*w)();
             done->store(true, std::memory_order_release);
         },
@@ -195,7 +195,8 @@ void QtPlatform::runOnMainSync(const std::function<void()>& work)
 
 void QtPlatform::runOnMainAsync(std::function<void()> work)
 {
-    QMetaObject::invokeMethod(qApp, [work = std::move(work)] { work(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        qApp, [work = std::move(work)] { work(); }, Qt::QueuedConnection);
 }
 
 void QtPlatform::startBackground(std::function<void()> work)
@@ -209,7 +210,7 @@ void QtPlatform::startBackground(std::function<void()> work)
 
 std::optional<PlatformPicture> QtPlatform::pasteboardPicture()
 {
-    return onMainSync([]() -> std::optional<PlatformPicture> {
+    return onmainsync([]() -> std::optional<PlatformPicture> {
         const QMimeData* data = QGuiApplication::clipboard()->mimeData();
         if (data == nullptr || !data->hasImage()) return std::nullopt;
         const QImage image = qvariant_cast<QImage>(data->imageData());
@@ -224,7 +225,7 @@ void QtPlatform::setPasteboardPicture(const PlatformPicture& picture)
         picture.Pixels.size() != static_cast<size_t>(picture.Width) * static_cast<size_t>(picture.Height)) {
         return;
     }
-    onMainSync([&] {
+    onmainsync([&] {
         QImage image(int(picture.Width), int(picture.Height), QImage::Format_ARGB32_Premultiplied);
         for (int y = 0; y < image.height(); ++y) {
             std::copy(picture.Pixels.begin() + static_cast<ptrdiff_t>(y) * picture.Width,
@@ -239,19 +240,19 @@ std::string QtPlatform::pasteboardText()
 {
     // Text from other programs may end its lines with LF, CR LF or CR; the
     // runtime gets LF, which its readers take as a line end like CR.
-    return qtTextWithLineFeeds(onMainSync([] { return ss(QGuiApplication::clipboard()->text()); }));
+    return qttextwithlinefeeds(onmainsync([] { return ss(QGuiApplication::clipboard()->text()); }));
 }
 
 void QtPlatform::setPasteboardText(const std::string& text)
 {
     // The runtime separates lines with CR; Linux programs expect LF.
-    const std::string lines = qtTextWithLineFeeds(text);
-    onMainSync([&] { QGuiApplication::clipboard()->setText(qs(lines)); });
+    const std::string lines = qttextwithlinefeeds(text);
+    onmainsync([&] { QGuiApplication::clipboard()->setText(qs(lines)); });
 }
 
 void QtPlatform::clearPasteboard()
 {
-    onMainSync([] { QGuiApplication::clipboard()->clear(); });
+    onmainsync([] { QGuiApplication::clipboard()->clear(); });
 }
 
 // --- Application facts ------------------------------------------------------------------
@@ -345,7 +346,10 @@ PlatformRect QtPlatform::windowFrame(PlatformWindow window)
 
 namespace {
 
-QMenuBar* menuBarOf(const QWidget* w) { return w == nullptr ? nullptr : w->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly); }
+QMenuBar* menuBarOf(const QWidget* w)
+{
+    return w == nullptr ? nullptr : w->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly);
+}
 int barHeightOf(const QWidget* w)
 {
     const QMenuBar* bar = menuBarOf(w);
@@ -392,8 +396,8 @@ void QtPlatform::keepTitleBarOnScreen(QWidget* w)
     const QRect wanted = wantedProperty.isValid() ? wantedProperty.toRect() : g;
     const uint64_t id = idOfWindow(w);
     const bool program = id >= 1 && id <= 8;
-    const QRect shown = qtPlaceFrame(availableGeometryAt(w, wanted.topLeft()), wanted, frameless ? 0 : std::max(measured, 0),
-                                     barHeightOf(w), program);
+    const QRect shown = qtplaceframe(availableGeometryAt(w, wanted.topLeft()), wanted,
+                                     frameless ? 0 : std::max(measured, 0), barHeightOf(w), program);
     if (shown != g) w->setGeometry(shown);
 }
 
@@ -415,7 +419,8 @@ void QtPlatform::setWindowFrame(PlatformWindow window, const PlatformRect& frame
             content->setProperty("kpProgramSize", QSizeF(fw, std::max(1, fh - bar)));
         }
     }
-    const QRect shown = qtPlaceFrame(availableGeometryAt(w, wanted.topLeft()), wanted, decorationHeight(w), bar, program);
+    const QRect shown =
+        qtplaceframe(availableGeometryAt(w, wanted.topLeft()), wanted, decorationHeight(w), bar, program);
     w->setGeometry(shown);
     // Checked again once the window manager's frame is known.
     w->setProperty("kpPlaced", true);
@@ -515,8 +520,7 @@ void QtPlatform::makeKeyAndOrderFront(PlatformWindow window)
     }
 }
 
-void QtPlatform::setWindowBackground(PlatformWindow window, double red, double green, double blue,
-                                     double alpha)
+void QtPlatform::setWindowBackground(PlatformWindow window, double red, double green, double blue, double alpha)
 {
     QWidget* w = windowOfId(window.Id);
     if (w == nullptr) return;
@@ -527,8 +531,9 @@ void QtPlatform::setWindowBackground(PlatformWindow window, double red, double g
         w = ui_.ProgramViews[window.Id - 1]->parentWidget();
     }
     QPalette p = w->palette();
-    p.setColor(QPalette::Window, QColor::fromRgbF(float(std::clamp(red, 0.0, 1.0)), float(std::clamp(green, 0.0, 1.0)),
-                                                  float(std::clamp(blue, 0.0, 1.0)), float(std::clamp(alpha, 0.0, 1.0))));
+    p.setColor(QPalette::Window,
+               QColor::fromRgbF(float(std::clamp(red, 0.0, 1.0)), float(std::clamp(green, 0.0, 1.0)),
+                                float(std::clamp(blue, 0.0, 1.0)), float(std::clamp(alpha, 0.0, 1.0))));
     w->setPalette(p);
     w->setAutoFillBackground(true);
     w->update();
@@ -558,7 +563,7 @@ void QtPlatform::placeFromBottomLeft(QWidget* child, const QRectF& frame)
     const QSizeF program = parent == nullptr ? QSizeF() : parent->property("kpProgramSize").toSizeF();
     if (program.width() > 0 && program.height() > 0 && parent->width() > 0 && parent->height() > 0) {
         // A program window's view: scaled to the area the window has.
-        child->setGeometry(qtScaledViewRect(parent->size(), program, frame, parent->devicePixelRatioF(),
+        child->setGeometry(qtscaledviewrect(parent->size(), program, frame, parent->devicePixelRatioF(),
                                             !child->property(kQtScalesItselfProperty).toBool()));
         return;
     }

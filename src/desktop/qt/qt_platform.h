@@ -53,10 +53,10 @@ struct QtInterface {
 
 // Properties of a menu item's QAction that the platform reads.
 inline constexpr const char* kQtTagProperty = "kpTag";
-inline constexpr const char* kQtKeyProperty = "kpKey";    // key equivalent, UTF-8
-inline constexpr const char* kQtModsProperty = "kpMods";  // kPlatformMod* mask
-inline constexpr const char* kQtFrameProperty = "kpFrame";  // QRectF, bottom-left frame in the parent
-inline constexpr const char* kQtScalesItselfProperty = "kpScalesItself";  // bool, see qtScaledViewRect
+inline constexpr const char* kQtKeyProperty = "kpKey";                    // key equivalent, UTF-8
+inline constexpr const char* kQtModsProperty = "kpMods";                  // kPlatformMod* mask
+inline constexpr const char* kQtFrameProperty = "kpFrame";                // QRectF, bottom-left frame in the parent
+inline constexpr const char* kQtScalesItselfProperty = "kpScalesItself";  // bool, see qtscaledviewrect
 
 // Where the desktop shows a window frame the program asks for, in Qt's
 // top-left coordinates (device-independent pixels). area is the available
@@ -69,7 +69,7 @@ inline constexpr const char* kQtScalesItselfProperty = "kpScalesItself";  // boo
 // can. A program window (scalable) larger than the area is made smaller
 // around its content, keeping the menu bar's height, so that it fits; any
 // other frame larger than the area keeps its size and its top left inside.
-QRect qtPlaceFrame(const QRect& area, const QRect& wanted, int decoration, int bar, bool scalable);
+QRect qtplaceframe(const QRect& area, const QRect& wanted, int decoration, int bar, bool scalable);
 
 // The rectangle in which a view with the frame `frame` (from the bottom left
 // of a program content area of the size `program`) is shown when that area
@@ -79,11 +79,11 @@ QRect qtPlaceFrame(const QRect& area, const QRect& wanted, int decoration, int b
 // Qt pixel), which keeps the pixels crisp; a smaller one is used as it is.
 // With wholePixels false the factor is used as it is: a view that scales its
 // picture itself (the program views) keeps its pixels crisp on its own.
-QRect qtScaledViewRect(const QSize& shown, const QSizeF& program, const QRectF& frame, double dpr,
+QRect qtscaledviewrect(const QSize& shown, const QSizeF& program, const QRectF& frame, double dpr,
                        bool wholePixels = true);
 
 // The clipboard's text with the desktop's line ends: CR LF and CR become LF.
-std::string qtTextWithLineFeeds(const std::string& text);
+std::string qttextwithlinefeeds(const std::string& text);
 
 // Text between the program (UTF-8 strings) and Qt (QString).
 inline QString qs(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
@@ -131,8 +131,7 @@ public:
     void orderFront(PlatformWindow window) override;
     void orderOut(PlatformWindow window) override;
     void makeKeyAndOrderFront(PlatformWindow window) override;
-    void setWindowBackground(PlatformWindow window, double red, double green, double blue,
-                             double alpha) override;
+    void setWindowBackground(PlatformWindow window, double red, double green, double blue, double alpha) override;
     std::optional<PlatformRect> screenFrameOfWindow(PlatformWindow window) override;
     PlatformRect mainScreenFrame() override;
 
@@ -145,8 +144,7 @@ public:
     bool hasTextView(PlatformTextWindow which) override;
     std::string textViewText(PlatformTextWindow which) override;
     void setTextViewText(PlatformTextWindow which, const std::string& text) override;
-    void configureTextView(PlatformTextWindow which, const std::string& fontName,
-                           double fontSize) override;
+    void configureTextView(PlatformTextWindow which, const std::string& fontName, double fontSize) override;
     void setTextViewNeedsDisplay(PlatformTextWindow which) override;
     void scrollTextViewToEnd(PlatformTextWindow which) override;
     PlatformRect scrollViewFrame(PlatformTextWindow which) override;
@@ -216,4 +214,4 @@ private:
 };
 
 // The installed QtPlatform, or null when another platform is installed.
-QtPlatform* qtPlatform();
+QtPlatform* qtplatform();

@@ -47,8 +47,7 @@ PlatformSound QtPlatform::loadSound(const std::string& name)
     SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
     if (file == nullptr) return {};
     const bool sane = info.channels >= 1 && info.channels <= 8 && info.samplerate >= 1000 &&
-                      info.samplerate <= 384000 && info.frames >= 0 &&
-                      info.frames <= kMaxSamples / info.channels;
+                      info.samplerate <= 384000 && info.frames >= 0 && info.frames <= kMaxSamples / info.channels;
     if (sane) {
         sound->Channels = info.channels;
         sound->Rate = info.samplerate;

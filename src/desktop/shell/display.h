@@ -7,7 +7,7 @@
 // True when Qt has something to show windows on: a platform named
 // explicitly (offscreen, for example), an X display or a Wayland display.
 // Without one, Qt would end the process with its plug-in failure text.
-inline bool haveDisplay()
+inline bool havedisplay()
 {
     for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
         const char* value = std::getenv(name);

@@ -58,10 +58,11 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--headless") == 0) return RasterbenchBatchMain(argc, argv);
     }
-    if (!haveDisplay()) {
-        std::fputs("rasterbench: no display (DISPLAY and WAYLAND_DISPLAY are unset); start it on a desktop, "
-                   "or use --headless for the batch mode (see --help)\n",
-                   stderr);
+    if (!havedisplay()) {
+        std::fputs(
+            "rasterbench: no display (DISPLAY and WAYLAND_DISPLAY are unset); start it on a desktop, "
+            "or use --headless for the batch mode (see --help)\n",
+            stderr);
         return 1;
     }
     const std::string desktop = Companion("rasterbench-desktop");

@@ -12,8 +12,8 @@ constexpr int kKeypadClear = 71, kKeypadEnter = 76;
 // F1 ... F12.
 constexpr int kFunctionKeys[12] = {122, 120, 99, 118, 96, 97, 98, 100, 101, 109, 103, 111};
 // Letters A ... Z.
-constexpr int kLetters[26] = {0,  11, 8,  2,  14, 3,  5,  4,  34, 38, 40, 37, 46,
-                              45, 31, 35, 12, 15, 1,  17, 32, 9,  13, 7,  16, 6};
+constexpr int kLetters[26] = {0,  11, 8,  2,  14, 3, 5,  4,  34, 38, 40, 37, 46,
+                              45, 31, 35, 12, 15, 1, 17, 32, 9,  13, 7,  16, 6};
 // Digits 0 ... 9 of the main block and of the keypad.
 constexpr int kDigits[10] = {29, 18, 19, 20, 21, 23, 22, 26, 28, 25};
 constexpr int kKeypadDigits[10] = {82, 83, 84, 85, 86, 87, 88, 89, 91, 92};

@@ -176,21 +176,21 @@ void ShellWindow::moveEvent(QMoveEvent* event)
     // The window manager's frame becomes known only after the window is
     // shown; a frame the program set is then checked once more, with the
     // real title bar.
-    if (QtPlatform* p = qtPlatform()) p->keepTitleBarOnScreen(this);
+    if (QtPlatform* p = qtplatform()) p->keepTitleBarOnScreen(this);
 }
 
 void ShellWindow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     shownOnce_ = true;
-    if (QtPlatform* p = qtPlatform()) p->keepTitleBarOnScreen(this);
+    if (QtPlatform* p = qtplatform()) p->keepTitleBarOnScreen(this);
 }
 
 void ShellWindow::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
-        if (QtPlatform* p = qtPlatform()) p->noteActive(this);
+        if (QtPlatform* p = qtplatform()) p->noteActive(this);
         // Keys typed into a program window go to its view, however the
         // window became active (a click on its title bar, the window
         // manager, a menu command that brought it forward).
@@ -365,7 +365,8 @@ QImage ProgramView::render(const t_ViewLayout& l)
     const QRectF rect((part.x() - l.Shown.X) / l.Scale * fx, (part.y() - l.Shown.Y) / l.Scale * fy,
                       part.width() / l.Scale * fx, part.height() / l.Scale * fy);
     const double dpr = devicePixelRatioF();
-    const QSize size(std::max(1, int(std::lround(part.width() * dpr))), std::max(1, int(std::lround(part.height() * dpr))));
+    const QSize size(std::max(1, int(std::lround(part.width() * dpr))),
+                     std::max(1, int(std::lround(part.height() * dpr))));
     if (source_.Picture && cachePicture_ == source_.Picture.get() && cacheRect_ == rect && cacheSize_ == size) {
         return cache_;
     }
@@ -702,7 +703,8 @@ void Shell::buildMenus(const QJsonObject& root, QtInterface& ui)
                 action->setCheckable(true);
                 action->setChecked(io.value("checked").toBool());
             }
-            const QKeySequence sequence = QKeySequence::fromString(io.value("key").toString(), QKeySequence::PortableText);
+            const QKeySequence sequence =
+                QKeySequence::fromString(io.value("key").toString(), QKeySequence::PortableText);
             if (!sequence.isEmpty()) {
                 action->setShortcut(sequence);
                 // The key equivalents work in every window of the application.
@@ -859,7 +861,7 @@ bool Shell::build(const std::string& interfacePath, std::string& error)
             [](Qt::ApplicationState state) { t_param_applicationActive = state == Qt::ApplicationActive; });
     connect(qApp, &QCoreApplication::aboutToQuit, this, &Shell::willTerminate);
     qApp->installEventFilter(this);
-    installPlatform(platform_.get());
+    installplatform(platform_.get());
     return true;
 }
 
@@ -885,7 +887,7 @@ void Shell::quit()
 void Shell::bringBack()
 {
     QWidget* front = nullptr;
-    if (QtPlatform* p = qtPlatform()) front = p->windowOfId(p->mainWindow().Id);
+    if (QtPlatform* p = qtplatform()) front = p->windowOfId(p->mainWindow().Id);
     for (int n = 0; n <= 12; ++n) {
         ShellWindow* w = window(n);
         if (w == nullptr || !w->shownOnce()) continue;
@@ -1055,8 +1057,8 @@ void Shell::arrangeWindows(const std::vector<uint8_t>& numbers, int attempt)
     QScreen* screen = QGuiApplication::primaryScreen();
     if (screen == nullptr || shown.empty()) return;
     const QRect a = screen->availableGeometry();
-    const std::vector<t_ArrangedWindow> frames =
-        t_ArrangeWindows(t_ViewRect{double(a.x()), double(a.y()), double(a.width()), double(a.height())}, extents, sizes);
+    const std::vector<t_ArrangedWindow> frames = t_ArrangeWindows(
+        t_ViewRect{double(a.x()), double(a.y()), double(a.width()), double(a.height())}, extents, sizes);
     for (size_t i = 0; i < shown.size() && i < frames.size(); ++i) {
         const t_ViewRect& f = frames[i].Frame;
         // The program's frame is checked no more: the arrangement is the

@@ -122,7 +122,7 @@ private:
     PlatformPicture picture_;  // the last window picture; shown again while the window gives none
     t_ViewSource source_;      // the whole graphic, when it is larger than the window
     t_ViewState state_;
-    QSizeF lastContent_;       // a new content size starts at "fit" again
+    QSizeF lastContent_;  // a new content size starts at "fit" again
     QScrollBar* hbar_;
     QScrollBar* vbar_;
     bool syncing_ = false;

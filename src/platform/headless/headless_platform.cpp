@@ -9,8 +9,8 @@ namespace {
 uint64_t programWindowId(int n) { return static_cast<uint64_t>(n) + 1; }
 uint64_t namedWindowId(int k) { return static_cast<uint64_t>(k) + 1; }
 
-PlatformMenuItem item(const std::string& menu, const std::string& title, int64_t tag,
-                      const std::string& key = "", uint64_t mods = 0)
+PlatformMenuItem item(const std::string& menu, const std::string& title, int64_t tag, const std::string& key = "",
+                      uint64_t mods = 0)
 {
     PlatformMenuItem i;
     i.Title = title;
@@ -81,17 +81,15 @@ HeadlessPlatform::HeadlessPlatform(MainWork mainWork) : inline_(mainWork == Main
         textViews_[k] = t;
     }
     menus_ = {
-        {"Pictoframe", {item("Pictoframe", "Über Pictoframe", 0), separator("Pictoframe"),
-                        item("Pictoframe", "Beenden", 0, "q")}},
+        {"Pictoframe",
+         {item("Pictoframe", "Über Pictoframe", 0), separator("Pictoframe"), item("Pictoframe", "Beenden", 0, "q")}},
         {"Ablage", {item("Ablage", "Grafik öffnen…", 1, "o"), item("Ablage", "Grafik sichern…", 2, "s")}},
         {"Bearbeiten",
          {item("Bearbeiten", "Kopieren", 110, "c"), item("Bearbeiten", "Text kopieren", 111),
-          item("Bearbeiten", "Einsetzen", 0, "v"), separator("Bearbeiten"),
-          item("Bearbeiten", "Diktat starten …", 0), item("Bearbeiten", "Emoji & Symbole", 0),
-          separator("Bearbeiten")}},
+          item("Bearbeiten", "Einsetzen", 0, "v"), separator("Bearbeiten"), item("Bearbeiten", "Diktat starten …", 0),
+          item("Bearbeiten", "Emoji & Symbole", 0), separator("Bearbeiten")}},
         {"Fenster",
-         {item("Fenster", "Vollbildmodus", 0), item("Fenster", "Hauptfenster", 205),
-          item("Fenster", "Drucker", 209)}},
+         {item("Fenster", "Vollbildmodus", 0), item("Fenster", "Hauptfenster", 205), item("Fenster", "Drucker", 209)}},
     };
     if (inline_) return;
     main_ = std::thread([this] { mainLoop(); });
@@ -422,8 +420,7 @@ void HeadlessPlatform::makeKeyAndOrderFront(PlatformWindow window)
     }
 }
 
-void HeadlessPlatform::setWindowBackground(PlatformWindow window, double red, double green,
-                                           double blue, double alpha)
+void HeadlessPlatform::setWindowBackground(PlatformWindow window, double red, double green, double blue, double alpha)
 {
     checkMain();
     std::lock_guard<std::mutex> lock(m_);
@@ -534,8 +531,7 @@ void HeadlessPlatform::setTextViewText(PlatformTextWindow which, const std::stri
     if (text(which).Exists) text(which).Text = t;
 }
 
-void HeadlessPlatform::configureTextView(PlatformTextWindow which, const std::string& fontName,
-                                         double fontSize)
+void HeadlessPlatform::configureTextView(PlatformTextWindow which, const std::string& fontName, double fontSize)
 {
     checkMain();
     std::lock_guard<std::mutex> lock(m_);

@@ -10,9 +10,9 @@
 // from any thread. A test usually does:
 //
 //     HeadlessPlatform hp;            // starts its main thread
-//     installPlatform(&hp);
+//     installplatform(&hp);
 //     ... run the code under test ...
-//     installPlatform(nullptr);       // before hp goes away
+//     installplatform(nullptr);       // before hp goes away
 //
 // The eight program windows (each with its view), the five named windows,
 // the three text views with their scroll views and rulers and a menu bar
@@ -115,8 +115,7 @@ public:
     void orderFront(PlatformWindow window) override;
     void orderOut(PlatformWindow window) override;
     void makeKeyAndOrderFront(PlatformWindow window) override;
-    void setWindowBackground(PlatformWindow window, double red, double green, double blue,
-                             double alpha) override;
+    void setWindowBackground(PlatformWindow window, double red, double green, double blue, double alpha) override;
     std::optional<PlatformRect> screenFrameOfWindow(PlatformWindow window) override;
     PlatformRect mainScreenFrame() override;
 
@@ -129,8 +128,7 @@ public:
     bool hasTextView(PlatformTextWindow which) override;
     std::string textViewText(PlatformTextWindow which) override;
     void setTextViewText(PlatformTextWindow which, const std::string& text) override;
-    void configureTextView(PlatformTextWindow which, const std::string& fontName,
-                           double fontSize) override;
+    void configureTextView(PlatformTextWindow which, const std::string& fontName, double fontSize) override;
     void setTextViewNeedsDisplay(PlatformTextWindow which) override;
     void scrollTextViewToEnd(PlatformTextWindow which) override;
     PlatformRect scrollViewFrame(PlatformTextWindow which) override;
