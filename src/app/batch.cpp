@@ -23,6 +23,7 @@
 #include "app/app_runtime.h"
 #include "app/rasterbench.h"
 #include "app/interface_menus.h"
+#include "codecs/png.h"
 #include "events/queues.h"
 #include "handlers/handlers.h"
 #include "platform/headless/headless_platform.h"

@@ -1,6 +1,7 @@
-// BMP files of every kind Windows and OS/2 write, into premultiplied
-// pixels. (The converter's own 1 and 4-bit import, g_BMPToGraphic, is a
-// different reader with its own rules and messages.)
+// The one parser of BMP headers, and the picture import's reader of BMP
+// files of every kind Windows and OS/2 write, into premultiplied pixels.
+// (The converter's own reader of 1 and 4-bit files, bmpreadindexed, takes
+// the same headers with its own rules and messages.)
 //
 // Bit fields: each channel is the pixel's bits under its mask, shifted down
 // to the mask's lowest bit, and scaled from 0..max (max the mask shifted
@@ -13,9 +14,9 @@
 #include <cstring>
 #include <vector>
 
+#include "codecs/bmp.h"
 #include "codecs/picture_decode_colour.h"
 #include "codecs/picture_decode_pixels.h"
-#include "codecs/picture_decode_readers.h"
 #include "tools/checked.h"
 #include "tools/pixels.h"
 
@@ -51,28 +52,28 @@ struct Channel {
     }
 };
 
-bool readheader(ByteReader& r, BmpHeader& h)
+// The picture's header from the parsed fields: an OS/2 header of 12
+// bytes, or a Windows one of 16 bytes or more whose fields are in the
+// file, with a signed height (negative for rows stored from the top).
+bool readheader(const BmpHeaders& f, BmpHeader& h)
 {
-    if (r.u16le() != 0x4D42u) return false;  // "BM"
-    r.skip(8);
-    h.offset = r.u32le();
-    h.headersize = r.u32le();
-    if (!r.ok()) return false;
+    h.offset = f.DataOffset;
+    h.headersize = f.InfoSize;
+    if (f.Length < 18) return false;
     if (h.headersize == 12) {  // OS/2 1.x: 16-bit sizes, 3-byte colour table entries
-        h.width = r.u16le();
-        h.height = r.u16le();
-        r.skip(2);
-        h.bits = r.u16le();
+        if (f.Length < 26) return false;
+        h.width = f.WidthWord;
+        h.height = f.HeightWord;
+        h.bits = f.BitCount;
     } else if (h.headersize >= 16) {
-        h.width = r.i32le();
-        const int32_t height = r.i32le();
-        r.skip(2);
-        h.bits = r.u16le();
-        if (h.headersize >= 20) h.compression = r.u32le();
-        if (h.headersize >= 36) {
-            r.seek(14 + 32);
-            h.colours = r.u32le();
-        }
+        // The fields the header's size covers must be in the file.
+        const uint64_t needed = h.headersize >= 36 ? 50 : h.headersize >= 20 ? 34 : 30;
+        if (f.Length < needed) return false;
+        h.width = static_cast<int32_t>(f.WidthWord);
+        const auto height = static_cast<int32_t>(f.HeightWord);
+        h.bits = f.BitCount;
+        if (h.headersize >= 20) h.compression = f.Compression;
+        if (h.headersize >= 36) h.colours = f.ClrUsed;
         h.topdown = height < 0;
         h.height = height < 0 ? -int64_t{height} : height;
         // OS/2 2.x headers (16 or 64 bytes) use compression codes 3 and 4
@@ -81,7 +82,7 @@ bool readheader(ByteReader& r, BmpHeader& h)
     } else {
         return false;
     }
-    if (!r.ok() || h.width <= 0 || h.height <= 0) return false;
+    if (h.width <= 0 || h.height <= 0) return false;
     if (h.width > kPlatformLargestPicturePixels / h.height) return false;
     return true;
 }
@@ -171,14 +172,45 @@ void unpackrle(std::span<const uint8_t> data, const BmpHeader& h, uint8_t* indic
 
 }  // namespace
 
+BmpHeaders bmpheaders(std::span<const uint8_t> file)
+{
+    ByteReader in(file);
+    BmpHeaders h;
+    h.Length = file.size();
+    h.FileSize = in.u32leAt(2);
+    h.Reserved = in.u32leAt(6);
+    h.DataOffset = in.u32leAt(10);
+    h.InfoSize = in.u32leAt(14);
+    h.Os2 = h.InfoSize < 13;
+    if (h.Os2) {
+        h.WidthWord = in.u16leAt(18);
+        h.HeightWord = in.u16leAt(20);
+        h.Planes = in.u16leAt(22);
+        h.BitCount = in.u16leAt(24);
+        return h;
+    }
+    h.WidthWord = in.u32leAt(18);
+    h.HeightWord = in.u32leAt(22);
+    h.Planes = in.u16leAt(26);
+    h.BitCount = in.u16leAt(28);
+    h.Compression = in.u32leAt(30);
+    h.SizeImage = in.u32leAt(34);
+    h.XPelsPerMeter = in.u32leAt(38);
+    h.YPelsPerMeter = in.u32leAt(42);
+    h.ClrUsed = in.u32leAt(46);
+    h.ClrImportant = in.u32leAt(50);
+    return h;
+}
+
 bool isbmpfile(const ByteArray& bytes) { return bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M'; }
 
 std::optional<PlatformPicture> platformdecodebmp(const ByteArray& bytes)
 {
     const std::span<const uint8_t> file(bytes);
+    if (!isbmpfile(bytes)) return std::nullopt;
     ByteReader r(file);
     BmpHeader h;
-    if (!readheader(r, h) || !readmasks(r, h)) return std::nullopt;
+    if (!readheader(bmpheaders(file), h) || !readmasks(r, h)) return std::nullopt;
     const bool rle = h.compression == kBiRle8 || h.compression == kBiRle4;
     // Run-length files are meant to be stored from the bottom up; one stored
     // from the top (a negative height) is read in that order all the same,

@@ -1,7 +1,8 @@
 #pragma once
-// Decoding foreign picture files into platform pictures, and encoding
-// platform pictures as PNG or TIFF (the pasteboard's picture form).
-// Works without a display and without an application object.
+// Decoding foreign picture files into platform pictures, whatever their
+// format. Works without a display and without an application object. The
+// writers of the pasteboard's picture forms are in the homes of their
+// formats (codecs/png.h, codecs/tiff.h).
 
 #include <cstdint>
 #include <optional>
@@ -21,6 +22,16 @@ inline bool platformpicturesizerefused(uint64_t width, uint64_t height)
     return width == 0 || height == 0 || width > static_cast<uint64_t>(kPlatformLargestPicturePixels) / height;
 }
 
+// Whether a picture's pixels are what its sizes say: Width x Height of
+// them, both sizes at least 1 and at most kPlatformLargestPicturePixels in
+// all.
+inline bool platformpictureconsistent(const PlatformPicture& picture)
+{
+    return picture.Width > 0 && picture.Height > 0 && picture.Width <= INT32_MAX && picture.Height <= INT32_MAX &&
+           picture.Width <= kPlatformLargestPicturePixels / picture.Height &&
+           picture.Pixels.size() == static_cast<size_t>(picture.Width) * static_cast<size_t>(picture.Height);
+}
+
 // Decodes a picture file of any format of the table in
 // picture_formats.h, chosen by the file's first bytes: PNG, JPEG, GIF,
 // WebP, HEIC, AVIF, JPEG XL, TIFF (first page), PSD, BMP, PAM and the
@@ -31,8 +42,3 @@ inline bool platformpicturesizerefused(uint64_t width, uint64_t height)
 // bytes that are no picture of a known format, for a corrupt or truncated
 // file, and for a picture above kPlatformLargestPicturePixels.
 std::optional<PlatformPicture> platformdecodepicture(const ByteArray& bytes);
-
-// PNG and TIFF files of a picture (8 bits a component, with alpha). Empty
-// when the picture is inconsistent (Pixels not Width x Height) or empty.
-ByteArray platformencodepng(const PlatformPicture& picture);
-ByteArray platformencodetiff(const PlatformPicture& picture);

@@ -21,7 +21,8 @@
 
 #include "codecs/picture_decode_colour.h"
 #include "codecs/picture_decode_pixels.h"
-#include "codecs/picture_decode_readers.h"
+#include "codecs/tiff.h"
+#include "codecs/tiff_memory.h"
 #include "tools/checked.h"
 
 namespace {
@@ -31,69 +32,14 @@ namespace {
 // 32-bit pixels. A header that asks for more is refused by libtiff.
 constexpr tmsize_t kTiffLargestAllocation = tmsize_t{1} << 30;
 
-struct TiffSource {
-    const uint8_t* data;
-    uint64_t size;
-    uint64_t at;
-};
-
-tmsize_t tiffread(thandle_t handle, void* out, tmsize_t length)
-{
-    auto* source = static_cast<TiffSource*>(handle);
-    if (length <= 0) return 0;
-    const uint64_t n = std::min<uint64_t>(static_cast<uint64_t>(length), source->size - source->at);
-    // An empty file has no data pointer at all; nothing is copied then.
-    if (n == 0) return 0;
-    std::memcpy(out, source->data + source->at, static_cast<size_t>(n));
-    source->at += n;
-    return static_cast<tmsize_t>(n);
-}
-
-tmsize_t tiffwrite(thandle_t, void*, tmsize_t) { return -1; }
-
-toff_t tiffseek(thandle_t handle, toff_t offset, int whence)
-{
-    auto* source = static_cast<TiffSource*>(handle);
-    uint64_t base = 0;
-    if (whence == SEEK_CUR) base = source->at;
-    if (whence == SEEK_END) base = source->size;
-    const auto target = checkedsum(static_cast<int64_t>(base), static_cast<int64_t>(offset & 0x7FFFFFFFFFFFFFFFull));
-    // Seeking past the end is allowed (reads there give nothing).
-    source->at = target && *target <= source->size ? *target : source->size;
-    return source->at;
-}
-
-int tiffclose(thandle_t) { return 0; }
-toff_t tiffsize(thandle_t handle) { return static_cast<TiffSource*>(handle)->size; }
-
-// The file is in memory already: libtiff reads uncompressed strips straight
-// from it instead of copying them.
-int tiffmap(thandle_t handle, void** base, toff_t* size)
-{
-    auto* source = static_cast<TiffSource*>(handle);
-    *base = const_cast<uint8_t*>(source->data);
-    *size = source->size;
-    return 1;
-}
-void tiffunmap(thandle_t, void*, toff_t) {}
-
-// Errors and warnings of this file are handled (by refusing the file where
-// libtiff fails) and not printed.
-int tiffquiet(TIFF*, void*, const char*, const char*, va_list) { return 1; }
-
-// Owns the open file.
+// Owns the file opened for reading.
 struct TiffFile {
+    TiffMemoryFile memory;
     TIFF* tif = nullptr;
-    explicit TiffFile(TiffSource* source)
+    explicit TiffFile(std::span<const uint8_t> bytes)
     {
-        TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
-        if (options == nullptr) return;
-        TIFFOpenOptionsSetMaxSingleMemAlloc(options, kTiffLargestAllocation);
-        TIFFOpenOptionsSetErrorHandlerExtR(options, tiffquiet, nullptr);
-        TIFFOpenOptionsSetWarningHandlerExtR(options, tiffquiet, nullptr);
-        tif = TIFFClientOpenExt("picture", "r", source, tiffread, tiffwrite, tiffseek, tiffclose, tiffsize, tiffmap,
-                                tiffunmap, options);
-        TIFFOpenOptionsFree(options);
+        memory.Source = bytes;
+        tif = tiffopenmemoryread(memory, kTiffLargestAllocation);
     }
     ~TiffFile()
     {
@@ -601,8 +547,7 @@ bool istifffile(const ByteArray& bytes)
 
 std::optional<PlatformPicture> platformdecodetiff(const ByteArray& bytes)
 {
-    TiffSource source{bytes.data(), bytes.size(), 0};
-    const TiffFile file(&source);
+    const TiffFile file(bytes);
     if (file.tif == nullptr) return std::nullopt;
     TiffLayout layout;
     if (!readlayout(file.tif, layout) || platformpicturesizerefused(layout.width, layout.height)) return std::nullopt;

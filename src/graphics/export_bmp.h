@@ -12,8 +12,8 @@
 // BMP import (which ignores the table and takes 0 for white) see the same
 // picture.
 //
-// No library is used: libpng and libtiff write only their own formats, and
-// the format is a fixed header in front of the rows.
+// The graphic is turned into rows here; the file is written by the BMP
+// writer of the codecs.
 
 #include "graphics/graphic.h"
 

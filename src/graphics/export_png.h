@@ -5,6 +5,9 @@
 // with alpha, RGB as 8-bit RGB and aRGB as 8-bit RGBA with straight alpha.
 // Compression layers are removed first, and every pixel is repeated
 // ScaleWidth x ScaleHeight times, as the windows show the graphic.
+//
+// The graphic is turned into rows here; the file is written by the PNG
+// writer of the codecs.
 
 #include "graphics/graphic.h"
 

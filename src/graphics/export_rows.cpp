@@ -3,6 +3,7 @@
 #include <string>
 
 #include "graphics/compression.h"
+#include "records/palette.h"
 #include "tools/checked.h"
 #include "tools/log.h"
 
@@ -114,18 +115,25 @@ void row(const Source& s, int64_t y, uint8_t* out)
     }
 }
 
-void pack(const uint8_t* in, int64_t count, int bits, uint8_t* out)
+SampleRows samplerows(const Source& source)
 {
-    const int perByte = 8 / bits;
-    const int64_t bytes = (count * bits + 7) / 8;
-    for (int64_t b = 0; b < bytes; ++b) {
-        uint32_t v = 0;
-        for (int k = 0; k < perByte; ++k) {
-            const int64_t i = b * perByte + k;
-            v = (v << bits) | (i < count ? in[i] : 0u);
-        }
-        out[b] = static_cast<uint8_t>(v);
+    SampleRows rows;
+    switch (source.Base) {
+    case g_FormatMonochrome: rows.Kind = SampleKind::Bilevel; break;
+    case g_Format16Color: rows.Kind = SampleKind::Indexed16; break;
+    case g_FormatGrey: rows.Kind = SampleKind::Grey; break;
+    case g_FormatAGrey: rows.Kind = SampleKind::GreyAlpha; break;
+    case g_FormatRGBColor: rows.Kind = SampleKind::Rgb; break;
+    default: rows.Kind = SampleKind::Rgba; break;
     }
+    rows.Width = source.OutWidth;
+    rows.Rows = source.Height;
+    rows.Repeat = source.ScaleY;
+    for (size_t i = 0; i < 16; ++i) {
+        rows.Palette[i] = (uint32_t{g_PaletteRed[i]} << 16) | (uint32_t{g_PaletteGreen[i]} << 8) | g_PaletteBlue[i];
+    }
+    rows.Fill = [&source](int64_t y, uint8_t* out) { row(source, y, out); };
+    return rows;
 }
 
 }  // namespace exportrows

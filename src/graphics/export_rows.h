@@ -1,5 +1,6 @@
 #pragma once
-// The pixels of a graphic as the picture writers need them: the graphic
+// The pixels of a graphic as the picture writers (PNG, TIFF, BMP, in the
+// codecs) need them: the graphic
 // brought to its base format, checked against its sizes, and handed out one
 // output row at a time with every pixel repeated ScaleWidth times and every
 // row ScaleHeight times, as the windows show it.
@@ -23,8 +24,9 @@
 #include <cstdint>
 #include <optional>
 
-#include "graphics/graphic.h"
 #include "codecs/picture_decode.h"
+#include "codecs/sample_rows.h"
+#include "graphics/graphic.h"
 
 namespace exportrows {
 
@@ -57,10 +59,10 @@ std::optional<Source> prepare(const g_Graphic& graphic, const char* operation);
 // output rows y * ScaleY ... y * ScaleY + ScaleY - 1.
 void row(const Source& source, int64_t y, uint8_t* out);
 
-// Packs a row of one-byte samples (values below 2^bits) into bits 1 or 4 a
-// sample, the leftmost sample in the highest bits of the first byte; the
-// unused low bits of the last byte are 0. out holds ceil(count * bits / 8)
-// bytes.
-void pack(const uint8_t* in, int64_t count, int bits, uint8_t* out);
+// The rows as the picture writers of the codecs take them (sample_rows.h):
+// the kind of the base format, OutWidth pixels a row, Height rows each
+// written ScaleY times, the system palette for 16 colours. Fill reads
+// source, which must outlive the rows.
+SampleRows samplerows(const Source& source);
 
 }  // namespace exportrows

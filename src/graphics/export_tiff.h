@@ -6,11 +6,9 @@
 // alpha sample. Compression layers are removed first, and every pixel is
 // repeated ScaleWidth x ScaleHeight times.
 //
-// Grey with alpha has no TIFF kind that the common readers agree on:
-// libtiff's RGBA reader takes the grey of a grey-and-alpha file as it
-// stands, whether the file calls its alpha associated or not, and Qt's TIFF
-// reader drops associated alpha of grey. RGB with alpha reads back right
-// everywhere, so aGrey is written as that, with equal red, green and blue.
+// (codecs/tiff.h says why grey with alpha is written as RGB with alpha.)
+// The graphic is turned into rows here; the file is written by the TIFF
+// writer of the codecs.
 
 #include "graphics/graphic.h"
 
