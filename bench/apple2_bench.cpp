@@ -6,7 +6,10 @@
 // - Apple2DhrComposite/DEPTH: fit into 560 x 192 dots and the composite
 //   writer's search over DEPTH dots (the converter uses 8);
 // - Apple2HgrRgb and Apple2HgrComposite/DEPTH: the same for hi-res, whose
-//   composite writer dithers every byte twice (bit 7 clear and set).
+//   writers dither every byte twice (bit 7 clear and set), for the RGB
+//   monitor's cells and for the composite model;
+// - Apple2HgrCells: the colour-cell engine (Floyd-Steinberg over 140 x 192
+//   with a palette bit a byte) that wrote hi-res for the RGB monitor before.
 //
 // bench/apple2_quality.sh prints the medians and the ratios to the RGB
 // writer of the same screen.
@@ -44,10 +47,16 @@ void Apple2DhrComposite(benchmark::State& state)
     for (auto _ : state) benchmark::DoNotOptimize(g_Apple2DoubleHiresCompositeBytes(g, state.range(0)));
 }
 
-void Apple2HgrRgb(benchmark::State& state)
+void Apple2HgrCells(benchmark::State& state)
 {
     const g_Graphic g = photo();
     for (auto _ : state) benchmark::DoNotOptimize(g_Apple2HiresBytes(g_Apple2HiresColors(g, g_Dither::FloydSteinberg)));
+}
+
+void Apple2HgrRgb(benchmark::State& state)
+{
+    const g_Graphic g = photo();
+    for (auto _ : state) benchmark::DoNotOptimize(g_Apple2HiresRgbBytes(g));
 }
 
 void Apple2HgrComposite(benchmark::State& state)
@@ -60,5 +69,6 @@ void Apple2HgrComposite(benchmark::State& state)
 
 BENCHMARK(Apple2DhrRgb)->Unit(benchmark::kMillisecond);
 BENCHMARK(Apple2DhrComposite)->Arg(2)->Arg(4)->Arg(6)->Arg(8)->Arg(10)->Arg(12)->Unit(benchmark::kMillisecond);
+BENCHMARK(Apple2HgrCells)->Unit(benchmark::kMillisecond);
 BENCHMARK(Apple2HgrRgb)->Unit(benchmark::kMillisecond);
 BENCHMARK(Apple2HgrComposite)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond);

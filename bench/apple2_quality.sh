@@ -41,16 +41,28 @@ import sys, collections
 sums = collections.defaultdict(list)
 for line in open(sys.argv[1]):
     f = line.split()
-    sums[f[1]].append((float(f[3]), float(f[5])))
-def mean(writer, i):
-    v = [x[i] for x in sums[writer]]
+    if f[1] == "source":
+        sums["source"].append({"streaks": float(f[3])})
+        continue
+    row = {"rgb": float(f[3]), "composite": float(f[5]), "streaks rgb": float(f[8]), "streaks comp": float(f[10])}
+    if "|dL|" in f:
+        i = f.index("|dL|")
+        row.update({"dL rgb": float(f[i + 2]), "dL comp": float(f[i + 4]), "dab rgb": float(f[i + 7]), "dab comp": float(f[i + 9])})
+    sums[f[1]].append(row)
+def mean(writer, key):
+    v = [x[key] for x in sums[writer]]
     return sum(v) / len(v)
-print("\n%-14s %10s %10s" % ("writer (mean)", "RGB model", "composite"))
+print("\n%-14s %10s %10s %12s %12s" % ("writer (mean)", "RGB model", "composite", "streaks RGB", "streaks comp"))
 for w in sums:
-    print("%-14s %10.2f %10.2f" % (w, mean(w, 0), mean(w, 1)))
+    if w != "source":
+        print("%-14s %10.2f %10.2f %12.2f %12.2f" % (w, mean(w, "rgb"), mean(w, "composite"), mean(w, "streaks rgb"), mean(w, "streaks comp")))
+print("%-14s %10s %10s %12.2f" % ("source", "", "", mean("source", "streaks")))
+print("\nhi-res (mean)  |dL| RGB |dL| comp  dab RGB  dab comp")
+for w in [w for w in ("hgr-rgb-fs", "hgr-rgb", "hgr-composite") if w in sums]:
+    print("%-14s %8.2f %9.2f %8.2f %9.2f" % (w, mean(w, "dL rgb"), mean(w, "dL comp"), mean(w, "dab rgb"), mean(w, "dab comp")))
 for s in ("dhr", "hgr"):
     print("%s composite writer / RGB writer: RGB model %.2f, composite model %.2f" % (
-        s, mean(s + "-composite", 0) / mean(s + "-rgb", 0), mean(s + "-composite", 1) / mean(s + "-rgb", 1)))
+        s, mean(s + "-composite", "rgb") / mean(s + "-rgb", "rgb"), mean(s + "-composite", "composite") / mean(s + "-rgb", "composite")))
 PY
 
 echo

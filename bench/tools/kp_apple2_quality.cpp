@@ -202,8 +202,50 @@ double ciede2000(const double* p, const double* q)
 }
 
 struct Score {
-    double DeltaE = 0, DeltaL = 0, DeltaAB = 0;
+    double DeltaE = 0, DeltaL = 0, DeltaAB = 0, Streaks = 0;
 };
+
+// How much the lines of a picture stand out from their neighbours: each of
+// the 192 screen lines (every other output row) blurred along the line with
+// sigma 8 output pixels (two colour cells, so that the dither's grain is
+// gone but a line that keeps another colour over a stretch stays), then the
+// mean CIE76 difference of each line from the mean of the lines above and
+// below it, in CIELAB. Horizontal streaks raise it; the source's own figure
+// is the floor.
+double streaks(const std::vector<double>& linear)
+{
+    constexpr int64_t lines = kOutH / 2;
+    const double sigma = 8.0;
+    const int radius = static_cast<int>(std::ceil(3 * sigma));
+    std::vector<double> kernel(static_cast<size_t>(2 * radius + 1));
+    for (int i = -radius; i <= radius; ++i)
+        kernel[static_cast<size_t>(i + radius)] = std::exp(-i * i / (2 * sigma * sigma));
+    std::vector<double> labs(static_cast<size_t>(lines * kOutW * 3));
+    for (int64_t y = 0; y < lines; ++y)
+        for (int64_t x = 0; x < kOutW; ++x) {
+            double sum[3] = {0, 0, 0}, weight = 0;
+            for (int i = -radius; i <= radius; ++i) {
+                const int64_t xx = x + i;
+                if (xx < 0 || xx >= kOutW) continue;
+                const double w = kernel[static_cast<size_t>(i + radius)];
+                for (int c = 0; c < 3; ++c) sum[c] += w * linear[static_cast<size_t>((2 * y * kOutW + xx) * 3 + c)];
+                weight += w;
+            }
+            for (double& v : sum) v /= weight;
+            lab(sum, &labs[static_cast<size_t>((y * kOutW + x) * 3)]);
+        }
+    double total = 0;
+    for (int64_t y = 1; y + 1 < lines; ++y)
+        for (int64_t x = 0; x < kOutW; ++x) {
+            const double* up = &labs[static_cast<size_t>(((y - 1) * kOutW + x) * 3)];
+            const double* here = &labs[static_cast<size_t>((y * kOutW + x) * 3)];
+            const double* down = &labs[static_cast<size_t>(((y + 1) * kOutW + x) * 3)];
+            double d2 = 0;
+            for (int c = 0; c < 3; ++c) d2 += (here[c] - (up[c] + down[c]) / 2) * (here[c] - (up[c] + down[c]) / 2);
+            total += std::sqrt(d2);
+        }
+    return total / static_cast<double>((lines - 2) * kOutW);
+}
 
 Score score(const Picture& source, const Picture& shown)
 {
@@ -219,6 +261,7 @@ Score score(const Picture& source, const Picture& shown)
         s.DeltaAB += std::hypot(p[1] - q[1], p[2] - q[2]);
     }
     s.DeltaE /= static_cast<double>(n), s.DeltaL /= static_cast<double>(n), s.DeltaAB /= static_cast<double>(n);
+    s.Streaks = streaks(shown.Linear);
     return s;
 }
 
@@ -257,7 +300,8 @@ int main(int argc, char** argv)
     const Written written[] = {
         {"dhr-rgb", false, g_Apple2DoubleHiresBytes(g_Apple2DoubleHiresColors(graphic, g_Dither::FloydSteinberg))},
         {"dhr-composite", false, g_Apple2DoubleHiresCompositeBytes(graphic, depth)},
-        {"hgr-rgb", true, g_Apple2HiresBytes(g_Apple2HiresColors(graphic, g_Dither::FloydSteinberg))},
+        {"hgr-rgb-fs", true, g_Apple2HiresBytes(g_Apple2HiresColors(graphic, g_Dither::FloydSteinberg))},
+        {"hgr-rgb", true, g_Apple2HiresRgbBytes(graphic, depth)},
         {"hgr-composite", true, g_Apple2HiresCompositeBytes(graphic, depth)},
     };
     for (const Written& w : written) {
@@ -265,7 +309,8 @@ int main(int argc, char** argv)
         const Picture rgb = rgbModel(read.Color);
         const Picture composite = compositeModel(g_Apple2CompositeFromFile(w.Screen));
         const Score a = score(source, rgb), b = score(source, composite);
-        std::printf("%-12s %-14s rgb %6.2f  composite %6.2f", name.c_str(), w.Writer, a.DeltaE, b.DeltaE);
+        std::printf("%-12s %-14s rgb %6.2f  composite %6.2f  streaks rgb %5.2f comp %5.2f", name.c_str(), w.Writer,
+                    a.DeltaE, b.DeltaE, a.Streaks, b.Streaks);
         if (w.Hires) {
             std::printf("   |dL| rgb %5.2f comp %5.2f  dab rgb %5.2f comp %5.2f", a.DeltaL, b.DeltaL, a.DeltaAB,
                         b.DeltaAB);
@@ -276,6 +321,7 @@ int main(int argc, char** argv)
             writePpm(outDir + "/" + name + "-" + w.Writer + "-composite.ppm", composite);
         }
     }
+    std::printf("%-12s %-14s streaks %5.2f\n", name.c_str(), "source", streaks(source.Linear));
     if (!outDir.empty()) writePpm(outDir + "/" + name + "-source.ppm", source);
     return 0;
 }

@@ -286,9 +286,9 @@ bool SaveApple2ToDiskImage(const std::string& path, const std::string& name, boo
     const bool exists = fileexists(path) == 1;
     ByteArray image = exists ? getbinaryfromfile(path) : volumeblank(blank, path, VolumeNameOf(path), Now()).File;
     if (image.empty()) return ReportSave(false, name, what);
-    const g_Graphic shown = doubleHires ? g_Apple2DoubleHiresColors(s.colorGraphic, g_Dither::FloydSteinberg)
-                                        : g_Apple2HiresColors(s.colorGraphic, g_Dither::FloydSteinberg);
-    const ByteArray screen = doubleHires ? g_Apple2DoubleHiresBytes(shown) : g_Apple2HiresBytes(shown);
+    const ByteArray screen =
+        doubleHires ? g_Apple2DoubleHiresBytes(g_Apple2DoubleHiresColors(s.colorGraphic, g_Dither::FloydSteinberg))
+                    : g_Apple2HiresRgbBytes(s.colorGraphic);
     const VolumeWrite w = volumeaddscreen(image, path, Upper(name), screen, Now());
     if (!w.Error.empty()) {
         Line(w.Error);

@@ -144,9 +144,11 @@ void AskAndSaveApple2(bool doubleHires)
 }  // namespace
 
 // Writes the colour graphic as an Apple II screen: fitted into the screen
-// as it is shown, reduced to the screen's colours with Floyd-Steinberg
-// dithering (for the RGB monitor) or dot by dot for the composite monitor,
-// and described as the graphic the machine will show.
+// as it is shown, reduced to the screen's colours for the chosen monitor
+// (for the RGB monitor double hi-res with Floyd-Steinberg dithering over
+// the colour cells, hi-res dot by dot with each byte's palette bit; for the
+// composite monitor dot by dot), and described as the graphic the machine
+// will show.
 void SaveApple2To(const std::string& path, bool doubleHires)
 {
     RasterbenchState& s = RasterbenchData();
@@ -161,10 +163,14 @@ void SaveApple2To(const std::string& path, bool doubleHires)
         bytes = doubleHires ? g_Apple2DoubleHiresCompositeBytes(s.colorGraphic)
                             : g_Apple2HiresCompositeBytes(s.colorGraphic);
         shown = g_ConvertApple2Data(bytes).Color;
+    } else if (doubleHires) {
+        shown = g_Apple2DoubleHiresColors(s.colorGraphic, g_Dither::FloydSteinberg);
+        bytes = g_Apple2DoubleHiresBytes(shown);
     } else {
-        shown = doubleHires ? g_Apple2DoubleHiresColors(s.colorGraphic, g_Dither::FloydSteinberg)
-                            : g_Apple2HiresColors(s.colorGraphic, g_Dither::FloydSteinberg);
-        bytes = doubleHires ? g_Apple2DoubleHiresBytes(shown) : g_Apple2HiresBytes(shown);
+        // Hi-res chooses its dots and each byte's palette bit for the RGB
+        // monitor's cells.
+        bytes = g_Apple2HiresRgbBytes(s.colorGraphic);
+        shown = g_ConvertApple2Data(bytes).Color;
     }
     if (!ReportSave(WriteFile(path, bytes), name, doubleHires ? " (Apple II Double-HGR)" : " (Apple II HGR)")) return;
     PrintGraphicInfo(shown, 0);

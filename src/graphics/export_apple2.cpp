@@ -149,7 +149,12 @@ g_Graphic screenColors(const Fitted& fitted, ByteArray indices)
 
 g_LinearPicture g_Apple2Fit(const g_Graphic& graphic) { return fit(graphic).Picture; }
 
-g_LinearPicture g_Apple2FitDots(const g_Graphic& graphic) { return fit(graphic, 4 * kWidth).Picture; }
+g_LinearPicture g_Apple2FitDots(const g_Graphic& graphic, ByteArray* cover)
+{
+    Fitted fitted = fit(graphic, 4 * kWidth);
+    if (cover != nullptr) cover->assign(fitted.Covered.begin(), fitted.Covered.end());
+    return std::move(fitted.Picture);
+}
 
 ByteArray g_Apple2DoubleHiresBytes(const g_Graphic& color)
 {

@@ -14,8 +14,9 @@ g_LinearPicture g_Apple2Fit(const g_Graphic& graphic);
 
 // The same fit into the 560 x 192 dots of the screen (each shown at 1 x 2),
 // for the writers that choose every dot; the picture lands where
-// g_Apple2Fit puts it.
-g_LinearPicture g_Apple2FitDots(const g_Graphic& graphic);
+// g_Apple2Fit puts it. With `cover`, it also gives for each dot (line by
+// line) 1 where the graphic covers any of it and 0 where it does not.
+g_LinearPicture g_Apple2FitDots(const g_Graphic& graphic, ByteArray* cover = nullptr);
 
 // The 16384 bytes of a double hi-res screen showing a 140 x 192 graphic of
 // 16 colours (indices taken mod 16): the auxiliary bank first, the screen

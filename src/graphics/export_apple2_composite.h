@@ -40,6 +40,13 @@ g_Apple2DotScreen g_Apple2DoubleHiresCompositeDots(const g_LinearPicture& pictur
 // best on a composite monitor; another size gives an empty array.
 ByteArray g_Apple2HiresCompositeScreen(const g_LinearPicture& picture, int64_t depth);
 
+// The 8192 bytes of the hi-res screen that shows a 560 x 192 linear picture
+// best on an RGB monitor: the same search, judged by the monitor's 140
+// cells (each the colour of its two hi-res pixels and the palette bit of
+// the bytes that light them), and bit 7 of each byte chosen as the palette
+// that fits better. Another size gives an empty array.
+ByteArray g_Apple2HiresRgbScreen(const g_LinearPicture& picture, int64_t depth);
+
 // The 16384 bytes (auxiliary bank first, holes zero, our order mark in bit
 // 7) of the double hi-res screen with these dots; dots of another size give
 // an empty array.
@@ -48,3 +55,4 @@ ByteArray g_Apple2DoubleHiresFromDots(const g_Apple2DotScreen& dots);
 // The screens for any graphic, fitted as g_Apple2FitDots fits it.
 ByteArray g_Apple2DoubleHiresCompositeBytes(const g_Graphic& graphic, int64_t depth = g_Apple2LookAhead);
 ByteArray g_Apple2HiresCompositeBytes(const g_Graphic& graphic, int64_t depth = g_Apple2LookAhead);
+ByteArray g_Apple2HiresRgbBytes(const g_Graphic& graphic, int64_t depth = g_Apple2LookAhead);

@@ -15,6 +15,7 @@
 #include "graphics/import_apple2.h"
 #include "graphics/platform_image.h"
 #include "support/testing.h"
+#include "tools/files.h"
 
 namespace {
 
@@ -87,11 +88,33 @@ g_LinearPicture dotPicture(F colour)
     return p;
 }
 
+// CIELAB (D65) of a colour in linear light.
+void lab(const double* c, double* out)
+{
+    const double x = (0.4124564 * c[0] + 0.3575761 * c[1] + 0.1804375 * c[2]) / 0.95047;
+    const double y = 0.2126729 * c[0] + 0.7151522 * c[1] + 0.0721750 * c[2];
+    const double z = (0.0193339 * c[0] + 0.1191920 * c[1] + 0.9503041 * c[2]) / 1.08883;
+    auto f = [](double t) { return t > 216.0 / 24389.0 ? std::cbrt(t) : t * (24389.0 / 27.0 / 116.0) + 16.0 / 116.0; };
+    out[0] = 116 * f(y) - 16, out[1] = 500 * (f(x) - f(y)), out[2] = 200 * (f(y) - f(z));
+}
+
 // The mean CIELAB distance between the composite picture and the linear
 // picture after a Gaussian blur of 3 dots across and 1.5 lines down (3
 // output pixels both ways, a line being shown twice as high as a dot is
 // wide): the eye's view of a dithered screen from a little way off.
+struct ShownError {
+    double Total = 0, Light = 0, Hue = 0;  // CIE76, |delta L*|, delta a*b*
+};
+
+ShownError blurredError(const g_Graphic& composite, const g_LinearPicture& want);
+
 double compositeError(const g_Graphic& composite, const g_LinearPicture& want)
+{
+    return blurredError(composite, want).Total;
+}
+
+// The same split into luminance and hue with chroma.
+ShownError blurredError(const g_Graphic& composite, const g_LinearPicture& want)
 {
     std::vector<double> a(want.Pixels.begin(), want.Pixels.end()), b(a.size());
     for (size_t i = 0; i < b.size(); ++i) {
@@ -121,24 +144,34 @@ double compositeError(const g_Graphic& composite, const g_LinearPicture& want)
     };
     blur(a);
     blur(b);
-    auto lab = [](const double* c, double* out) {
-        const double x = (0.4124564 * c[0] + 0.3575761 * c[1] + 0.1804375 * c[2]) / 0.95047;
-        const double y = 0.2126729 * c[0] + 0.7151522 * c[1] + 0.0721750 * c[2];
-        const double z = (0.0193339 * c[0] + 0.1191920 * c[1] + 0.9503041 * c[2]) / 1.08883;
-        auto f = [](double t) {
-            return t > 216.0 / 24389.0 ? std::cbrt(t) : t * (24389.0 / 27.0 / 116.0) + 16.0 / 116.0;
-        };
-        out[0] = 116 * f(y) - 16, out[1] = 500 * (f(x) - f(y)), out[2] = 200 * (f(y) - f(z));
-    };
-    double total = 0;
+    ShownError e;
     for (size_t i = 0; i < a.size(); i += 3) {
         double p[3], q[3];
         lab(&a[i], p);
         lab(&b[i], q);
-        total +=
+        e.Total +=
             std::sqrt((p[0] - q[0]) * (p[0] - q[0]) + (p[1] - q[1]) * (p[1] - q[1]) + (p[2] - q[2]) * (p[2] - q[2]));
+        e.Light += std::fabs(p[0] - q[0]);
+        e.Hue += std::hypot(p[1] - q[1], p[2] - q[2]);
     }
-    return total / static_cast<double>(a.size() / 3);
+    const double n = static_cast<double>(a.size() / 3);
+    e.Total /= n, e.Light /= n, e.Hue /= n;
+    return e;
+}
+
+// A screen as an RGB monitor shows it: every dot in the colour of its cell
+// of the 140 x 192 reading, as a 560 x 192 aRGB graphic.
+g_Graphic rgbShown(const ByteArray& screen)
+{
+    const g_Graphic cells = g_ConvertApple2Data(screen).Color;
+    g_Graphic g = g_Apple2CompositeFromFile(screen);
+    for (int64_t i = 0; i < 560 * 192; ++i) {
+        const t_RGBColor c = t_PaletteColor(cells.Data[static_cast<size_t>((i / 560) * 140 + (i % 560) / 4)]);
+        g.Data[static_cast<size_t>(4 * i + 1)] = c.Red;
+        g.Data[static_cast<size_t>(4 * i + 2)] = c.Green;
+        g.Data[static_cast<size_t>(4 * i + 3)] = c.Blue;
+    }
+    return g;
 }
 
 }  // namespace
@@ -312,5 +345,35 @@ TEST(Apple2Composite, BankOrderOfDotDitheredScreens)
         const g_Apple2BankOrder b = g_Apple2DetectBankOrder(banksSwapped(auxFirst));
         EXPECT_FALSE(b.AuxFirst);
         EXPECT_EQ(b.Reason, g_Apple2OrderContent);
+    }
+}
+
+TEST(Apple2Composite, HiresWritersKeepTheHueOfAPhoto)
+{
+    // The sample photo fitted to the screen and written as hi-res, seen from
+    // a little way off on each monitor. The colour-cell writer (each byte's
+    // palette bit chosen by the first colour it needs, every cell the
+    // CIELAB-nearest colour) turns mid tones such as grey-blue water into
+    // black and white. The writer that chooses every dot and each byte's
+    // palette for the RGB monitor keeps their hue and their light better;
+    // the composite writer keeps the hue on its monitor.
+    const g_Graphic photo = g_NSImageToGraphic(platformdecodepicture(getbinaryfromfile(resourcePath("sample.png"))));
+    ASSERT_EQ(photo.Width, 451);
+    const g_LinearPicture want = g_Apple2FitDots(photo);
+    const ByteArray cells = g_Apple2HiresBytes(g_Apple2HiresColors(photo, g_Dither::FloydSteinberg));
+    struct Case {
+        const char* monitor;
+        ShownError before, now;
+        double light;  // the share of the cell writer's luminance error allowed
+    };
+    const Case cases[] = {
+        {"RGB", blurredError(rgbShown(cells), want), blurredError(rgbShown(g_Apple2HiresRgbBytes(photo)), want), 0.8},
+        {"composite", blurredError(g_Apple2CompositeFromFile(cells), want),
+         blurredError(g_Apple2CompositeFromFile(g_Apple2HiresCompositeBytes(photo)), want), 1.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.monitor);
+        EXPECT_LT(c.now.Hue, 0.85 * c.before.Hue) << c.now.Hue << " against " << c.before.Hue;
+        EXPECT_LT(c.now.Light, c.light * c.before.Light) << c.now.Light << " against " << c.before.Light;
     }
 }
