@@ -21,6 +21,7 @@
 
 #include "app/app_internal.h"
 #include "app/app_runtime.h"
+#include "app/inbound.h"
 #include "app/rasterbench.h"
 #include "app/interface_menus.h"
 #include "codecs/png.h"
@@ -152,17 +153,6 @@ void WaitUntilIdle()
     }
 }
 
-void PostFileEvent(const std::string& path)
-{
-    t_Event event;
-    event.Kind = t_FileEventKind;
-    event.Description = AbsolutePath(path);
-    event.Value = fileexists(event.Description);
-    event.Time = absolutemilliseconds();
-    t_FileEventQueue.append(event);
-    startbackgroundprocess(t_StartEventFile);
-}
-
 // The item goes through the runtime's menu handler on the main thread, as a
 // choice in the menu bar does. The program's items carry no tag of the
 // runtime's menu-action table (tag 0), so the handler queues the event for
@@ -184,7 +174,7 @@ std::optional<PlatformMenuItem> FindMenuItem(const std::string& menuTitle, const
 // carry other tags, and the handler queues their event for the program.
 void PostMenuEvent(const PlatformMenuItem& item)
 {
-    onmainsync([&item] { t_MenuEventHandler(item); });
+    onmainsync([&item] { InboundMenuChosen(item); });
 }
 
 // Runs a procedure on the program thread, between its commands, and waits
@@ -222,7 +212,7 @@ bool RunStep(const BatchStep& step)
 {
     switch (step.What) {
     case BatchStep::Kind::Open:
-        PostFileEvent(step.Text);
+        InboundOpenDocument(AbsolutePath(step.Text));
         WaitUntilIdle();
         break;
     case BatchStep::Kind::Menu: {
@@ -242,7 +232,7 @@ bool RunStep(const BatchStep& step)
             // handler runs and nothing after it happens. The batch ends the
             // same way; the screen and snapshot files are still written.
             kplog("applicationWillTerminate: Called.");
-            t_TerminateHandler();
+            InboundTerminate();
             kplog("RasterbenchBatchMain: \"" + step.Text + "\" ends the batch; the steps after it are skipped.");
             return false;
         }

@@ -6,12 +6,8 @@
 #include <QLocale>
 #include <QTranslator>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,22 +27,9 @@
 #include <cmath>
 #include <unistd.h>
 
-#include "handlers/handlers.h"
-#include "events/queues.h"
 #include "desktop/shell/keys.h"
-#include "tools/clock.h"
-#include "tools/files.h"
 #include "tools/log.h"
-#include "tools/process.h"
-#include "tools/tables.h"
-#include "text/screen.h"
 #include "tools/threads.h"
-#include "windows/memory.h"
-#include "windows/runtime.h"
-#include "windows/window.h"
-#include "windows/window_geometry.h"
-#include "windows/window_image.h"
-#include "windows/window_arrange.h"
 
 namespace {
 
@@ -57,16 +40,6 @@ Shell* theShell = nullptr;
 // points from the left, right and bottom, and a 19-point ruler above it
 // with a 4-point gap and 12 points to the top edge.
 constexpr int kRulerHeight = 19;
-
-void setModifierFlags(uint64_t flags)
-{
-    t_CapsLockDown = (flags & kPlatformModCapsLock) != 0;
-    t_ShiftDown = (flags & kPlatformModShift) != 0;
-    t_ControlDown = (flags & kPlatformModControl) != 0;
-    t_OptionDown = (flags & kPlatformModOption) != 0;
-    t_CommandDown = (flags & kPlatformModCommand) != 0;
-    t_FnDown = (flags & kPlatformModFunction) != 0;
-}
 
 // The modifier state after a press or release of a modifier key. Qt turns
 // the state before the event, which X11 reports, into the state after it;
@@ -253,8 +226,7 @@ bool ProgramView::event(QEvent* event)
     // command once that command is done.
     if (event->type() == QEvent::ShortcutOverride) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Z && key->modifiers() == Qt::ControlModifier &&
-            t_KeyWaitNow() == t_KeyWait::LineInput) {
+        if (key->key() == Qt::Key_Z && key->modifiers() == Qt::ControlModifier && InboundLineInputWaiting()) {
             event->accept();
             return true;
         }
@@ -320,17 +292,14 @@ QString ProgramView::scaleText(double scale)
 
 void ProgramView::takePicture()
 {
-    if (!t_IsReady()) return;
-    t_Window& record = t_WindowRecord(static_cast<uint8_t>(n_));
-    // Window 0 tells the update process that its picture is being built.
-    if (n_ == 0) t_Store(record.VerticalBlank, false);
-    std::optional<PlatformPicture> picture = t_WindowImage(static_cast<uint8_t>(n_));
-    if (n_ == 0) t_Store(record.VerticalBlank, true);
+    std::optional<InboundPicture> taken = InboundWindowPicture(static_cast<uint8_t>(n_));
+    if (!taken) return;
+    std::optional<PlatformPicture>& picture = taken->Picture;
     if (picture && picture->Width > 0 && picture->Height > 0 &&
         picture->Pixels.size() == static_cast<size_t>(picture->Width * picture->Height)) {
         picture_ = std::move(*picture);
     }
-    source_ = t_GetViewSource(static_cast<uint8_t>(n_));
+    source_ = std::move(taken->Source);
     // Showing a whole graphic, the view takes all the room its window has
     // (the graphic is reduced to it anyway); showing the window's picture,
     // it is placed at whole device pixels a window pixel, as before.
@@ -511,30 +480,25 @@ void ProgramView::mouseMoveEvent(QMouseEvent* event)
 void ProgramView::keyPressEvent(QKeyEvent* event)
 {
     if (isModifierOnly(event->key())) {
-        setModifierFlags(modifiersAfter(event, false));
+        InboundModifiers(modifiersAfter(event, false));
         return;
     }
     const std::optional<PlatformKeyEvent> key =
         TranslateKey(event->key(), event->modifiers(), event->nativeScanCode(), event->text());
-    if (t_IsReady()) {
-        const t_Window& record = t_WindowRecord(static_cast<uint8_t>(n_));
-        if (!t_Load(record.Initialized)) {
-            kplog("viewKeyDown: Graphic window (" + std::to_string(n_) + ") not initialized.");
-        } else if (!t_Load(record.IgnoreEvents) && key) {
-            t_KeyEventHandler(static_cast<uint8_t>(n_), *key);
-        }
+    if (InboundWindowTakesInput(static_cast<uint8_t>(n_), "viewKeyDown") && key) {
+        InboundKey(static_cast<uint8_t>(n_), *key);
     }
-    t_KeyDown = true;
+    InboundKeyDown(true);
 }
 
 void ProgramView::keyReleaseEvent(QKeyEvent* event)
 {
     if (isModifierOnly(event->key())) {
-        setModifierFlags(modifiersAfter(event, true));
+        InboundModifiers(modifiersAfter(event, true));
         return;
     }
     QWidget::keyReleaseEvent(event);
-    t_KeyDown = false;
+    InboundKeyDown(false);
 }
 
 void ProgramView::mousePressEvent(QMouseEvent* event)
@@ -546,38 +510,31 @@ void ProgramView::mousePressEvent(QMouseEvent* event)
     if (!left && !right) return;
     setFocus(Qt::MouseFocusReason);
     if (theShell != nullptr) theShell->noteActiveView(n_);
-    if (t_IsReady()) {
-        const t_Window& record = t_WindowRecord(static_cast<uint8_t>(n_));
-        if (!t_Load(record.Initialized)) {
-            kplog("viewMouseDown: Graphic window (" + std::to_string(n_) + ") not initialized.");
-        } else if (!t_Load(record.IgnoreEvents)) {
-            // The location in the program's content area, from its bottom
-            // left: the pixel under the pointer at the view's zoom, taken
-            // through the view's frame as the program set it.
-            const QRectF frame = property(kQtFrameProperty).toRectF();
-            int64_t x = 0, y = 0;
-            t_ViewPointToContent(layout(), event->position().x(), event->position().y(), x, y);
-            PlatformMouseEvent m;
-            const Qt::MouseButtons b = event->buttons();
-            if (b & Qt::LeftButton) m.PressedButtons |= 1;
-            if (b & Qt::RightButton) m.PressedButtons |= 2;
-            if (b & Qt::MiddleButton) m.PressedButtons |= 4;
-            m.ModifierFlags = TranslateModifiers(event->modifiers());
-            m.X = frame.x() + double(x);
-            m.Y = frame.y() + frame.height() - double(y);
-            t_MouseEventHandler(static_cast<uint8_t>(n_), m, m.X, m.Y);
-        }
+    if (InboundWindowTakesInput(static_cast<uint8_t>(n_), "viewMouseDown")) {
+        // The location in the program's content area, from its bottom
+        // left: the pixel under the pointer at the view's zoom, taken
+        // through the view's frame as the program set it.
+        const QRectF frame = property(kQtFrameProperty).toRectF();
+        int64_t x = 0, y = 0;
+        t_ViewPointToContent(layout(), event->position().x(), event->position().y(), x, y);
+        PlatformMouseEvent m;
+        const Qt::MouseButtons b = event->buttons();
+        if (b & Qt::LeftButton) m.PressedButtons |= 1;
+        if (b & Qt::RightButton) m.PressedButtons |= 2;
+        if (b & Qt::MiddleButton) m.PressedButtons |= 4;
+        m.ModifierFlags = TranslateModifiers(event->modifiers());
+        m.X = frame.x() + double(x);
+        m.Y = frame.y() + frame.height() - double(y);
+        InboundMouse(static_cast<uint8_t>(n_), m);
     }
-    t_LeftMouseDown = left;
-    t_RightMouseDown = right;
+    InboundMouseButtons(left, right);
 }
 
 void ProgramView::mouseReleaseEvent(QMouseEvent* event)
 {
     QWidget::mouseReleaseEvent(event);
     dragging_ = false;
-    t_LeftMouseDown = false;
-    t_RightMouseDown = false;
+    InboundMouseButtons(false, false);
 }
 
 // --- Shell --------------------------------------------------------------------------------------
@@ -653,94 +610,60 @@ void styleMenuBar(QMenuBar* bar)
 
 }  // namespace
 
-bool Shell::readInterface(const std::string& interfacePath, QJsonObject& root, std::string& error)
-{
-    QFile file(qs(interfacePath));
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = "cannot read the interface file " + interfacePath;
-        return false;
-    }
-    // An interface file is a few kilobytes; a huge file is not one.
-    if (file.size() > 4 * 1024 * 1024) {
-        error = "the interface file " + interfacePath + " is too large";
-        return false;
-    }
-    QJsonParseError parseError{};
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &parseError);
-    if (doc.isNull() || !doc.isObject()) {
-        error = "the interface file " + interfacePath + " is not valid JSON: " + ss(parseError.errorString());
-        return false;
-    }
-    root = doc.object();
-    if (!root.value("windows").isArray() || !root.value("menus").isArray()) {
-        error = "the interface file " + interfacePath + " has no windows or no menus";
-        return false;
-    }
-    return true;
-}
-
-void Shell::buildMenus(const QJsonObject& root, QtInterface& ui)
+void Shell::buildMenus(QtInterface& ui)
 {
     // Every window gets the same menus in its menu bar.
-    for (const QJsonValue mv : root.value("menus").toArray()) {
-        const QJsonObject mo = mv.toObject();
-        const QString title = mo.value("title").toString();
-        if (title.isEmpty()) continue;
+    for (const InterfaceMenu& m : description_.Menus) {
+        const QString title = qs(m.Title);
         auto* menu = new QMenu(title);
         menus_.push_back(menu);
-        for (const QJsonValue iv : mo.value("items").toArray()) {
-            const QJsonObject io = iv.toObject();
-            if (io.value("separator").toBool()) {
+        for (const InterfaceItem& item : m.Items) {
+            if (item.Separator) {
                 QAction* s = menu->addSeparator();
                 s->setProperty("kpMenu", title);
                 continue;
             }
-            auto* action = new QAction(io.value("title").toString(), menu);
+            auto* action = new QAction(qs(item.Title), menu);
             action->setProperty("kpMenu", title);
             // An item with a "checked" key shows a check mark the program
             // sets and takes away.
-            if (io.contains("checked")) {
+            if (item.Checkable) {
                 action->setCheckable(true);
-                action->setChecked(io.value("checked").toBool());
+                action->setChecked(item.Checked);
             }
-            const QKeySequence sequence =
-                QKeySequence::fromString(io.value("key").toString(), QKeySequence::PortableText);
+            const QKeySequence sequence = QKeySequence::fromString(qs(item.Key), QKeySequence::PortableText);
             if (!sequence.isEmpty()) {
                 action->setShortcut(sequence);
                 // The key equivalents work in every window of the application.
                 action->setShortcutContext(Qt::ApplicationShortcut);
             }
-            if (io.value("role").toString() == "quit") {
+            if (item.Quit) {
                 action->setObjectName("kpQuit");
                 connect(action, &QAction::triggered, this, &Shell::quit, Qt::QueuedConnection);
             } else {
                 QString key;
                 uint64_t mods = 0;
                 keyEquivalentOf(sequence, key, mods);
-                action->setProperty(kQtTagProperty, static_cast<qlonglong>(io.value("tag").toInteger()));
+                action->setProperty(kQtTagProperty, static_cast<qlonglong>(item.Tag));
                 action->setProperty(kQtKeyProperty, key);
                 action->setProperty(kQtModsProperty, static_cast<qulonglong>(mods));
                 connect(action, &QAction::triggered, this, [this, action] { menuChosen(action); });
             }
             menu->addAction(action);
         }
-        ui.Menus.emplace_back(ss(title), menu);
+        ui.Menus.emplace_back(m.Title, menu);
     }
 }
 
-bool Shell::buildWindows(const QJsonObject& root, const std::string& path, QtInterface& ui, std::string& error)
+// Every number 0 ... 12 is there once (InboundReadInterface made sure).
+void Shell::buildWindows(QtInterface& ui)
 {
-    const QString appName = root.value("application").toString("Rasterbench");
-    for (const QJsonValue wv : root.value("windows").toArray()) {
-        const QJsonObject wo = wv.toObject();
-        const int n = wo.value("number").toInt(-1);
-        if (n < 0 || n > 12 || windows_[static_cast<size_t>(n)] != nullptr) {
-            error = "the interface file " + path + " has a bad or repeated window number";
-            return false;
-        }
+    const QString appName = qs(description_.Application);
+    for (const InterfaceWindow& iw : description_.Windows) {
+        const int n = static_cast<int>(iw.Number);
         auto* w = new ShellWindow(this, n);
         windows_[static_cast<size_t>(n)] = w;
-        w->setWindowTitle(wo.value("title").toString());
+        w->setWindowTitle(qs(iw.Title));
         for (QMenu* m : menus_) w->menuBar()->addMenu(m);
         styleMenuBar(w->menuBar());
         ContentWidget* content = w->content();
@@ -774,16 +697,9 @@ bool Shell::buildWindows(const QJsonObject& root, const std::string& path, QtInt
             label->setProperty("kpFill", true);
         }
     }
-    for (int n = 0; n <= 12; ++n) {
-        if (windows_[static_cast<size_t>(n)] == nullptr) {
-            error = "the interface file " + path + " lacks window " + std::to_string(n);
-            return false;
-        }
-    }
-    return true;
 }
 
-void Shell::placeWindows(const QJsonObject& root)
+void Shell::placeWindows()
 {
     // The file gives the sizes. The places are ours: window 1 at the top
     // left of the available area (inside panels and docks), where the
@@ -795,15 +711,11 @@ void Shell::placeWindows(const QJsonObject& root)
     const int order[] = {1, 0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
     std::vector<int> step(13, 0);
     for (int i = 0; i < 13; ++i) step[static_cast<size_t>(order[i])] = i;
-    for (const QJsonValue wv : root.value("windows").toArray()) {
-        const QJsonObject wo = wv.toObject();
-        const int n = wo.value("number").toInt();
+    for (const InterfaceWindow& iw : description_.Windows) {
+        const int n = static_cast<int>(iw.Number);
         ShellWindow* w = windows_[static_cast<size_t>(n)];
-        const QJsonArray f = wo.value("frame").toArray();
-        const double width = f.at(2).toDouble(640);
-        const double height = f.at(3).toDouble(428);
         const double offset = 24.0 * step[static_cast<size_t>(n)];
-        const PlatformRect frame{area.X, area.Y + area.Height - offset - height, width, height};
+        const PlatformRect frame{area.X, area.Y + area.Height - offset - iw.Height, iw.Width, iw.Height};
         platform_->setWindowFrame(PlatformWindow{platform_->idOfWindow(w)}, frame, false);
         const int cw = w->content()->width();
         const int ch = w->content()->height();
@@ -820,36 +732,22 @@ void Shell::placeWindows(const QJsonObject& root)
     }
 }
 
-void Shell::readDocumentTypes(const QJsonObject& root)
-{
-    for (const QJsonValue dv : root.value("documentTypes").toArray()) {
-        const QJsonObject d = dv.toObject();
-        DocumentType t;
-        t.Name = ss(d.value("name").toString());
-        t.Mime = ss(d.value("mime").toString());
-        for (const QJsonValue e : d.value("extensions").toArray()) t.Extensions.push_back(ss(e.toString()));
-        documentTypes_.push_back(t);
-    }
-}
-
 bool Shell::build(const std::string& interfacePath, std::string& error)
 {
-    QJsonObject root;
-    if (!readInterface(interfacePath, root, error)) return false;
+    if (!InboundReadInterface(interfacePath, description_, error)) return false;
     loadQtTranslations();
 
     platform_ = std::make_unique<QtPlatform>();
     // The application's name is what the program takes for its bundle name.
     // Qt's display name is left unset: Qt would append it to every window
     // title, and the titles are the program's.
-    platform_->setApplicationName(ss(root.value("application").toString("Rasterbench")));
+    platform_->setApplicationName(description_.Application);
     QtInterface ui;
     windows_.assign(13, nullptr);
-    buildMenus(root, ui);
-    if (!buildWindows(root, interfacePath, ui, error)) return false;
+    buildMenus(ui);
+    buildWindows(ui);
     platform_->setInterface(ui);
-    placeWindows(root);
-    readDocumentTypes(root);
+    placeWindows();
 
     // The program's view requests (zoom, arrangement) are looked for 25
     // times a second; taking none costs one lock.
@@ -858,7 +756,7 @@ bool Shell::build(const std::string& interfacePath, std::string& error)
     requests->start(40);
 
     connect(qApp, &QGuiApplication::applicationStateChanged, this,
-            [](Qt::ApplicationState state) { t_param_applicationActive = state == Qt::ApplicationActive; });
+            [](Qt::ApplicationState state) { InboundApplicationActive(state == Qt::ApplicationActive); });
     connect(qApp, &QCoreApplication::aboutToQuit, this, &Shell::willTerminate);
     qApp->installEventFilter(this);
     installplatform(platform_.get());
@@ -891,10 +789,9 @@ void Shell::bringBack()
     for (int n = 0; n <= 12; ++n) {
         ShellWindow* w = window(n);
         if (w == nullptr || !w->shownOnce()) continue;
-        if (n <= 7 && t_IsReady() && t_WindowValid(static_cast<uint8_t>(n))) {
-            // Through the runtime, so that the window's picture is made again.
-            t_WindowVisible(static_cast<uint8_t>(n), true);
-        } else {
+        // A program window through the runtime, so that its picture is made
+        // again; the others, and one the runtime does not know yet, here.
+        if (n > 7 || !InboundShowWindow(static_cast<uint8_t>(n))) {
             w->show();
             w->raise();
         }
@@ -925,30 +822,26 @@ void Shell::willFinishLaunching()
 void Shell::didFinishLaunching(std::function<void()> program)
 {
     kplog("applicationDidFinishLaunching: Start.");
-    initkptools();
-    t_MeasureTitleBarHeight();
-    kplog("Program: Start.");
-    startprocess(std::move(program), 0x40000000);
+    InboundLaunch(std::move(program));
     kplog("applicationDidFinishLaunching: End.");
-    t_param_launchFinished = true;
+    InboundLaunchFinished();
 }
 
 void Shell::willTerminate()
 {
     kplog("applicationWillTerminate: Called.");
-    t_TerminateHandler();
+    InboundTerminate();
 }
 
 void Shell::menuChosen(QAction* action)
 {
     if (action == nullptr) return;
-    t_MenuEventHandler(QtPlatform::menuItemOf(action));
+    InboundMenuChosen(QtPlatform::menuItemOf(action));
 }
 
 void Shell::closeBoxClicked(ShellWindow* window)
 {
-    const uint8_t n = t_WindowNumber(PlatformWindow{platform_->idOfWindow(window)});
-    t_MouseEventPostCloseBoxClick(n);
+    InboundCloseBox(PlatformWindow{platform_->idOfWindow(window)});
     // A program window that is not set up cannot be hidden through the
     // runtime (it refuses windows it does not know yet); the close box still
     // hides it, as it does every other window.
@@ -967,10 +860,10 @@ void Shell::windowResized(ShellWindow* window)
 
 void Shell::takeViewRequests()
 {
-    const uint64_t serial = t_ViewSerial();
+    const uint64_t serial = InboundViewSerial();
     if (serial == viewSerial_) return;
     viewSerial_ = serial;
-    for (const t_ViewRequest& request : t_TakeViewRequests()) {
+    for (const t_ViewRequest& request : InboundTakeViewRequests()) {
         if (request.Command == t_ViewCommand::Arrange) {
             arrangeWindows(request.Windows);
             continue;
@@ -1039,10 +932,10 @@ void Shell::arrangeWindows(const std::vector<uint8_t>& numbers, int attempt)
             known = true;
         }
         t_ArrangeWindow a{program.width(), program.height(), double(w->menuBar()->sizeHint().height()), 0};
-        if (n == numbers.front() && t_IsReady()) {
+        if (n == numbers.front()) {
             // The text window's cells stay at least 8 x 16 screen pixels.
-            const t_Window& record = t_WindowRecord(n);
-            const double columns = double(t_Load(record.TextWidth)), lines = double(t_Load(record.TextHeight));
+            double columns = 0, lines = 0;
+            InboundTextCells(n, columns, lines);
             if (columns > 0 && lines > 0) a.MinScale = std::max(8 * columns / a.Width, 16 * lines / a.Height);
         }
         shown.push_back(w);
@@ -1068,19 +961,7 @@ void Shell::arrangeWindows(const std::vector<uint8_t>& numbers, int attempt)
     }
 }
 
-bool Shell::openDocument(const std::string& path)
-{
-    if (path.empty()) return false;
-    t_Event event;
-    event.Kind = t_FileEventKind;
-    event.Index = 0;
-    event.Description = path;
-    event.Value = fileexists(path);
-    event.Time = absolutemilliseconds();
-    t_FileEventQueue.append(event);
-    startbackgroundprocess(t_StartEventFile);
-    return true;
-}
+bool Shell::openDocument(const std::string& path) { return InboundOpenDocument(path); }
 
 // --- Files of later launches ----------------------------------------------------------------
 

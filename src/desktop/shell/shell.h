@@ -5,7 +5,6 @@
 // (command line, drops, a second launch).
 
 #include <QImage>
-#include <QJsonObject>
 #include <QLocalServer>
 #include <QMenuBar>
 #include <QPointer>
@@ -15,8 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "app/inbound.h"
 #include "desktop/qt/qt_platform.h"
-#include "windows/window_view.h"
 
 class QLocalSocket;
 class QScrollBar;
@@ -136,22 +135,16 @@ private:
     QSize cacheSize_;
 };
 
-// What the interface file declares besides windows and menus.
-struct DocumentType {
-    std::string Name;
-    std::string Mime;
-    std::vector<std::string> Extensions;
-};
-
 class Shell : public QObject {
     Q_OBJECT
 public:
     Shell();
     ~Shell() override;
 
-    // Builds every window, view and menu from the interface file and
-    // installs the Qt platform. False, with a one-line reason, when the file
-    // cannot be read or is not an interface file.
+    // Builds every window, view and menu from the interface file, as the
+    // program's parser reads it (InboundReadInterface), and installs the Qt
+    // platform. False, with a one-line reason, when the file cannot be read
+    // or is not an interface file.
     bool build(const std::string& interfacePath, std::string& error);
 
     // Quit: ends the event loop at once, whatever windows are open; the
@@ -181,8 +174,8 @@ public:
     void takeViewRequests();
     // The graphic window a view request acts on when none is in front.
     void noteActiveView(int n) { lastActiveView_ = n; }
-    // Posts a file event for a file opened from the desktop and starts the
-    // program's file procedure; false for an empty path.
+    // Hands a file opened from the desktop to the program
+    // (InboundOpenDocument); false for an empty path.
     static bool openDocument(const std::string& path);
     // What opens a file handed over from the desktop (drop, command line,
     // second launch); without one, openDocument does.
@@ -201,7 +194,7 @@ public:
     // The server name of the current user.
     static QString serverName();
 
-    const std::vector<DocumentType>& documentTypes() const { return documentTypes_; }
+    const std::vector<InterfaceDocumentType>& documentTypes() const { return description_.DocumentTypes; }
     ShellWindow* window(int number) const;
     ProgramView* view(int n) const;
     QtPlatform& platformObject() { return *platform_; }
@@ -210,19 +203,17 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // The steps of build: the file, the menus, the windows with their views
-    // and text views, their places before set-up, the document types.
-    bool readInterface(const std::string& path, QJsonObject& root, std::string& error);
-    void buildMenus(const QJsonObject& root, QtInterface& ui);
-    bool buildWindows(const QJsonObject& root, const std::string& path, QtInterface& ui, std::string& error);
-    void placeWindows(const QJsonObject& root);
-    void readDocumentTypes(const QJsonObject& root);
+    // The steps of build after the file is read: the menus, the windows
+    // with their views and text views, their places before set-up.
+    void buildMenus(QtInterface& ui);
+    void buildWindows(QtInterface& ui);
+    void placeWindows();
     void readClient(QLocalSocket* socket);
 
     std::unique_ptr<QtPlatform> platform_;
     std::vector<QPointer<ShellWindow>> windows_;  // by window number 0 ... 12
     std::vector<QMenu*> menus_;
-    std::vector<DocumentType> documentTypes_;
+    InterfaceDescription description_;
     QLocalServer* server_ = nullptr;
     uint64_t viewSerial_ = 0;
     int lastActiveView_ = -1;
