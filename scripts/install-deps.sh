@@ -15,6 +15,7 @@ PACKAGES=(
   qt6-translations-l10n
   libsndfile1-dev libasound2-dev
   ncompress hyperfine imagemagick parallel xfonts-utils netpbm libheif-examples libjxl-tools
+  nulib2 libimage-exiftool-perl libtiff-tools
 )
 
 missing=()

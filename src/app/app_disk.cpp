@@ -16,6 +16,9 @@
 #include "app/app_internal.h"
 #include "app/app_runtime.h"
 #include "codecs/apple2_volume.h"
+#include "codecs/picture_formats.h"
+#include "codecs/printshop.h"
+#include "codecs/quickdraw_font.h"
 #include "graphics/import_apple2.h"
 
 using namespace rb;
@@ -25,6 +28,11 @@ namespace {
 // Files larger than this (64 KiB) are not read for the listing: no screen
 // or character set is that large.
 constexpr uint64_t kLargestLooked = 65536;
+
+// Uses of files that only the catalog tells.
+constexpr const char* kIigsFont = "Apple IIgs Font";
+constexpr const char* kPrintShop = "Print-Shop-Grafik";
+constexpr const char* kPrintShopColour = "Print-Shop-Grafik (farbig)";
 
 std::string Upper(std::string text)
 {
@@ -69,6 +77,30 @@ std::optional<size_t> PartnerOf(const Volume& v, const std::string& name, const 
     return it == names.end() ? std::nullopt : std::optional<size_t>(it->second);
 }
 
+// What the workbench makes of a file of a type told by the catalog (a
+// packed screen, a IIgs font, Print Shop clip art) or by its content.
+std::string UseOfContent(const VolumeEntry& e, const ByteArray& bytes)
+{
+    const bool prodos = e.System != "DOS 3.3";
+    if (prodos && e.FileType == kProdosTypeFoto && (e.Aux == 0x4000 || e.Aux == 0x4001)) {
+        const size_t packed = g_Apple2PackedScreen(bytes).size();
+        return packed == 8192 ? "gepackte HGR-Grafik" : packed == 16384 ? "gepackte Double-HGR-Grafik" : "beschädigt";
+    }
+    if (prodos && e.FileType == kProdosTypeFont) return quickdrawfont(bytes).Error.empty() ? kIigsFont : "beschädigt";
+    switch (printshopkind(prodos, e.FileType, e.Aux, bytes.size())) {
+    case PrintShopKind::Monochrome: return kPrintShop;
+    case PrintShopKind::Colour: return kPrintShopColour;
+    case PrintShopKind::None: break;
+    }
+    const size_t screen = g_Apple2Screen(bytes).size();
+    if (screen == 8192) return "HGR-Grafik";
+    if (screen == 16384) return "Double-HGR-Grafik";
+    if (bytes.size() == 768) return "Zeichensatz (96 Zeichen)";
+    const PictureFormat* format = picturefileformat(bytes);
+    if (format != nullptr && format->Decode(bytes)) return std::string("Bild (") + format->Name + ")";
+    return {};
+}
+
 // What the workbench can make of entry i: the text of the listing's last
 // column, empty for nothing.
 std::string UseOf(const Volume& v, size_t i)
@@ -79,17 +111,10 @@ std::string UseOf(const Volume& v, size_t i)
     if (HasSuffix(e.Name, ".AUX") && MainBankOf(v, e.Name)) return "Double-HGR mit Hauptbank";
     if (HasSuffix(e.Name, ".GR")) return "Pictoframe-Grafik";
     if (HasSuffix(e.Name, ".FONT")) return "Pictoframe-Font";
-    if (e.System == "ProDOS" && e.FileType == kProdosTypeFoto && (e.Aux == 0x4000 || e.Aux == 0x4001)) {
-        return "gepackte Grafik (nicht lesbar)";
-    }
     if (e.Size > kLargestLooked) return {};
     const VolumeData d = volumeread(v, i);
     if (!d.Error.empty()) return "beschädigt";
-    const size_t screen = g_Apple2Screen(d.Bytes).size();
-    if (screen == 8192) return "HGR-Grafik";
-    if (screen == 16384) return "Double-HGR-Grafik";
-    if (d.Bytes.size() == 768) return "Zeichensatz (96 Zeichen)";
-    return {};
+    return UseOfContent(e, d.Bytes);
 }
 
 std::string Padded(std::string text, size_t width)
@@ -169,6 +194,26 @@ bool Fail(const std::string& line)
     return false;
 }
 
+// Opens a file taken off a disk with the command that reads what it is.
+void OpenLoose(const std::string& use, const std::string& loose)
+{
+    if (use == "Zeichensatz (96 Zeichen)") {
+        ConvertApple2Font(loose);
+    } else if (use.ends_with("HGR-Grafik") || use.starts_with("Double-HGR")) {
+        ConvertApple2File(loose);
+    } else if (use == "Pictoframe-Grafik") {
+        OpenGraphic(loose);
+    } else if (use == "Pictoframe-Font") {
+        OpenFont(loose);
+    } else if (use == kIigsFont) {
+        OpenQuickDrawFont(loose);
+    } else if (use == kPrintShop || use == kPrintShopColour) {
+        OpenPrintShopPicture(loose, use == kPrintShopColour);
+    } else {
+        DispatchOpenedFile(loose);
+    }
+}
+
 // Writes the entry (and the other half of a pair) beside each other in the
 // holding folder and opens it with the command that reads it.
 bool OpenEntry(const Volume& v, size_t i, const std::string& path)
@@ -195,17 +240,7 @@ bool OpenEntry(const Volume& v, size_t i, const std::string& path)
         loose = Stem(loose, ".AUX");
     }
     if (setbinarytofile(loose, bytes) != 0) return Fail("Die Datei kann nicht abgelegt werden.");
-    if (use == "Zeichensatz (96 Zeichen)") {
-        ConvertApple2Font(loose);
-    } else if (use == "HGR-Grafik" || use.starts_with("Double-HGR")) {
-        ConvertApple2File(loose);
-    } else if (use == "Pictoframe-Grafik") {
-        OpenGraphic(loose);
-    } else if (use == "Pictoframe-Font") {
-        OpenFont(loose);
-    } else {
-        DispatchOpenedFile(loose);
-    }
+    OpenLoose(use, loose);
     if (Loaded()) Line("Aus Diskette " + ImageName(path) + ": " + e.Name + ".");
     return Loaded();
 }
@@ -312,7 +347,7 @@ void SaveApple2ToDisk()
     const std::string kind = t_InputForm(kTextWindow, "1 = HGR, 2 = Double-HGR: ", "1", false, 2, 1);
     Cr();
     if (kind.empty()) return;
-    const std::string path = AskSave(".po", "dsk;do;po;2mg", "Apple II HGR/Double-HGR auf Diskette sichern");
+    const std::string path = AskSave(".po", "dsk,do,po,2mg", "Apple II HGR/Double-HGR auf Diskette sichern");
     if (path.empty()) return;
     VolumeBlank blank = HasSuffix(path, ".2MG")  ? VolumeBlank::Prodos800
                         : HasSuffix(path, ".PO") ? VolumeBlank::Prodos140

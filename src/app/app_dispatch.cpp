@@ -9,6 +9,8 @@
 
 #include "app/app_internal.h"
 #include "app/app_runtime.h"
+#include "codecs/picture_formats.h"
+#include "codecs/quickdraw_font.h"
 #include "windows/window_view.h"
 
 using namespace rb;
@@ -64,7 +66,7 @@ std::map<std::string, Menu> BuildMenus()
     file["Grafik öffnen…"] = withPath("Grafik öffnen", "gr", &OpenGraphic);
     file["Bitmap 1 und 4 Bit konvertieren…"] = withPath("Bitmap (bmp) konvertieren", "BMP", &ConvertBitmap);
     file["Bild konvertieren…"] =
-        withPath("Graphic (png,tif,jpg,gif,bmp,psd) konvertieren", "PNG,TIF,JPG,GIF,BMP,PSD", &ConvertImage);
+        withPath("Graphic (png,tif,jpg,gif,bmp,psd) konvertieren", picturefiletypes(), &ConvertImage);
     file["Apple II Grafik konvertieren…"] = [] { ConvertApple2Graphic(); };
     file["Font öffnen…"] = withPath("Pictoframe-Font laden", "font", &OpenFont);
     file["Apple II Font konvertieren…"] = withPath("Apple II Font konvertieren", "fnt", &ConvertApple2Font);
@@ -87,7 +89,7 @@ std::map<std::string, Menu> BuildMenus()
     file["Apple II Double-HGR sichern unter…"] = [] { SaveApple2DoubleHiresAs(); };
     file["Apple II HGR/Double-HGR auf Diskette sichern…"] = [] { SaveApple2ToDisk(); };
     file["Apple II Diskette öffnen…"] =
-        withPath("Apple II Diskette öffnen", "dsk;do;po;2mg;2img;shk;sdk;bxy", &OpenDiskImage);
+        withPath("Apple II Diskette öffnen", "dsk,do,po,2mg,2img,shk,sdk,bxy", &OpenDiskImage);
     file["Grafik exportieren…"] = [] { ExportGraphic(); };
     file["Monochromgrafik exportieren…"] = [] { ExportMonochromeGraphic(); };
     file["Font exportieren…"] = [] { ExportFont(); };
@@ -331,8 +333,12 @@ void OpenByNameOrContent(const std::string& path)
             ConvertImage(path);
             return;
         }
-        if (!g_Apple2Screen(data).empty()) {
+        if (!g_Apple2Screen(data).empty() || !g_Apple2PackedScreen(data).empty()) {
             ConvertApple2File(path);
+            return;
+        }
+        if (isquickdrawfont(data)) {
+            OpenQuickDrawFont(path);
             return;
         }
         // A disk image of 140 or 800 KB under a name of its own.

@@ -6,7 +6,11 @@
 #include "app/app_runtime.h"
 #include "codecs/superhires.h"
 
+#include "codecs/picture_decode_classic.h"
 #include "codecs/picture_formats.h"
+#include "codecs/printshop.h"
+#include "codecs/quickdraw_font.h"
+#include "text/font_quickdraw.h"
 
 using namespace rb;
 
@@ -159,9 +163,15 @@ void ConvertImage(const std::string& path)
         return;
     }
     // Apple IIgs super hi-res pixels are not square: the zoom gives them
-    // their shape on the machine's 4 : 3 screen.
-    if (const auto shr = superhirespicture(getbinaryfromfile(path))) {
+    // their shape on the machine's 4 : 3 screen. An IFF picture's header
+    // says the shape of its pixels.
+    const ByteArray bytes = getbinaryfromfile(path);
+    if (const auto shr = superhirespicture(bytes)) {
         const SuperHiresZoom zoom = superhireszoom(shr->Mode640);
+        g.ScaleWidth = zoom.Width;
+        g.ScaleHeight = zoom.Height;
+    } else if (isilbmfile(bytes)) {
+        const IlbmZoom zoom = ilbmzoom(bytes);
         g.ScaleWidth = zoom.Width;
         g.ScaleHeight = zoom.Height;
     }
@@ -284,14 +294,18 @@ void ConvertApple2File(const std::string& path)
         return;
     }
     const std::string name = filenamefrompath(path);
-    // Headers and short screens are taken off or filled up first.
-    const ByteArray screen = g_Apple2Screen(data);
+    // Headers and short screens are taken off or filled up first; a file
+    // of no screen's size may be a screen packed with PackBytes.
+    ByteArray screen = g_Apple2Screen(data);
+    const bool packed = screen.empty();
+    if (packed) screen = g_Apple2PackedScreen(data);
+    const std::string kind = packed ? "gepackte " : "";
     if (screen.size() == 8192) {
         ShowApple2Picture(screen);
-        Line(DisplayName(name) + " (HGR Datei) wurde erfolgreich geladen.");
+        Line(DisplayName(name) + " (" + kind + "HGR Datei) wurde erfolgreich geladen.");
     } else if (screen.size() == 16384) {
         const std::string order = ShowDoubleHires(screen);
-        Line(DisplayName(name) + " (Double-HGR Datei) wurde erfolgreich geladen.");
+        Line(DisplayName(name) + " (" + kind + "Double-HGR Datei) wurde erfolgreich geladen.");
         Line(order);
     } else {
         Line("Datei ist keine Apple II Grafik.");
@@ -317,6 +331,16 @@ void SwapApple2Banks()
 
 void OpenFont(const std::string& path)
 {
+    // An Apple IIgs font opens as one: its bytes do not start with our
+    // font file's identifier.
+    const ByteArray bytes = getbinaryfromfile(path);
+    const ByteArray& identifier = t_FontIdentifier();
+    const bool ours =
+        bytes.size() >= identifier.size() && std::equal(identifier.begin(), identifier.end(), bytes.begin());
+    if (!ours && quickdrawfont(bytes).Error.empty()) {
+        OpenQuickDrawFont(path);
+        return;
+    }
     ClearText();
     const t_Font font = t_LoadFont(path);
     if (!Present(font)) {
@@ -328,6 +352,48 @@ void OpenFont(const std::string& path)
     ShowFontSheet(font, name, "Pictoframe-Font laden");
     SuccessLine(name, SizeOf(font));
     RasterbenchData().currentFileName = name;
+}
+
+void OpenQuickDrawFont(const std::string& path)
+{
+    ClearText();
+    const QuickDrawFont read = quickdrawfont(getbinaryfromfile(path));
+    const t_Font font = fontfromquickdraw(read);
+    if (!Present(font)) {
+        Line("Font konnte nicht geladen werden.");
+        if (!read.Error.empty()) Line(read.Error);
+        return;
+    }
+    RasterbenchData().currentFont = font;
+    const std::string name = filenamefrompath(path);
+    ShowFontSheet(font, name, "Apple IIgs Font öffnen");
+    Line("Apple IIgs Font " + read.Family + ", " + std::to_string(read.PointSize) +
+         " Punkt: " + std::to_string(read.Glyphs) + " Zeichen in Zellen von " + std::to_string(font.Width) + " x " +
+         std::to_string(font.Height) + " Pixel.");
+    SuccessLine(name, SizeOf(font));
+    RasterbenchData().currentFileName = name;
+}
+
+void OpenPrintShopPicture(const std::string& path, bool colour)
+{
+    ClearText();
+    NewGraphic();
+    const ByteArray bytes = getbinaryfromfile(path);
+    g_Graphic g =
+        g_NSImageToGraphic(printshoppicture(bytes, colour ? PrintShopKind::Colour : PrintShopKind::Monochrome));
+    if (!g_GraphicsDiffer(g, g_EmptyGraphic())) {
+        Line("Graphic konnte nicht konvertiert werden.");
+        return;
+    }
+    // The program printed and showed its pictures twice as wide and three
+    // times as high as stored.
+    g.ScaleWidth = 2;
+    g.ScaleHeight = 3;
+    TakeAll(g);
+    ShowGraphics("BitMap Graphic laden", -1);
+    const std::string name = filenamefrompath(path);
+    SuccessLine(name, static_cast<int64_t>(bytes.size()));
+    SetGraphicTitles(name);
 }
 
 void ConvertApple2Font(const std::string& path)

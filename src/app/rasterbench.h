@@ -64,7 +64,14 @@ void ConvertApple2Graphic();
 // The Apple II picture command for a known path (a file opened from the
 // desktop by its extension .hgr or .dhr).
 void ConvertApple2File(const std::string& path);
+// Opens a font file of ours, or an Apple IIgs font (told by its content).
 void OpenFont(const std::string& path);
+// Opens an Apple IIgs QuickDraw II font: its proportional glyphs placed in
+// cells of one size, shown on the font sheet as our fonts are.
+void OpenQuickDrawFont(const std::string& path);
+// Opens Print Shop clip art (88 x 52, shown at 2 x 3), monochrome or in
+// colour; what the file is only a disk's catalog tells.
+void OpenPrintShopPicture(const std::string& path, bool colour);
 void ConvertApple2Font(const std::string& path);
 void ShowApple2Picture(const ByteArray& data);
 void SwapApple2Banks();

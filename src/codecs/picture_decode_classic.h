@@ -59,6 +59,17 @@ bool isilbmfile(const ByteArray& bytes);
 // picture's transparency.
 std::optional<PlatformPicture> platformdecodeilbm(const ByteArray& bytes);
 
+// The display zoom (horizontal, vertical) that gives an IFF picture's
+// pixels the shape its header's aspect (xAspect : yAspect, the width of a
+// pixel to its height) asks for: the smallest whole factors of at most 6
+// within 10 % of it (the Amiga's low resolution, 10 : 11, shows at 1 x 1,
+// its high resolution, 5 : 11, at 1 x 2, interlaced low resolution, 20 :
+// 11, at 2 x 1), else the closest; 1 x 1 for a file without an aspect.
+struct IlbmZoom {
+    int64_t Width = 1, Height = 1;
+};
+IlbmZoom ilbmzoom(const ByteArray& bytes);
+
 bool ismacpaintfile(const ByteArray& bytes);
 // MacPaint: 576 x 720 black and white pixels packed with PackBits, with
 // or without the 128-byte MacBinary header in front.

@@ -29,6 +29,7 @@ constexpr uint32_t kIlbmMaskPlane = 1;
 struct IlbmPicture {
     bool chunky = false;  // PBM: one byte a pixel
     uint32_t width = 0, height = 0, planes = 0, masking = 0, compression = 0, camg = 0;
+    uint32_t xaspect = 0, yaspect = 0;
     bool header = false;
     std::span<const uint8_t> cmap, body;
 };
@@ -55,6 +56,9 @@ bool ilbmchunks(const ByteArray& bytes, IlbmPicture& p)
             p.planes = h.u8();
             p.masking = h.u8();
             p.compression = h.u8();
+            h.skip(3);  // a pad byte, the transparent colour
+            p.xaspect = h.u8();
+            p.yaspect = h.u8();
             p.header = true;
         } else if (std::memcmp(id, "CMAP", 4) == 0) {
             p.cmap = data;
@@ -204,4 +208,34 @@ std::optional<PlatformPicture> platformdecodeilbm(const ByteArray& bytes)
         }
     }
     return picture;
+}
+
+IlbmZoom ilbmzoom(const ByteArray& bytes)
+{
+    IlbmPicture p;
+    if (!isilbmfile(bytes) || !ilbmchunks(bytes, p) || p.xaspect == 0 || p.yaspect == 0) return {};
+    const double wanted = static_cast<double>(p.xaspect) / p.yaspect;
+    IlbmZoom closest;
+    double closestError = 1e9;
+    for (int64_t largest = 1; largest <= 6; ++largest) {
+        IlbmZoom best;
+        double bestError = 1e9;
+        for (int64_t w = 1; w <= largest; ++w) {
+            for (int64_t h = 1; h <= largest; ++h) {
+                if (std::max(w, h) != largest) continue;
+                const double ratio = static_cast<double>(w) / static_cast<double>(h) / wanted;
+                const double error = std::max(ratio, 1 / ratio) - 1;
+                if (error < bestError) {
+                    bestError = error;
+                    best = IlbmZoom{w, h};
+                }
+            }
+        }
+        if (bestError <= 0.1 + 1e-9) return best;
+        if (bestError < closestError) {
+            closestError = bestError;
+            closest = best;
+        }
+    }
+    return closest;
 }

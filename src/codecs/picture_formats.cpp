@@ -5,6 +5,7 @@
 #include "codecs/picture_decode_classic.h"
 #include "codecs/picture_decode_direct.h"
 #include "codecs/picture_decode_readers.h"
+#include "codecs/picture_orientation.h"
 #include "codecs/superhires.h"
 
 namespace {
@@ -17,7 +18,7 @@ bool isjpegfile(const ByteArray& bytes)
 // JPEG files whose colours are sRGB already are decoded directly, CMYK
 // ones with a profile through the profile (the fast ways); every other
 // JPEG file through its profile or the plain CMYK conversion.
-std::optional<PlatformPicture> decodejpeg(const ByteArray& bytes)
+std::optional<PlatformPicture> decodeStoredJpeg(const ByteArray& bytes)
 {
     for (auto* jpeg : {platformdecodejpegdirect, platformdecodejpegcmyk}) {
         PlatformPicture picture;
@@ -28,6 +29,16 @@ std::optional<PlatformPicture> decodejpeg(const ByteArray& bytes)
         }
     }
     return platformdecodejpegprofiled(bytes);
+}
+
+// A JPEG picture upright as its EXIF block says the camera was held (a
+// phone photo taken upright opens upright), as ImageMagick's -auto-orient
+// and the image viewers show it.
+std::optional<PlatformPicture> decodejpeg(const ByteArray& bytes)
+{
+    std::optional<PlatformPicture> picture = decodeStoredJpeg(bytes);
+    if (picture) orientpicture(*picture, jpegorientation(bytes));
+    return picture;
 }
 
 constexpr std::array kFormats{
@@ -66,6 +77,13 @@ constexpr std::array kFormats{
 }  // namespace
 
 std::span<const PictureFormat> pictureformats() { return kFormats; }
+
+const char* picturefiletypes()
+{
+    return "PNG,TIF,JPG,GIF,BMP,PSD,TIFF,JPEG,JPE,WEBP,HEIC,HEIF,AVIF,JXL,PSB,PAM,TGA,PCX,ICO,CUR,QOI,RAS,SUN,SGI,RGB,"
+           "RGBA,"
+           "BW,IFF,ILBM,LBM,MAC,PNTG,SHR,APF,3200";
+}
 
 const PictureFormat* picturefileformat(const ByteArray& bytes)
 {

@@ -40,3 +40,11 @@ std::span<const PictureFormat> pictureformats();
 
 // The first row whose signature the bytes carry, or null when none does.
 const PictureFormat* picturefileformat(const ByteArray& bytes);
+
+// The file name extensions of the formats of the table, as an open
+// panel's file-types text (comma-separated, without dots): the six of the
+// first import first, then the others. Files are still read by their
+// content; the extensions only let the panel offer them. The Apple IIgs
+// pictures come without an extension of their own and are opened by
+// content, from a disk or a drop.
+const char* picturefiletypes();

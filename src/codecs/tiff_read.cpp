@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "codecs/picture_decode_colour.h"
+#include "codecs/picture_orientation.h"
 #include "codecs/picture_decode_pixels.h"
 #include "codecs/tiff.h"
 #include "codecs/tiff_memory.h"
@@ -347,22 +348,10 @@ bool topixels(TIFF* tif, const TiffLayout& l, std::vector<uint32_t>& pixels)
     return true;
 }
 
-// Mirrors the picture for the orientations that are mirror images or a
-// half turn of the stored rows; the quarter turns (5 to 8) are shown as
-// stored, as libtiff's RGBA interface does.
-void orient(PlatformPicture& picture, uint16_t orientation)
-{
-    const auto w = static_cast<size_t>(picture.Width), h = static_cast<size_t>(picture.Height);
-    uint32_t* p = picture.Pixels.data();
-    const bool mirror = orientation == ORIENTATION_TOPRIGHT || orientation == ORIENTATION_BOTRIGHT;
-    const bool flip = orientation == ORIENTATION_BOTRIGHT || orientation == ORIENTATION_BOTLEFT;
-    if (mirror) {
-        for (size_t y = 0; y < h; ++y) std::reverse(p + y * w, p + y * w + w);
-    }
-    if (flip) {
-        for (size_t y = 0; y < h / 2; ++y) std::swap_ranges(p + y * w, p + y * w + w, p + (h - 1 - y) * w);
-    }
-}
+// Shows the stored rows upright as the Orientation tag says, all eight
+// values (the quarter turns 5 to 8 swap width and height), as ImageMagick's
+// -auto-orient does.
+void orient(PlatformPicture& picture, uint16_t orientation) { orientpicture(picture, orientation); }
 
 bool readlayout(TIFF* tif, TiffLayout& l)
 {
@@ -531,6 +520,13 @@ std::optional<PlatformPicture> decodergba(TIFF* tif, const TiffLayout& l)
     // places, and colours above alpha (careless files) are clamped.
     for (uint32_t& w : picture.Pixels) {
         w = clampedtoalpha((w & 0xFF00FF00u) | ((w & 0xFFu) << 16) | ((w >> 16) & 0xFFu));
+    }
+    // libtiff's RGBA interface mirrors the quarter turns as if they were
+    // orientations 1 to 4 (5 as 1, 6 as 2, ...); mirroring once more gives
+    // the stored rows back, which are then turned upright.
+    if (l.orientation >= ORIENTATION_LEFTTOP && l.orientation <= ORIENTATION_LEFTBOT) {
+        orient(picture, static_cast<uint16_t>(l.orientation - 4));
+        orient(picture, l.orientation);
     }
     return picture;
 }

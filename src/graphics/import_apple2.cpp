@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <span>
 
+#include "codecs/superhires.h"
 #include "graphics/apple2_composite.h"
 #include "records/palette.h"
 #include "tools/checked.h"
@@ -182,6 +183,16 @@ ByteArray g_Apple2Screen(const ByteArray& file)
     ByteArray out(file.begin() + static_cast<std::ptrdiff_t>(from), file.end());
     if (n == kHiresBytes - 8) out.resize(kHiresBytes, 0);
     return out;
+}
+
+ByteArray g_Apple2PackedScreen(const ByteArray& file)
+{
+    for (const size_t screen : {kHiresBytes, 2 * kHiresBytes}) {
+        size_t consumed = 0;
+        ByteArray out = unpackbytes(file, screen, consumed);
+        if (out.size() == screen && consumed == file.size()) return out;
+    }
+    return {};
 }
 
 g_Apple2BankOrder g_Apple2DetectBankOrder(const ByteArray& screen)

@@ -17,6 +17,14 @@ struct g_Apple2Pictures {
 // gives an empty array, silently.
 ByteArray g_Apple2Screen(const ByteArray& file);
 
+// The screen of a ProDOS packed hi-res or double hi-res picture (file type
+// $08, aux types $4000 and $4001): the whole file packed with Apple's
+// PackBytes. Its 8192 or 16384 bytes when the file unpacks to exactly one
+// of these sizes with no byte left over (a strong test: other files seldom
+// end where a run ends, exactly there); any other file gives an empty
+// array.
+ByteArray g_Apple2PackedScreen(const ByteArray& file);
+
 // The two banks of a double hi-res screen are the auxiliary bank (shown in
 // the first 7 pixels of every 14) and the main bank (the second 7). Files
 // store them in either order.

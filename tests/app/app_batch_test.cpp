@@ -452,7 +452,12 @@ TEST_F(AppBatch, APanelWithoutAnAnswerIsCancelled)
     const auto requests = BatchHeadlessPlatform().openPanelRequests();
     ASSERT_FALSE(requests.empty());
     EXPECT_EQ(requests.back().Title, "Graphic (png,tif,jpg,gif,bmp,psd) konvertieren");
-    EXPECT_EQ(requests.back().FileTypes, (std::vector<std::string>{"PNG", "TIF", "JPG", "GIF", "BMP", "PSD"}));
+    // The six types of the first import, then every other format read.
+    EXPECT_EQ(requests.back().FileTypes,
+              (std::vector<std::string>{"PNG",  "TIF",  "JPG",  "GIF",  "BMP",  "PSD", "TIFF", "JPEG", "JPE",
+                                        "WEBP", "HEIC", "HEIF", "AVIF", "JXL",  "PSB", "PAM",  "TGA",  "PCX",
+                                        "ICO",  "CUR",  "QOI",  "RAS",  "SUN",  "SGI", "RGB",  "RGBA", "BW",
+                                        "IFF",  "ILBM", "LBM",  "MAC",  "PNTG", "SHR", "APF",  "3200"}));
 }
 
 TEST_F(AppBatch, BenchmarkOfAMonochromeGraphic)

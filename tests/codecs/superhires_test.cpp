@@ -4,28 +4,12 @@
 // packing, and damaged files refused.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
-
-#include "codecs/nufx.h"
 #include "codecs/picture_formats.h"
 #include "codecs/superhires.h"
 #include "support/prodos_files.h"
 #include "support/testing.h"
 
 namespace {
-
-// The 800 KB ProDOS volume inside the shared test archive, or nothing.
-const ByteArray& testvolume()
-{
-    static const ByteArray volume = [] {
-        std::ifstream in(testDataPath("../../../shared/testdata/apple2/disks/fileconv-test-files.sdk"),
-                         std::ios::binary);
-        const ByteArray archive{std::istreambuf_iterator<char>(in), {}};
-        return nufxextract(archive, 0).Bytes;
-    }();
-    return volume;
-}
 
 struct RealPicture {
     const char* Path;
@@ -38,7 +22,7 @@ struct RealPicture {
 
 TEST(SuperHires, RealFilesOpenWithTheirFormatSizeAndColours)
 {
-    if (testvolume().empty()) GTEST_SKIP() << "shared test data missing";
+    if (sharedtestvolume().empty()) GTEST_SKIP() << "shared test data missing";
     const RealPicture cases[] = {
         {"GRAPHICS/SHR/MODULAE.PIC", "Apple IIgs Super Hi-Res", 320, 200, false, 0, 0, 0xFFFFFFFF},
         {"GRAPHICS/SHR/GSFINDER.PIC", "Apple IIgs Super Hi-Res", 640, 200, true, 639, 199, 0xFF0000FF},
@@ -55,7 +39,7 @@ TEST(SuperHires, RealFilesOpenWithTheirFormatSizeAndColours)
     };
     for (const RealPicture& c : cases) {
         SCOPED_TRACE(c.Path);
-        const ByteArray bytes = prodostestfile(testvolume(), c.Path);
+        const ByteArray bytes = prodostestfile(sharedtestvolume(), c.Path);
         ASSERT_FALSE(bytes.empty());
         const PictureFormat* format = picturefileformat(bytes);
         ASSERT_NE(format, nullptr);
@@ -73,10 +57,10 @@ TEST(SuperHires, RealFilesOpenWithTheirFormatSizeAndColours)
 // taken by no super hi-res row.
 TEST(SuperHires, OtherAppleFilesAreNotTaken)
 {
-    if (testvolume().empty()) GTEST_SKIP() << "shared test data missing";
+    if (sharedtestvolume().empty()) GTEST_SKIP() << "shared test data missing";
     for (const char* path : {"GRAPHICS/BARS.HR", "GRAPHICS/MONARCH", "GRAPHICS/SHR/VEHICLES", "GRAPHICS/CIRCLEPACK"}) {
         SCOPED_TRACE(path);
-        const ByteArray bytes = prodostestfile(testvolume(), path);
+        const ByteArray bytes = prodostestfile(sharedtestvolume(), path);
         ASSERT_FALSE(bytes.empty());
         EXPECT_FALSE(superhirespicture(bytes).has_value());
     }

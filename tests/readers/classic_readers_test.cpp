@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -15,7 +16,9 @@
 #include "codecs/picture_decode.h"
 #include "codecs/picture_decode_classic.h"
 #include "codecs/picture_decode_direct.h"
+#include "support/prodos_files.h"
 #include "support/testing.h"
+#include "tools/files.h"
 #include "tools/checked.h"
 
 namespace {
@@ -176,10 +179,10 @@ ByteArray tga(uint8_t type, uint16_t width, uint16_t height, uint8_t bits, uint8
 
 // An IFF ILBM file of the given chunks after BMHD.
 ByteArray ilbm(uint16_t width, uint16_t height, uint8_t planes, uint8_t masking, uint8_t compression,
-               const ByteArray& chunks, const char* kind = "ILBM")
+               const ByteArray& chunks, const char* kind = "ILBM", uint8_t xAspect = 10, uint8_t yAspect = 11)
 {
     ByteArray bmhd = be16(width) + be16(height) + be32(0) + ByteArray{planes, masking, compression, 0} + be16(0) +
-                     ByteArray{10, 11} + be16(width) + be16(height);
+                     ByteArray{xAspect, yAspect} + be16(width) + be16(height);
     ByteArray body = ByteArray{'B', 'M', 'H', 'D'} + be32(20) + bmhd + chunks;
     ByteArray form = {'F', 'O', 'R', 'M'};
     form = form + be32(static_cast<uint32_t>(body.size() + 4)) +
@@ -286,6 +289,32 @@ TEST(ClassicReaders, IlbmKindsNoToolWrites)
 // data fork length cuts off what follows), and cut short behind one: the
 // rows it holds are read, the rest is white. Without the header a cut
 // document is no MacPaint file at all.
+// The header's pixel aspect becomes the smallest display zoom within 10 %
+// of it: the Amiga's screen modes, the super hi-res shape, aspects no zoom
+// of at most 6 meets (the closest is taken) and none at all.
+TEST(ClassicReaders, IlbmAspectGivesTheDisplayZoom)
+{
+    const struct {
+        uint8_t X, Y;
+        int64_t Width, Height;
+    } cases[] = {
+        {10, 11, 1, 1}, {5, 11, 1, 2}, {20, 11, 2, 1}, {1, 1, 1, 1},  {5, 6, 4, 5},
+        {44, 52, 4, 5}, {1, 3, 1, 3},  {255, 1, 6, 1}, {0, 11, 1, 1}, {10, 0, 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.X) + ":" + std::to_string(c.Y));
+        const ByteArray file = ilbm(2, 1, 1, 0, 0, chunk("BODY", {0x40, 0}), "ILBM", c.X, c.Y);
+        ASSERT_TRUE(platformdecodeilbm(file).has_value());
+        const IlbmZoom zoom = ilbmzoom(file);
+        EXPECT_EQ(zoom.Width, c.Width);
+        EXPECT_EQ(zoom.Height, c.Height);
+    }
+    // netpbm writes 10 : 10.
+    const IlbmZoom netpbm = ilbmzoom(readTestData("classic/ilbm_netpbm_planes4.iff"));
+    EXPECT_EQ(netpbm.Width, 1);
+    EXPECT_EQ(netpbm.Height, 1);
+}
+
 TEST(ClassicReaders, MacPaintWithAndWithoutMacBinary)
 {
     const ByteArray document = readTestData("classic/macpaint_netpbm.mac");
@@ -311,6 +340,36 @@ TEST(ClassicReaders, MacPaintWithAndWithoutMacBinary)
     EXPECT_EQ(p->Pixels[0], want.Pixels[0]);
     EXPECT_EQ(p->Pixels.back(), 0xFFFFFFFFu);
     EXPECT_FALSE(ismacpaintfile(ByteArray(document.begin(), document.begin() + 512 + 400)));
+}
+
+// The real MacPaint document of the shared test data (read out of its
+// ShrinkIt disk image) agrees pixel for pixel with netpbm's macptopbm,
+// run on the same bytes.
+TEST(ClassicReaders, RealMacPaintAgreesWithNetpbm)
+{
+    const ByteArray document = prodostestfile(sharedtestvolume(), "GRAPHICS/ESCHERWATER.MAC");
+    if (document.empty()) GTEST_SKIP() << "shared test data missing";
+    if (std::system("command -v macptopbm >/dev/null 2>&1") != 0) GTEST_SKIP() << "netpbm is not installed";
+    const std::string folder = makeTempFolder();
+    ASSERT_EQ(setbinarytofile(folder + "/escher.mac", document), 0);
+    ASSERT_EQ(std::system(("macptopbm '" + folder + "/escher.mac' > '" + folder + "/escher.pbm' 2>/dev/null").c_str()),
+              0);
+    const ByteArray pbm = getbinaryfromfile(folder + "/escher.pbm");
+    const std::string header = "P4\n576 720\n";
+    ASSERT_GE(pbm.size(), header.size() + 72 * 720);
+    ASSERT_EQ(std::string(pbm.begin(), pbm.begin() + static_cast<std::ptrdiff_t>(header.size())), header);
+    const auto ours = platformdecodepicture(document);
+    ASSERT_TRUE(ours.has_value());
+    ASSERT_EQ(ours->Width, 576);
+    ASSERT_EQ(ours->Height, 720);
+    size_t differing = 0, black = 0;
+    for (size_t i = 0; i < 576 * 720; ++i) {
+        const bool ink = ((pbm[header.size() + i / 8] >> (7 - i % 8)) & 1) != 0;
+        black += ink ? 1 : 0;
+        differing += (ours->Pixels[i] == (ink ? 0xFF000000u : 0xFFFFFFFFu)) ? 0 : 1;
+    }
+    EXPECT_EQ(differing, 0u);
+    EXPECT_GT(black, 576u * 720u / 10);  // a picture, not a blank page
 }
 
 // Every fixture cut short at many places: a reader either refuses it or
