@@ -16,6 +16,7 @@
 
 #include "codecs/picture_decode_direct.h"
 #include "codecs/picture_decode_readers.h"
+#include "codecs/picture_orientation.h"
 #include "support/testing.h"
 
 namespace {
@@ -187,6 +188,7 @@ TEST(PictureDecodeDirect, OwnFixturesTakeTheRightWay)
     struct Case {
         const char* file;
         Way way;
+        int orientation = 1;  // the turn the picture import applies after decoding
     };
     const std::vector<Case> cases = {
         {"baseline420.jpg", Same},
@@ -194,7 +196,7 @@ TEST(PictureDecodeDirect, OwnFixturesTakeTheRightWay)
         {"baseline444.jpg", Same},
         {"progressive.jpg", Same},
         {"grey.jpg", Same},
-        {"exif_rotated.jpg", Same},
+        {"exif_rotated.jpg", Same, 6},
         {"plain.png", Same},
         {"exif_rotated.png", Same},
         {"grey16_ramp.png", Same},
@@ -223,7 +225,14 @@ TEST(PictureDecodeDirect, OwnFixturesTakeTheRightWay)
         case Same:
             ASSERT_EQ(d.outcome, DirectDecode::Decoded);
             EXPECT_LE(largestdifference(d.picture, *outside[i]), 1);
-            EXPECT_EQ(chosen->Pixels, d.picture.Pixels);
+            {
+                // A JPEG photo is turned upright as its EXIF block says; a
+                // PNG file's eXIf chunk is not followed (as ImageMagick).
+                PlatformPicture upright = d.picture;
+                orientpicture(upright, c.orientation);
+                EXPECT_EQ(chosen->Width, upright.Width);
+                EXPECT_EQ(chosen->Pixels, upright.Pixels);
+            }
             break;
         case Plain:
             EXPECT_EQ(d.outcome, DirectDecode::Declined);
