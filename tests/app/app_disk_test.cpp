@@ -291,3 +291,20 @@ TEST_F(AppDisk, PicturesShowWithTheShapeOfTheirPixels)
         EXPECT_EQ(shown.ScaleHeight, c.ScaleHeight);
     }
 }
+
+// The disk commands' panels offer the image files: one type each
+// extension (a file-types text is split at commas only).
+TEST_F(AppDisk, PanelsOfferTheDiskImageTypes)
+{
+    Batch({Answer(""), Menu("Ablage/Apple II Diskette öffnen…")});
+    const auto opened = BatchHeadlessPlatform().openPanelRequests();
+    ASSERT_FALSE(opened.empty());
+    EXPECT_EQ(opened.back().FileTypes,
+              (std::vector<std::string>{"dsk", "do", "po", "2mg", "2img", "shk", "sdk", "bxy"}));
+    const std::string bars = folder + "/BARS.HR";
+    ASSERT_EQ(setbinarytofile(bars, readTestData("external/apple2/BARS.HR")), 0);
+    Batch({Open(bars), Answer(""), Keys("1\\r"), Menu("Ablage/Apple II HGR/Double-HGR auf Diskette sichern…")});
+    const auto saved = BatchHeadlessPlatform().savePanelRequests();
+    ASSERT_FALSE(saved.empty());
+    EXPECT_EQ(saved.back().FileTypes, (std::vector<std::string>{"dsk", "do", "po", "2mg"}));
+}
