@@ -16,6 +16,8 @@
 #   printer   virtual printer and system console
 #   handlers  what key, mouse and menu input does
 #   app       the Rasterbench program
+#   entry     the executable's entry without Qt (command line, batch mode,
+#             hand-over to the desktop)
 #   desktop   the Qt platform and the shell (desktop/qt, desktop/shell)
 #
 # A file's layer is the first folder of its path under src/, with no
@@ -34,7 +36,7 @@ find . \( -name '*.h' -o -name '*.cpp' \) -print | sed 's|^\./||' | sort | xargs
     return ""
   }
   BEGIN {
-    n = split("seam tools codecs platform records windows graphics events text printer handlers app desktop", names, " ")
+    n = split("seam tools codecs platform records windows graphics events text printer handlers app entry desktop", names, " ")
     for (i = 1; i <= n; i++) rank[names[i]] = i
     status = 0
   }

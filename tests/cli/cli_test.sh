@@ -6,6 +6,10 @@
 # and an entry that loads no Qt library.
 #   cli_test.sh RASTERBENCH TESTDATA
 set -u
+# In a sanitizer build, a fault ends the program with a status of its own,
+# 86, which no outcome of the program has (a status the caller chose in
+# ASAN_OPTIONS or UBSAN_OPTIONS comes later in the list and wins).
+export ASAN_OPTIONS="exitcode=86:${ASAN_OPTIONS:-}" UBSAN_OPTIONS="exitcode=86:${UBSAN_OPTIONS:-}"
 exe=$(readlink -f "$1")
 data=$(readlink -f "$2")
 work=$(mktemp -d /tmp/rasterbench-cli.XXXXXX)

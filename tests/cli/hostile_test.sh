@@ -9,6 +9,10 @@
 # the test suite); "all" takes every input, on every core:
 #   nice -n 10 tests/cli/hostile_test.sh build/rasterbench fuzz all
 set -u
+# In a sanitizer build, a fault ends the program with a status of its own,
+# 86, which no outcome of the program has (a status the caller chose in
+# ASAN_OPTIONS or UBSAN_OPTIONS comes later in the list and wins).
+export ASAN_OPTIONS="exitcode=86:${ASAN_OPTIONS:-}" UBSAN_OPTIONS="exitcode=86:${UBSAN_OPTIONS:-}"
 exe=$(readlink -f "$1")
 fuzz=$(readlink -f "$2")
 count="${3:-3}"
@@ -75,6 +79,7 @@ one() {
     1) if ls -A "$dir" | grep -qE '^out|\.tmp'; then echo "FAIL: $origin: status 1 left $(ls -A "$dir" | tr '\n' ' ')"; fi
        [ -s "$dir/err.txt" ] || echo "FAIL: $origin: status 1 without a message" ;;
     124) echo "FAIL: $origin: still running after 20 s" ;;
+    86) echo "FAIL: $origin: a sanitizer's report: $(grep -m1 -E 'ERROR|runtime error' "$dir/err.txt")" ;;
     *) echo "FAIL: $origin: status $status" ;;
   esac
 }

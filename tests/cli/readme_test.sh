@@ -7,6 +7,10 @@
 # .gr beside every PNG.
 #   readme_test.sh README RASTERBENCH TESTDATA
 set -u
+# In a sanitizer build, a fault ends the program with a status of its own,
+# 86, which no outcome of the program has (a status the caller chose in
+# ASAN_OPTIONS or UBSAN_OPTIONS comes later in the list and wins).
+export ASAN_OPTIONS="exitcode=86:${ASAN_OPTIONS:-}" UBSAN_OPTIONS="exitcode=86:${UBSAN_OPTIONS:-}"
 readme=$(readlink -f "$1")
 exe=$(readlink -f "$2")
 data=$(readlink -f "$3")
@@ -36,7 +40,10 @@ blocks=0
 for block in "$work"/block*.sh; do
   [ -e "$block" ] || break
   blocks=$((blocks + 1))
-  if ! PATH="$work/bin:$PATH" bash -e -o pipefail "$block" > "$work/out.txt" 2>&1; then
+  # A sanitizer's report fails the example even where the example lets a
+  # failed command pass.
+  if ! PATH="$work/bin:$PATH" bash -e -o pipefail "$block" > "$work/out.txt" 2>&1 ||
+    grep -qE '^==[0-9]+==ERROR|runtime error:' "$work/out.txt"; then
     echo "FAIL: the README example"
     sed 's/^/    /' "$block"
     echo "  ended with a failure:"

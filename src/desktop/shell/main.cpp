@@ -17,7 +17,7 @@
 #include "app/batch.h"
 #include "app/cli.h"
 #include "app/rasterbench.h"
-#include "desktop/shell/display.h"
+#include "entry/display.h"
 #include "desktop/shell/shell.h"
 #include "tools/files.h"
 #include "tools/resources.h"

@@ -9,6 +9,12 @@
 // run over thousands of files pays that each time for nothing, since the
 // converter, the batch mode and the core (with its picture readers) do
 // without Qt.
+//
+// The entry lives in a layer of its own above the program and below the
+// desktop, so that every build has it, the builds without the desktop (the
+// sanitizer builds) as well: there the command line and the batch mode work
+// as everywhere, and a start without arguments says that the workbench is
+// not installed.
 
 #include <unistd.h>
 
@@ -24,7 +30,7 @@
 #include "app/batch.h"
 #include "app/cli.h"
 #include "app/rasterbench.h"
-#include "desktop/shell/display.h"
+#include "entry/display.h"
 
 namespace {
 

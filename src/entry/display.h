@@ -1,5 +1,5 @@
 #pragma once
-// Whether the desktop can be shown, asked both by the command-line entry
+// Whether the desktop can be shown, asked both by the executable's entry
 // (which hands the desktop over only when it can) and by the desktop itself.
 
 #include <cstdlib>
