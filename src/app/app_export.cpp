@@ -22,10 +22,21 @@ int64_t Factor(int64_t scale)
     return s == 0 ? 16 : s;
 }
 
-// The picture file of the graphic in the kind the extension names (PNG when
-// there is none), and that kind's name; no bytes, after a log line, for an
-// extension of no picture kind the program writes.
-ByteArray PictureFile(const char* command, const g_Graphic& graphic, const std::string& extension, std::string& kind)
+// The line after a written picture: its kind, its size in pixels as
+// written (scaled) and its length.
+void DescribePicture(const std::string& kind, const g_Graphic& graphic, size_t bytes)
+{
+    Line(kind + "-Datei, " + std::to_string(graphic.Width * Factor(graphic.ScaleWidth)) + " x " +
+         std::to_string(graphic.Height * Factor(graphic.ScaleHeight)) +
+         " Pixel, Größe = " + Grouped(static_cast<int64_t>(bytes)) + " Bytes.");
+}
+
+constexpr const char* kPictureTypes = "png,bmp,tif,tiff";
+
+}  // namespace
+
+ByteArray PictureFileBytes(const g_Graphic& graphic, const std::string& extension, std::string& kind,
+                           const std::string& command)
 {
     if (extension.empty() || extension == "png") {
         kind = "PNG";
@@ -39,22 +50,28 @@ ByteArray PictureFile(const char* command, const g_Graphic& graphic, const std::
         kind = "TIFF";
         return g_GraphicToTIFF(graphic);
     }
-    kplog(std::string(command) + ": Unknown file type ." + extension);
+    kplog(command + ": Unknown file type ." + extension);
     return {};
 }
 
-// The line after a written picture: its kind, its size in pixels as
-// written (scaled) and its length.
-void DescribePicture(const std::string& kind, const g_Graphic& graphic, size_t bytes)
+ByteArray FontExportBytes(const t_Font& font, const std::string& extension, const std::string& family,
+                          std::string& kind)
 {
-    Line(kind + "-Datei, " + std::to_string(graphic.Width * Factor(graphic.ScaleWidth)) + " x " +
-         std::to_string(graphic.Height * Factor(graphic.ScaleHeight)) +
-         " Pixel, Größe = " + Grouped(static_cast<int64_t>(bytes)) + " Bytes.");
+    if (extension.empty() || extension == "bdf") {
+        kind = "BDF";
+        return g_FontToBDF(font, family);
+    }
+    if (extension == "psf" || extension == "psfu") {
+        kind = "PSF2";
+        return g_FontToPSF2(font);
+    }
+    if (extension == "png") {
+        kind = "PNG";
+        return g_FontToGlyphSheet(font);
+    }
+    kplog("ExportFont: Unknown file type ." + extension);
+    return {};
 }
-
-constexpr const char* kPictureTypes = "png,bmp,tif,tiff";
-
-}  // namespace
 
 void ExportGraphic()
 {
@@ -70,7 +87,7 @@ void ExportGraphicTo(const std::string& path)
     ClearText();
     const std::string name = filenamefrompath(path);
     std::string kind;
-    const ByteArray bytes = PictureFile("ExportGraphic", s.colorGraphic, extensionfrompath(path), kind);
+    const ByteArray bytes = PictureFileBytes(s.colorGraphic, extensionfrompath(path), kind);
     if (!ReportSave(WriteFile(path, bytes), name, "")) return;
     DescribePicture(kind, s.colorGraphic, bytes.size());
 }
@@ -89,7 +106,7 @@ void ExportMonochromeGraphic()
     const g_Graphic& g = s.monochromeGraphic;
     const g_Graphic written = g.Format % 10 == g_FormatMonochrome ? g : g_Convert(g, g_DestinationMonochromeThreshold);
     std::string kind;
-    const ByteArray bytes = PictureFile("ExportMonochromeGraphic", written, extensionfrompath(path), kind);
+    const ByteArray bytes = PictureFileBytes(written, extensionfrompath(path), kind, "ExportMonochromeGraphic");
     if (!ReportSave(WriteFile(path, bytes), name, " (Monochrome)")) return;
     DescribePicture(kind, written, bytes.size());
 }
@@ -107,21 +124,9 @@ void ExportFontTo(const std::string& path)
     if (!Present(s.currentFont)) return;
     ClearText();
     const std::string name = filenamefrompath(path);
-    const std::string extension = extensionfrompath(path);
     std::string kind;
-    ByteArray bytes;
-    if (extension.empty() || extension == "bdf") {
-        kind = "BDF";
-        bytes = g_FontToBDF(s.currentFont, filenamewithoutextension(path));
-    } else if (extension == "psf" || extension == "psfu") {
-        kind = "PSF2";
-        bytes = g_FontToPSF2(s.currentFont);
-    } else if (extension == "png") {
-        kind = "PNG";
-        bytes = g_FontToGlyphSheet(s.currentFont);
-    } else {
-        kplog("ExportFont: Unknown file type ." + extension);
-    }
+    const ByteArray bytes =
+        FontExportBytes(s.currentFont, extensionfrompath(path), filenamewithoutextension(path), kind);
     if (!ReportSave(WriteFile(path, bytes), name, "")) return;
     const t_Font& f = s.currentFont;
     Line(kind + "-Datei, " + std::to_string(f.End - f.Start + 1) + " Zeichen zu " + std::to_string(f.Width) + " x " +

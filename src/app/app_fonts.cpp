@@ -66,17 +66,38 @@ bool FitsAGraphicFile(const g_Graphic& graphic)
            graphic.Size >= 0 && graphic.Size <= 0xFFFFFFFFll;
 }
 
-// The bytes of a graphic file for the graphic; empty (nothing to write)
-// when its sizes do not fit the file's fields.
+void Finish(const std::string& name) { SetGraphicTitles(name); }
+
+}  // namespace
+
 ByteArray GraphicFileBytes(const g_Graphic& graphic)
 {
     if (!FitsAGraphicFile(graphic)) return {};
     return g_GraphicToFileBytes(graphic);
 }
 
-void Finish(const std::string& name) { SetGraphicTitles(name); }
+ByteArray FontFileBytes(const t_Font& font) { return t_FontToFileBytes(t_CompressFont(font)); }
 
-}  // namespace
+ByteArray Apple2ScreenBytes(const g_Graphic& graphic, bool doubleHires, bool composite, g_Graphic& shown)
+{
+    if (composite) {
+        // Every dot chosen for the composite monitor; the graphic described
+        // is the screen's 16-colour reading.
+        const ByteArray bytes =
+            doubleHires ? g_Apple2DoubleHiresCompositeBytes(graphic) : g_Apple2HiresCompositeBytes(graphic);
+        shown = g_ConvertApple2Data(bytes).Color;
+        return bytes;
+    }
+    if (doubleHires) {
+        shown = g_Apple2DoubleHiresColors(graphic, g_Dither::FloydSteinberg);
+        return g_Apple2DoubleHiresBytes(shown);
+    }
+    // Hi-res chooses its dots and each byte's palette bit for the RGB
+    // monitor's cells.
+    const ByteArray bytes = g_Apple2HiresRgbBytes(graphic);
+    shown = g_ConvertApple2Data(bytes).Color;
+    return bytes;
+}
 
 void SaveGraphicAs()
 {
@@ -127,7 +148,7 @@ void SaveFontTo(const std::string& path)
     ClearText();
     const std::string name = filenamefrompath(path);
     // The same bytes t_SaveFont writes: the font under its LZW layer.
-    if (!ReportSave(WriteFile(path, t_FontToFileBytes(t_CompressFont(s.currentFont))), name, "")) return;
+    if (!ReportSave(WriteFile(path, FontFileBytes(s.currentFont)), name, "")) return;
     Finish(name);
 }
 
@@ -156,22 +177,7 @@ void SaveApple2To(const std::string& path, bool doubleHires)
     ClearText();
     const std::string name = filenamefrompath(path);
     g_Graphic shown;
-    ByteArray bytes;
-    if (s.apple2Composite) {
-        // Every dot chosen for the composite monitor; the graphic described
-        // is the screen's 16-colour reading.
-        bytes = doubleHires ? g_Apple2DoubleHiresCompositeBytes(s.colorGraphic)
-                            : g_Apple2HiresCompositeBytes(s.colorGraphic);
-        shown = g_ConvertApple2Data(bytes).Color;
-    } else if (doubleHires) {
-        shown = g_Apple2DoubleHiresColors(s.colorGraphic, g_Dither::FloydSteinberg);
-        bytes = g_Apple2DoubleHiresBytes(shown);
-    } else {
-        // Hi-res chooses its dots and each byte's palette bit for the RGB
-        // monitor's cells.
-        bytes = g_Apple2HiresRgbBytes(s.colorGraphic);
-        shown = g_ConvertApple2Data(bytes).Color;
-    }
+    const ByteArray bytes = Apple2ScreenBytes(s.colorGraphic, doubleHires, s.apple2Composite, shown);
     if (!ReportSave(WriteFile(path, bytes), name, doubleHires ? " (Apple II Double-HGR)" : " (Apple II HGR)")) return;
     PrintGraphicInfo(shown, 0);
     Finish(name);

@@ -125,6 +125,33 @@ void SaveApple2To(const std::string& path, bool doubleHires);
 void ExportGraphicTo(const std::string& path);
 void ExportFontTo(const std::string& path);
 
+// The bytes those commands write, made in memory from the graphic or font
+// alone (the commands above write exactly these). Each is empty, after a
+// log line where a writer gives one, when there is nothing to write; the
+// command then reports a failed save and the file that was there stays.
+// The graphic file ("Grafik sichern unter…") with the graphic's layers; empty
+// for a graphic wider or higher than 65535 pixels, whose sizes the file's
+// fields cannot hold.
+ByteArray GraphicFileBytes(const g_Graphic& graphic);
+// The picture file ("Grafik exportieren…") of the kind the extension names,
+// PNG (also for no extension), BMP or TIFF (tif, tiff), and that kind's name
+// in kind; another extension logs command + ": Unknown file type .EXT".
+ByteArray PictureFileBytes(const g_Graphic& graphic, const std::string& extension, std::string& kind,
+                           const std::string& command = "ExportGraphic");
+// The Apple II screen (8192 bytes hi-res, 16384 double hi-res) showing the
+// graphic on the RGB monitor (double hi-res by Floyd-Steinberg, hi-res dot by
+// dot for the monitor's cells) or, with composite, on the composite monitor
+// (dot by dot); shown is the 16-colour graphic the screen shows, which the
+// save describes.
+ByteArray Apple2ScreenBytes(const g_Graphic& graphic, bool doubleHires, bool composite, g_Graphic& shown);
+// The font file ("Font sichern unter…"): the font under its LZW layer.
+ByteArray FontFileBytes(const t_Font& font);
+// The font export ("Font exportieren…") of the kind the extension names: BDF
+// (also for no extension; family names the font), PSF2 (psf, psfu) or the
+// PNG glyph sheet (png), and that kind's name in kind.
+ByteArray FontExportBytes(const t_Font& font, const std::string& extension, const std::string& family,
+                          std::string& kind);
+
 // Edit and transform commands.
 void ChangeFormat(int64_t destination);
 void ChangeFormatDithered(int64_t destination, g_Dither dither);
