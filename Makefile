@@ -59,8 +59,10 @@ test-tsan: build-tsan
 #   full, the converter's too: wrong results, crashes, aborts and hangs;
 # - ASan/UBSan: every unit test but the desktop's, every fuzz corpus but the
 #   converter's in full, and of the converter's the inputs that reach every
-#   code edge the whole corpus reaches: memory faults and undefined
-#   behaviour on every path the tests and corpora take;
+#   code edge the whole corpus reaches, and the command line's tests through
+#   the executable (statuses, hostile inputs, the README's examples): memory
+#   faults and undefined behaviour on every path the tests and corpora take,
+#   every writer among them;
 # - TSan: the tests that start threads (*_threads_test.cpp) and the
 #   converter on its hand-made seeds, real files of every kind on which
 #   every command runs on the program thread while the main thread serves

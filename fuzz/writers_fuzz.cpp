@@ -12,6 +12,7 @@
 //
 // A writer that fails where it must not, or bytes that do not read back as
 // what was written, end the run (abort), so that libFuzzer keeps the input.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -47,13 +48,22 @@ int64_t factor(int64_t scale)
     return s == 0 ? 16 : s;
 }
 
+// The record a graphic file of the graphic reads back as: the same, but a
+// header size below 16 (a file whose Data begin inside the fixed fields) or
+// above 255 is written as the nearest one a file holds, with the same Data.
+g_Graphic writtenAs(g_Graphic graphic)
+{
+    graphic.HeaderSize = std::clamp<int64_t>(graphic.HeaderSize, 16, 255);
+    return graphic;
+}
+
 // The graphic file again, and with the layers the choice names: each reads
 // back as the record written.
-void graphicfiles(const g_Graphic& graphic, uint8_t choice)
+void graphicFiles(const g_Graphic& graphic, uint8_t choice)
 {
     const ByteArray file = GraphicFileBytes(graphic);
     check(!file.empty());
-    check(!g_GraphicsDiffer(g_GraphicFromFileBytes(file), graphic));
+    check(!g_GraphicsDiffer(g_GraphicFromFileBytes(file), writtenAs(graphic)));
     const g_Graphic base = g_RemoveCompressions(graphic);
     if (base.Data.empty()) return;
     g_Graphic layered = base;
@@ -61,7 +71,7 @@ void graphicfiles(const g_Graphic& graphic, uint8_t choice)
     if ((choice & 8) != 0) layered = g_CompressRLE(layered);
     if ((choice & 16) != 0) layered = g_CompressLZW(layered);
     const g_Graphic back = g_GraphicFromFileBytes(GraphicFileBytes(layered));
-    check(!g_GraphicsDiffer(back, layered));
+    check(!g_GraphicsDiffer(back, writtenAs(layered)));
     const g_Graphic unlayered = g_RemoveCompressions(back);
     check(unlayered.Format == base.Format && unlayered.Data == base.Data);
 }
@@ -92,7 +102,7 @@ void pictures(const g_Graphic& graphic)
 
 // The Apple II screens: always a whole screen; on the RGB monitor the screen
 // reads back as the 16-colour graphic the save describes.
-void apple2screens(const g_Graphic& graphic, bool composite)
+void apple2Screens(const g_Graphic& graphic, bool composite)
 {
     for (const bool doubleHires : {false, true}) {
         g_Graphic shown;
@@ -110,17 +120,17 @@ void graphics(const ByteArray& file, uint8_t choice)
     // The layers are undone on every path; their claimed size bounds what
     // that costs (as in the graphic file harness).
     if (graphic.Size > kMostPixels || graphic.Width * graphic.Height > kMostPixels) return;
-    graphicfiles(graphic, choice);
+    graphicFiles(graphic, choice);
     const int64_t scaled = graphic.Width * graphic.Height * factor(graphic.ScaleWidth) * factor(graphic.ScaleHeight);
     if (scaled <= kMostScaledPixels) pictures(graphic);
-    apple2screens(graphic, (choice & 2) != 0);
+    apple2Screens(graphic, (choice & 2) != 0);
 }
 
-uint32_t bigendian32(const ByteArray& b, size_t at)
+uint32_t bigEndian32(const ByteArray& b, size_t at)
 {
     return uint32_t{b[at]} << 24 | uint32_t{b[at + 1]} << 16 | uint32_t{b[at + 2]} << 8 | b[at + 3];
 }
-uint32_t littleendian32(const ByteArray& b, size_t at)
+uint32_t littleEndian32(const ByteArray& b, size_t at)
 {
     return uint32_t{b[at + 3]} << 24 | uint32_t{b[at + 2]} << 16 | uint32_t{b[at + 1]} << 8 | b[at];
 }
@@ -145,9 +155,9 @@ void fonts(const ByteArray& file)
     const ByteArray psf = FontExportBytes(font, "psf", "", kind);
     if (!psf.empty()) {
         // Magic, 256 glyphs of the header's size each, then the table.
-        check(psf.size() >= 32 && bigendian32(psf, 0) == 0x72b54a86u);
-        check(littleendian32(psf, 16) == 256u);
-        check(psf.size() >= 32 + 256 * size_t{littleendian32(psf, 20)});
+        check(psf.size() >= 32 && bigEndian32(psf, 0) == 0x72b54a86u);
+        check(littleEndian32(psf, 16) == 256u);
+        check(psf.size() >= 32 + 256 * size_t{littleEndian32(psf, 20)});
     }
     if (font.Width > 32) check(psf.empty());
     const ByteArray sheet = FontExportBytes(font, "png", "", kind);
