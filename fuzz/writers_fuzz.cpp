@@ -57,6 +57,18 @@ g_Graphic writtenAs(g_Graphic graphic)
     return graphic;
 }
 
+// The pixels as far as they mean anything: a monochrome pixel is its bit 0
+// and a 16-colour pixel its low four bits (what the windows show and every
+// writer writes); packing keeps only those bits, so a hostile file's higher
+// bits do not come back through it.
+ByteArray shownBits(const g_Graphic& graphic)
+{
+    ByteArray data = graphic.Data;
+    const int mask = graphic.Format == g_FormatMonochrome ? 1 : graphic.Format == g_Format16Color ? 15 : 255;
+    for (uint8_t& b : data) b = static_cast<uint8_t>(b & mask);
+    return data;
+}
+
 // The graphic file again, and with the layers the choice names: each reads
 // back as the record written.
 void graphicFiles(const g_Graphic& graphic, uint8_t choice)
@@ -73,7 +85,7 @@ void graphicFiles(const g_Graphic& graphic, uint8_t choice)
     const g_Graphic back = g_GraphicFromFileBytes(GraphicFileBytes(layered));
     check(!g_GraphicsDiffer(back, writtenAs(layered)));
     const g_Graphic unlayered = g_RemoveCompressions(back);
-    check(unlayered.Format == base.Format && unlayered.Data == base.Data);
+    check(unlayered.Format == base.Format && shownBits(unlayered) == shownBits(base));
 }
 
 // PNG, BMP and TIFF: all three written or none; each reads back through the
