@@ -106,6 +106,10 @@ protected:
         folder = makeTempFolder();
     }
 
+    // The program is left empty and idle: no drawing of the last graphic is
+    // still under way on its threads when the process ends.
+    void TearDown() override { Fresh(); }
+
     // Runs convert IN OUT [options] in this process; its result, with the
     // bytes of OUT in written.
     CliResult convert(const std::string& in, const std::string& out, ByteArray& written,
