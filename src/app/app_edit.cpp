@@ -3,6 +3,7 @@
 
 #include "app/app_internal.h"
 #include "app/app_runtime.h"
+#include "windows/window_view.h"
 
 using namespace rb;
 
@@ -129,6 +130,10 @@ void ChangeWindowSize(int64_t n, int64_t width, int64_t height)
     if (!ok && oldWidth > 0 && oldHeight > 0) ChangeWindowSizeSetUp(window, oldWidth, oldHeight);
     ShowGraphics("Fenstergröße verändern", -1);
     t_WindowVisible(window, true);
+    // The window's new frame may cover the others or run off the screen:
+    // the desktop lays the windows out again, except those the user has
+    // placed by hand since the last arrangement.
+    t_PostViewRequest({t_ViewCommand::Rearrange, {kTextWindow, kColorWindow, kMonochromeWindow, kARGBWindow}});
     const char* name = n == 1 ? "16 Farben" : n == 2 ? "Monochrom" : "aRGB Farben";
     if (ok) {
         Line(std::string("Die Größe des ") + name + " Fensters wurde erfolgreich geändert.");

@@ -4,6 +4,7 @@
 
 #include "app/app_internal.h"
 #include "app/app_runtime.h"
+#include "tools/preferences.h"
 #include "codecs/superhires.h"
 
 #include "codecs/picture_decode_classic.h"
@@ -248,13 +249,30 @@ void ShowApple2Picture(const ByteArray& data)
     ShowApple2Pictures(g_ConvertApple2Data(data), "Apple II Bild konvertieren", CompositeOf(screen, auxFirst));
 }
 
-void ChooseApple2Display(bool composite)
+namespace {
+
+// The preference that keeps the monitor from one launch to the next.
+constexpr const char* kDisplayPreference = "apple2/display";
+
+void setApple2Display(bool composite)
 {
-    RasterbenchState& s = RasterbenchData();
-    ClearText();
-    s.apple2Composite = composite;
+    RasterbenchData().apple2Composite = composite;
     t_MenuItemCheck("Monitor", "RGB-Monitor", !composite);
     t_MenuItemCheck("Monitor", "Composite-Monitor (NTSC)", composite);
+}
+
+}  // namespace
+
+void RestoreApple2Display()
+{
+    if (getpreference(kDisplayPreference) == "composite") setApple2Display(true);
+}
+
+void ChooseApple2Display(bool composite)
+{
+    ClearText();
+    setApple2Display(composite);
+    setpreference(kDisplayPreference, composite ? "composite" : "rgb");
     Line(std::string("Apple II Grafiken werden für den ") + (composite ? "Composite-Monitor (NTSC)" : "RGB-Monitor") +
          " gezeigt und gesichert.");
 }

@@ -9,6 +9,7 @@
 
 #include "app/app_internal.h"
 #include "app/app_runtime.h"
+#include "graphics/compression.h"
 #include "graphics/view_source.h"
 #include "windows/window_view.h"
 #include "windows/lifecycle.h"
@@ -218,6 +219,29 @@ void PrintGraphicInfo(const g_Graphic& graphic, int64_t milliseconds)
     Line(line);
 }
 
+namespace {
+
+// Draws the graphic into the window at 1 : 1 from the top left, and lets
+// the view show all of it where it is larger than the window. A graphic
+// with compression layers is drawn from the graphic they hold, which is
+// what g_Draw does with it too (with the same log lines when a layer is
+// broken); taking the layers off once here serves both the drawing and
+// the view, so that a packed, run-length or LZW coded photo is seen
+// whole, zoomed and panned like any other.
+void drawWhole(uint8_t window, const g_Graphic& graphic)
+{
+    if (graphic.Format < 6) {
+        g_Draw(window, graphic, 0, 0, 1, -1);
+        g_PublishViewSource(window, graphic);
+        return;
+    }
+    const g_Graphic base = g_RemoveCompressions(graphic);
+    g_Draw(window, base, 0, 0, 1, -1);
+    g_PublishViewSource(window, base);
+}
+
+}  // namespace
+
 void ShowGraphics(const std::string& operation, int64_t milliseconds)
 {
     RasterbenchState& s = RasterbenchData();
@@ -236,9 +260,7 @@ void ShowGraphics(const std::string& operation, int64_t milliseconds)
         g_ClearScreen(item.window, 0, -1);
         if (item.window != kMonochromeWindow) t_Color(item.window, 12);
         const int64_t start = RasterbenchNowMs();
-        g_Draw(item.window, *item.graphic, 0, 0, 1, -1);
-        // The view shows the whole graphic where it is larger than the window.
-        g_PublishViewSource(item.window, *item.graphic);
+        drawWhole(item.window, *item.graphic);
         t_WindowUpdate(item.window, false);
         const int64_t drawing = RasterbenchNowMs() - start;
         Bold(item.heading);
@@ -348,6 +370,8 @@ void StartUp()
     t_ColorBorder(kARGBWindow, 14);
     t_InitDocumentPath();
     p_InitPrinter();
+    // The monitor the user chose at the last launch.
+    RestoreApple2Display();
     // Windows 2 and 3 hang below window 1; the text window stands right of
     // window 1, its top level with window 1's bottom edge.
     t_WindowVisible(kColorWindow, true);

@@ -77,7 +77,13 @@ void ShowApple2Picture(const ByteArray& data);
 void SwapApple2Banks();
 // Chooses the monitor Apple II screens are shown and written for (the
 // "Monitor" menu, with its check marks): RGB (false) or composite (true).
+// The choice is kept as the preference "apple2/display" ("rgb" or
+// "composite") for the next launch.
 void ChooseApple2Display(bool composite);
+// Takes up the monitor kept by the last ChooseApple2Display, at start-up:
+// "composite" chooses the composite monitor and moves the check mark,
+// without a line in the text window; anything else keeps RGB.
+void RestoreApple2Display();
 void ShowFontSheet(const t_Font& font, const std::string& name, const std::string& operation);
 
 // Apple II disk images (DOS 3.3, ProDOS, .2mg) and ShrinkIt archives.

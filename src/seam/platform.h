@@ -191,6 +191,17 @@ public:
     // The user's desktop folder, "~" expanded, without a final "/".
     virtual std::string desktopPath() const = 0;
 
+    // --- Preferences (any thread) --------------------------------------------
+    // The user's lasting choices by key ("apple2/display"), as text. The
+    // desktop keeps them for the next launch in the user's configuration
+    // folder; the headless platform keeps them in memory only, so that the
+    // tests, the batch mode and the command line never depend on a user's
+    // file. Empty for a key that holds nothing.
+    virtual std::string preference(const std::string& key) = 0;
+    // Keeps the value under the key; false when it could not be kept for
+    // the next launch (the value then still holds for this one).
+    virtual bool setPreference(const std::string& key, const std::string& value) = 0;
+
     // --- Outlets (main thread) ---------------------------------------------
     // The content view of program window n (0 ... 7); none for a missing one.
     virtual PlatformView programView(int n) = 0;

@@ -113,6 +113,7 @@ enum class t_ViewCommand : int {
     ZoomOut = 4,    // one step smaller
     CopyToAll = 5,  // the front view's scale and place to every window of the request
     Arrange = 6,    // the windows of the request laid out on the screen afresh
+    Rearrange = 7,  // as Arrange, but a window the user moved or resized by hand since stays
 };
 
 // A command for the views of the windows in Windows: the desktop applies

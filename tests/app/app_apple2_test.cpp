@@ -254,6 +254,33 @@ struct BackToRgb {
 
 }  // namespace
 
+TEST_F(AppApple2, TheMonitorChoiceIsKeptForTheNextLaunch)
+{
+    BackToRgb rgbAfterwards;
+    Platform& p = BatchHeadlessPlatform();
+    Batch({Menu("Monitor/Composite-Monitor (NTSC)")});
+    EXPECT_EQ(p.preference("apple2/display"), "composite");
+    Batch({Menu("Monitor/RGB-Monitor")});
+    EXPECT_EQ(p.preference("apple2/display"), "rgb");
+    // At start-up the kept choice is taken up, check mark and all, without
+    // a line in the text window; a value that names neither monitor (a
+    // file edited by hand) keeps RGB.
+    const struct {
+        const char* Kept;
+        bool Composite;
+    } cases[] = {{"composite", true}, {"rgb", false}, {"Composite", false}, {"ntsc", false}, {"", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Kept);
+        Batch({Menu("Monitor/RGB-Monitor")});
+        p.setPreference("apple2/display", c.Kept);
+        const std::string screen = BatchScreenText();
+        OnProgramThread(RestoreApple2Display);
+        EXPECT_EQ(State().apple2Composite, c.Composite);
+        EXPECT_EQ(MonitorChecks(), (std::vector<bool>{!c.Composite, c.Composite}));
+        EXPECT_EQ(BatchScreenText(), screen);
+    }
+}
+
 TEST_F(AppApple2, MonitorChoiceShowsAndWritesScreensForIt)
 {
     BackToRgb rgbAfterwards;

@@ -4,10 +4,10 @@
 # 2560 x 1440 and 3840 x 2160 at scale 2. At each size it opens a 4000 x 3000
 # photo at start-up and checks that the four program windows, with the
 # window manager's frames, lie wholly on the work area and that no two of
-# them overlap; then that every program window's title bar
-# lies on the screen's work area after window-size
-# commands chosen in the menu bar, that no title carries Qt's " — Rasterbench"
-# suffix, and that one Ctrl+Q ends the program within 3 seconds. At one size
+# them overlap; then that the same holds after window-size commands chosen
+# in the menu bar, which lay the windows out again, that no title carries
+# Qt's " — Rasterbench" suffix, and that one Ctrl+Q ends the program within
+# 3 seconds. At one size
 # it also closes every window with the window manager and checks that a
 # second launch brings them back, and that a launch whose file does not
 # exist fails. With DESKTOP_TEST_VERBOSE set it keeps a screenshot of each
@@ -29,6 +29,9 @@ work=$(mktemp -d /tmp/rasterbench-desktop.XXXXXX)
 # so a workbench the user runs elsewhere is never reached.
 mkdir -m 700 "$work/run"
 export XDG_RUNTIME_DIR=$work/run
+# A configuration folder of its own: the choices the desktop keeps for its
+# next launch are the test's, never the user's.
+export XDG_CONFIG_HOME=$work/config
 export QT_QPA_PLATFORM=xcb
 unset WAYLAND_DISPLAY QT_SCALE_FACTOR
 pids=()
@@ -216,6 +219,8 @@ for size in ${DESKTOP_TEST_SIZES:-1366x768 1920x1080 2560x1440 3840x2160@2}; do
     choose_size "$pid" "$item"
     note "item $item chosen"
     check_title_bars "after Fenstergröße item $item"
+    # The command lays the windows out again: none covers another.
+    check_arrangement "$pid" "after Fenstergröße item $item"
   done
   [ -z "$items" ] || [ "$(geometry "$pid")" != "$before" ] || fail "the window-size commands changed no window"
   if [ "$size" = 1920x1080 ]; then

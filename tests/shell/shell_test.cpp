@@ -602,6 +602,93 @@ TEST(ShellPlatform, ClipboardTextHasLinuxLineEndsAndPasteTakesEveryKind)
     }
 }
 
+TEST(ShellPlatform, PreferencesOutlastTheLaunchInTheUsersConfigurationFolder)
+{
+    QTemporaryDir config;
+    ASSERT_TRUE(config.isValid());
+    const QByteArray before = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    {
+        QtPlatform launch;
+        EXPECT_EQ(launch.preference("apple2/display"), "");
+        EXPECT_TRUE(launch.setPreference("apple2/display", "composite"));
+    }
+    const QString file = config.path() + "/rasterbench/rasterbench.conf";
+    EXPECT_TRUE(QFile::exists(file));
+    QtPlatform next;
+    EXPECT_EQ(next.preference("apple2/display"), "composite");
+    // A configuration folder that cannot be made (a file stands in its
+    // way): the value is not kept, one line says so, and the file kept
+    // before is as it was.
+    qputenv("XDG_CONFIG_HOME", file.toUtf8());
+    {
+        LogCapture log;
+        EXPECT_FALSE(next.setPreference("apple2/display", "rgb"));
+        EXPECT_EQ(log.lines(), std::vector<std::string>{"setPreference: " + ss(file) +
+                                                        "/rasterbench/rasterbench.conf could not be written."});
+    }
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    EXPECT_EQ(next.preference("apple2/display"), "composite");
+    if (before.isNull()) {
+        qunsetenv("XDG_CONFIG_HOME");
+    } else {
+        qputenv("XDG_CONFIG_HOME", before);
+    }
+}
+
+TEST(ShellWindows, ALaterArrangementKeepsAWindowTheUserPlacedUntilTheArrangeCommand)
+{
+    // Windows 4 and 5, which no other test uses, with frames the program
+    // gives them (a 200 x 120 and a 160 x 100 content area).
+    QtPlatform& p = shell->platformObject();
+    ShellWindow* first = shell->window(4);
+    ShellWindow* second = shell->window(5);
+    const auto setFrame = [&p](uint64_t n, double width, double height) {
+        p.setWindowFrame(PlatformWindow{n + 1}, PlatformRect{300, 300, width, height}, false);
+    };
+    setFrame(4, 200, 120 + 24);
+    setFrame(5, 160, 100 + 24);
+    first->show();
+    second->show();
+    ASSERT_TRUE(waitFor([&] { return first->isVisible() && second->isVisible(); }));
+    // Waits past the moments in which the window manager's answers to an
+    // arrangement count as the arrangement.
+    const auto settle = [] {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(2100);
+        waitFor([end] { return std::chrono::steady_clock::now() > end; });
+    };
+    shell->arrangeWindows({4, 5});
+    const QRect arrangedFirst = first->geometry();
+    const QRect arrangedSecond = second->geometry();
+    ASSERT_FALSE(arrangedFirst.intersects(arrangedSecond));
+    settle();
+    // The user drags window 5 elsewhere; the program then makes window 4
+    // larger and asks for a new arrangement: window 5 stays where the user
+    // put it, window 4 is laid out afresh.
+    second->move(arrangedSecond.topLeft() + QPoint(37, 23));
+    ASSERT_TRUE(waitFor([&] { return second->geometry() != arrangedSecond; }));
+    const QRect byHand = second->geometry();
+    setFrame(4, 320, 200 + 24);
+    shell->arrangeWindows({4, 5}, true);
+    EXPECT_EQ(second->geometry(), byHand);
+    const QRect rearrangedFirst = first->geometry();
+    EXPECT_NE(rearrangedFirst.size(), arrangedFirst.size());
+    // The arrange command lays out both, with window 4 where the new
+    // arrangement had put it.
+    shell->arrangeWindows({4, 5});
+    EXPECT_EQ(first->geometry(), rearrangedFirst);
+    EXPECT_NE(second->geometry(), byHand);
+    EXPECT_FALSE(first->geometry().intersects(second->geometry()));
+    // Moved by no one, both follow a new arrangement: back to the first.
+    settle();
+    setFrame(4, 200, 120 + 24);
+    shell->arrangeWindows({4, 5}, true);
+    EXPECT_EQ(first->geometry(), arrangedFirst);
+    EXPECT_EQ(second->geometry(), arrangedSecond);
+    first->hide();
+    second->hide();
+}
+
 TEST(ShellPlatform, QtDialogsSpeakGerman)
 {
     // Debian's Qt translations are loaded at start.

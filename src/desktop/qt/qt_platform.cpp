@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QCursor>
+#include <QDateTime>
 #include <QImage>
 #include <QMenuBar>
 #include <QStyle>
@@ -16,11 +17,13 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTimer>
 #include <chrono>
 #include <thread>
 
+#include "tools/log.h"
 #include "tools/resources.h"
 
 namespace {
@@ -255,6 +258,71 @@ void QtPlatform::clearPasteboard()
     onmainsync([] { QGuiApplication::clipboard()->clear(); });
 }
 
+// --- Windows placed by hand -------------------------------------------------------------------
+
+namespace {
+
+// How long after an arrangement the window manager's answers to it are
+// still taken as the arranged frame, in milliseconds.
+constexpr qint64 kArrangedSettleMs = 2000;
+
+}  // namespace
+
+void qtnotearranged(QWidget* window, const QRect& frame)
+{
+    if (window == nullptr) return;
+    window->setProperty("kpArranged", frame);
+    window->setProperty("kpArrangedUntil", QDateTime::currentMSecsSinceEpoch() + kArrangedSettleMs);
+    window->setProperty("kpByHand", false);
+}
+
+void qtnotegeometry(QWidget* window)
+{
+    if (window == nullptr || !window->property("kpArranged").isValid()) return;
+    if (QDateTime::currentMSecsSinceEpoch() > window->property("kpArrangedUntil").toLongLong()) return;
+    window->setProperty("kpArranged", window->geometry());
+}
+
+bool qtplacedbyhand(const QWidget* window)
+{
+    if (window == nullptr) return false;
+    if (window->property("kpByHand").toBool()) return true;
+    const QVariant arranged = window->property("kpArranged");
+    return arranged.isValid() && arranged.toRect() != window->geometry();
+}
+
+void qtnoteplacedbyhand(QWidget* window)
+{
+    if (window != nullptr) window->setProperty("kpByHand", true);
+}
+
+// --- Preferences ---------------------------------------------------------------------------
+
+QString QtPlatform::preferencesFile()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/rasterbench/rasterbench.conf";
+}
+
+std::string QtPlatform::preference(const std::string& key)
+{
+    std::lock_guard<std::mutex> lock(preferencesMutex_);
+    const QSettings settings(preferencesFile(), QSettings::IniFormat);
+    return ss(settings.value(qs(key)).toString());
+}
+
+bool QtPlatform::setPreference(const std::string& key, const std::string& value)
+{
+    std::lock_guard<std::mutex> lock(preferencesMutex_);
+    // QSettings writes a new file beside the old one and renames it over
+    // it, so a failed write leaves the choices kept before as they were.
+    QSettings settings(preferencesFile(), QSettings::IniFormat);
+    settings.setValue(qs(key), qs(value));
+    settings.sync();
+    if (settings.status() == QSettings::NoError) return true;
+    kplog("setPreference: " + ss(preferencesFile()) + " could not be written.");
+    return false;
+}
+
 // --- Application facts ------------------------------------------------------------------
 
 std::string QtPlatform::applicationPath() const { return ss(QCoreApplication::applicationFilePath()); }
@@ -419,6 +487,10 @@ void QtPlatform::setWindowFrame(PlatformWindow window, const PlatformRect& frame
             content->setProperty("kpProgramSize", QSizeF(fw, std::max(1, fh - bar)));
         }
     }
+    // From now on the frame is the program's, no longer the arrangement's;
+    // a window the user had placed by hand keeps that mark.
+    if (qtplacedbyhand(w)) qtnoteplacedbyhand(w);
+    w->setProperty("kpArranged", QVariant());
     const QRect shown =
         qtplaceframe(availableGeometryAt(w, wanted.topLeft()), wanted, decorationHeight(w), bar, program);
     w->setGeometry(shown);

@@ -82,6 +82,20 @@ QRect qtplaceframe(const QRect& area, const QRect& wanted, int decoration, int b
 QRect qtscaledviewrect(const QSize& shown, const QSizeF& program, const QRectF& frame, double dpr,
                        bool wholePixels = true);
 
+// Windows the user placed by hand. When the desktop arranges a window it
+// notes the frame it gave it (qtnotearranged); what the window manager
+// makes of that frame in the next two seconds is taken as the arranged
+// frame too (qtnotegeometry, from the window's move and resize events). A
+// window whose frame then differs from the arranged one has been moved or
+// resized by the user; it counts as placed by hand from then on, also when
+// the program gives it a new size (setWindowFrame keeps the mark), until it
+// is arranged again.
+void qtnotearranged(QWidget* window, const QRect& frame);
+void qtnotegeometry(QWidget* window);
+bool qtplacedbyhand(const QWidget* window);
+// Keeps the mark of a window found placed by hand.
+void qtnoteplacedbyhand(QWidget* window);
+
 // The clipboard's text with the desktop's line ends: CR LF and CR become LF.
 std::string qttextwithlinefeeds(const std::string& text);
 
@@ -110,6 +124,13 @@ public:
     std::string pasteboardText() override;
     void setPasteboardText(const std::string& text) override;
     void clearPasteboard() override;
+
+    // Kept in the INI file preferencesFile() names, one value a key.
+    std::string preference(const std::string& key) override;
+    bool setPreference(const std::string& key, const std::string& value) override;
+    // $XDG_CONFIG_HOME/rasterbench/rasterbench.conf (~/.config when the
+    // variable is not set), looked up at every call.
+    static QString preferencesFile();
 
     std::string applicationPath() const override;
     std::string resourcesPath() const override;
@@ -206,6 +227,9 @@ private:
     int decoration_ = -1;  // measured title bar height; -1 until measured (main thread only)
     QThread* mainThread_ = nullptr;
     uint64_t lastActive_ = 0;  // main thread only
+
+    // One reader or writer of the preferences file at a time.
+    std::mutex preferencesMutex_;
 
     struct Sound;
     std::mutex soundsMutex_;

@@ -141,11 +141,13 @@ void ShellWindow::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     relayout();
+    qtnotegeometry(this);
 }
 
 void ShellWindow::moveEvent(QMoveEvent* event)
 {
     QWidget::moveEvent(event);
+    qtnotegeometry(this);
     // The window manager's frame becomes known only after the window is
     // shown; a frame the program set is then checked once more, with the
     // real title bar.
@@ -864,8 +866,8 @@ void Shell::takeViewRequests()
     if (serial == viewSerial_) return;
     viewSerial_ = serial;
     for (const t_ViewRequest& request : InboundTakeViewRequests()) {
-        if (request.Command == t_ViewCommand::Arrange) {
-            arrangeWindows(request.Windows);
+        if (request.Command == t_ViewCommand::Arrange || request.Command == t_ViewCommand::Rearrange) {
+            arrangeWindows(request.Windows, request.Command == t_ViewCommand::Rearrange);
             continue;
         }
         // The view of the window in front when it is one of the request's,
@@ -914,7 +916,7 @@ bool frameExtentsOf(const QWidget* w, t_FrameExtents& e)
 
 }  // namespace
 
-void Shell::arrangeWindows(const std::vector<uint8_t>& numbers, int attempt)
+void Shell::arrangeWindows(const std::vector<uint8_t>& numbers, bool keepPlacedByHand, int attempt)
 {
     std::vector<ShellWindow*> shown;
     std::vector<t_ArrangeWindow> sizes;
@@ -944,7 +946,9 @@ void Shell::arrangeWindows(const std::vector<uint8_t>& numbers, int attempt)
     if ((!known || shown.size() < numbers.size()) && attempt < 20) {
         // Asked again once the windows are shown and the window manager has
         // framed them.
-        QTimer::singleShot(100, this, [this, numbers, attempt] { arrangeWindows(numbers, attempt + 1); });
+        QTimer::singleShot(100, this, [this, numbers, keepPlacedByHand, attempt] {
+            arrangeWindows(numbers, keepPlacedByHand, attempt + 1);
+        });
         return;
     }
     QScreen* screen = QGuiApplication::primaryScreen();
@@ -952,12 +956,20 @@ void Shell::arrangeWindows(const std::vector<uint8_t>& numbers, int attempt)
     const QRect a = screen->availableGeometry();
     const std::vector<t_ArrangedWindow> frames = t_ArrangeWindows(
         t_ViewRect{double(a.x()), double(a.y()), double(a.width()), double(a.height())}, extents, sizes);
+    // The layout is made for all the windows, so that the windows it moves
+    // stand where they would stand had the user moved none.
     for (size_t i = 0; i < shown.size() && i < frames.size(); ++i) {
+        if (keepPlacedByHand && qtplacedbyhand(shown[i])) {
+            qtnoteplacedbyhand(shown[i]);
+            continue;
+        }
         const t_ViewRect& f = frames[i].Frame;
         // The program's frame is checked no more: the arrangement is the
         // desktop's, and the program's sizes stay as they are.
         shown[i]->setProperty("kpPlaced", false);
-        shown[i]->setGeometry(int(f.X), int(f.Y), int(f.Width), int(f.Height));
+        const QRect frame(int(f.X), int(f.Y), int(f.Width), int(f.Height));
+        shown[i]->setGeometry(frame);
+        qtnotearranged(shown[i], frame);
     }
 }
 

@@ -168,8 +168,10 @@ public:
     // area so that none covers another (windows/window_arrange.h): their
     // views are scaled down where the area is too small; the program's
     // window sizes do not change. Waits for the window manager's frames of
-    // shown windows first (at most about two seconds).
-    void arrangeWindows(const std::vector<uint8_t>& numbers, int attempt = 0);
+    // shown windows first (at most about two seconds). With
+    // keepPlacedByHand, a window the user has moved or resized since the
+    // last arrangement stays where it is (qtplacedbyhand).
+    void arrangeWindows(const std::vector<uint8_t>& numbers, bool keepPlacedByHand = false, int attempt = 0);
     // Takes the view requests the program posted and carries them out.
     void takeViewRequests();
     // The graphic window a view request acts on when none is in front.

@@ -262,6 +262,22 @@ void HeadlessPlatform::clearPasteboard()
     pastePicture_.reset();
 }
 
+// --- Preferences --------------------------------------------------------------------
+
+std::string HeadlessPlatform::preference(const std::string& key)
+{
+    std::lock_guard<std::mutex> lock(m_);
+    const auto it = preferences_.find(key);
+    return it == preferences_.end() ? std::string() : it->second;
+}
+
+bool HeadlessPlatform::setPreference(const std::string& key, const std::string& value)
+{
+    std::lock_guard<std::mutex> lock(m_);
+    preferences_[key] = value;
+    return true;
+}
+
 // --- Application facts ----------------------------------------------------------
 
 std::string HeadlessPlatform::applicationPath() const

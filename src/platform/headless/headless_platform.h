@@ -95,6 +95,9 @@ public:
     void setPasteboardText(const std::string& text) override;
     void clearPasteboard() override;
 
+    std::string preference(const std::string& key) override;
+    bool setPreference(const std::string& key, const std::string& value) override;
+
     std::string applicationPath() const override;
     std::string resourcesPath() const override;
     std::string applicationName() const override;
@@ -219,6 +222,7 @@ private:
     std::vector<SavePanelRequest> saveRequests_;
     std::optional<PlatformPicture> pastePicture_;
     std::string pasteText_;
+    std::map<std::string, std::string> preferences_;  // for this run only
     bool soundAvailable_ = true;
     bool soundPlaying_ = false;
     int64_t soundPlays_ = 0;
