@@ -113,6 +113,9 @@ TEST_F(AppBatch, OpensEveryFileKindByItsExtension)
                                      "mono.gr (144 Bytes) wurde erfolgreich geladen.\n");
     EXPECT_EQ(Title(2), "Monochromgrafik: mono.gr");
     EXPECT_EQ(Title(1), "16 Farben Farbgrafik: mono.gr");
+    // The loaders name the file in the titles of windows 2 and 1 only; the
+    // aRGB window keeps its plain title.
+    EXPECT_EQ(Title(3), "aRGB Farbgrafik");
 
     WritePart("external/apple2/TEST.DHR", 0, 8192, folder, "PIC.S1");
     WritePart("external/apple2/TEST.DHR", 8192, 8192, folder, "PIC.S2");
