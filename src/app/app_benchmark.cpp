@@ -108,6 +108,14 @@ private:
     bool shown_ = false;
 };
 
+// The graphic without its compression layers; one without layers is moved
+// through, not copied.
+g_Graphic WithoutLayers(g_Graphic graphic)
+{
+    if (graphic.Format >= 0 && graphic.Format <= 5) return graphic;
+    return g_RemoveCompressions(graphic);
+}
+
 // Builds the eight variants of a graphic on every core, printing the
 // progress digits: digit k appears once variants 1 to k have started. A
 // variant's time is the time of its own operation. A variant's graphic is
@@ -240,7 +248,7 @@ g_Graphic PrintRows(const std::vector<Variant>& v, bool withTime)
     return best;
 }
 
-void ColourBlock(g_Graphic& graphic, bool differs, const char* emptyText, const char* identicalText,
+void ColourBlock(SharedGraphic& graphic, bool differs, const char* emptyText, const char* identicalText,
                  const std::string& what)
 {
     RasterbenchState& s = RasterbenchData();
@@ -253,8 +261,7 @@ void ColourBlock(g_Graphic& graphic, bool differs, const char* emptyText, const 
         const int64_t start = RasterbenchNowMs();
         // The graphic is released while its variants are built; only the
         // base and the variants that can still win stay in memory.
-        g_Graphic base = g_RemoveCompressions(graphic);
-        graphic = g_Graphic{};
+        g_Graphic base = WithoutLayers(graphic.release());
         const std::vector<Variant> v = BuildVariants(std::move(base), what);
         const int64_t total = RasterbenchNowMs() - start;
         t_Htab(kTextWindow, 1);
@@ -272,8 +279,10 @@ void CompressionBenchmark()
 {
     RasterbenchState& s = RasterbenchData();
     ClearText();
-    const bool colourDiffers = g_GraphicsDiffer(s.monochromeGraphic, s.colorGraphic);
-    const bool argbDiffers = g_GraphicsDiffer(s.monochromeGraphic, s.argbGraphic);
+    const bool colourDiffers =
+        !s.monochromeGraphic.sharesWith(s.colorGraphic) && g_GraphicsDiffer(s.monochromeGraphic, s.colorGraphic);
+    const bool argbDiffers =
+        !s.monochromeGraphic.sharesWith(s.argbGraphic) && g_GraphicsDiffer(s.monochromeGraphic, s.argbGraphic);
     // A colour graphic identical to the monochrome one becomes a copy of
     // the monochrome graphic's result; it is released while the variants
     // are built, so that a picture opened into all three graphics is held
@@ -288,8 +297,7 @@ void CompressionBenchmark()
         Line("Die Monochromgrafik ist leer.");
     } else {
         const int64_t start = RasterbenchNowMs();
-        s.monochromeGraphic = g_RemoveCompressions(s.monochromeGraphic);
-        const std::vector<Variant> v = BuildVariants(std::move(s.monochromeGraphic), "Monochromgrafik");
+        const std::vector<Variant> v = BuildVariants(WithoutLayers(s.monochromeGraphic.release()), "Monochromgrafik");
         const int64_t total = RasterbenchNowMs() - start;
         t_Htab(kTextWindow, 1);
         t_ClearEndOfLine(kTextWindow);

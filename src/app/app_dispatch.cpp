@@ -329,7 +329,10 @@ void OpenByNameOrContent(const std::string& path)
     std::error_code error;
     if (exists && std::filesystem::file_size(path, error) <= kContentBytes && !error) {
         const ByteArray data = getbinaryfromfile(path);
-        if (platformdecodepicture(data).has_value()) {
+        // A picture too large for the memory budget is one too: the
+        // picture import says so.
+        takememorybudgetrefusal();
+        if (platformdecodepicture(data).has_value() || takememorybudgetrefusal() != 0) {
             ConvertImage(path);
             return;
         }

@@ -11,21 +11,15 @@ void ChangeWindowSizeSetUp(uint8_t window, int64_t width, int64_t height);
 
 void ChangeFormat(int64_t destination)
 {
-    RasterbenchState& s = RasterbenchData();
     ClearText();
-    for (g_Graphic* g : {&s.monochromeGraphic, &s.colorGraphic, &s.argbGraphic}) {
-        if (Present(*g)) *g = g_Convert(*g, destination);
-    }
+    ReplaceGraphics([destination](const g_Graphic& g) { return g_Convert(g, destination); });
     ShowGraphics("Grafikformat ändern", -1);
 }
 
 void ChangeFormatDithered(int64_t destination, g_Dither dither)
 {
-    RasterbenchState& s = RasterbenchData();
     ClearText();
-    for (g_Graphic* g : {&s.monochromeGraphic, &s.colorGraphic, &s.argbGraphic}) {
-        if (Present(*g)) *g = g_ConvertDithered(*g, destination, dither);
-    }
+    ReplaceGraphics([destination, dither](const g_Graphic& g) { return g_ConvertDithered(g, destination, dither); });
     ShowGraphics("Grafikformat ändern", -1);
 }
 
@@ -70,8 +64,8 @@ void CropGraphics()
     Line("Die 16 Farben Farbgrafik hat folgende Koordinaten  : 0, 0 ... " + Corner(s.colorGraphic));
     Line("Die aRGB Farben Farbgrafik hat folgende Koordinaten: 0, 0 ... " + Corner(s.argbGraphic));
     Cr();
-    const int64_t defaultX = Present(s.monochromeGraphic) ? s.monochromeGraphic.Width - 1 : -1;
-    const int64_t defaultY = Present(s.monochromeGraphic) ? s.monochromeGraphic.Height - 1 : -1;
+    const int64_t defaultX = Present(s.monochromeGraphic) ? s.monochromeGraphic->Width - 1 : -1;
+    const int64_t defaultY = Present(s.monochromeGraphic) ? s.monochromeGraphic->Height - 1 : -1;
     const std::pair<const char*, std::string> questions[] = {
         {"Bitte den x-Startwert angeben: ", "0"},
         {"Bitte den y-Startwert angeben: ", "0"},
@@ -89,9 +83,8 @@ void CropGraphics()
         values[i] = LeadingInteger(answer);
     }
     if (!cancelled) {
-        for (g_Graphic* g : {&s.monochromeGraphic, &s.colorGraphic, &s.argbGraphic}) {
-            *g = g_Crop(*g, values[0], values[1], values[2], values[3]);
-        }
+        ReplaceGraphics([&values](const g_Graphic& g) { return g_Crop(g, values[0], values[1], values[2], values[3]); },
+                        true);
     }
     Cr();
     ShowGraphics("Bildausschnitt freistellen", -1);
@@ -101,9 +94,7 @@ void RemoveAllCompressions()
 {
     RasterbenchState& s = RasterbenchData();
     ClearText();
-    for (g_Graphic* g : {&s.monochromeGraphic, &s.colorGraphic, &s.argbGraphic}) {
-        if (Present(*g)) *g = g_UnPack(g_DecompressRLE(g_DecompressLZW(*g)));
-    }
+    ReplaceGraphics([](const g_Graphic& g) { return g_UnPack(g_DecompressRLE(g_DecompressLZW(g))); });
     int64_t t = -1;
     if (Present(s.currentFont)) {
         const int64_t start = RasterbenchNowMs();

@@ -66,6 +66,30 @@ bool FitsAGraphicFile(const g_Graphic& graphic)
            graphic.Size >= 0 && graphic.Size <= 0xFFFFFFFFll;
 }
 
+// Writes the graphic file of the graphic as WriteFile writes bytes: false
+// (and nothing written) when its sizes do not fit the file's fields. The
+// header and the pixels go to the file one after the other, so that a large
+// graphic is not copied into the file's bytes first.
+bool WriteGraphicFile(const std::string& path, const g_Graphic& graphic)
+{
+    if (!FitsAGraphicFile(graphic)) return false;
+    g_Graphic fields;
+    fields.HeaderSize = graphic.HeaderSize;
+    fields.Identifier = graphic.Identifier;
+    fields.Format = graphic.Format;
+    fields.Size = graphic.Size;
+    fields.Width = graphic.Width;
+    fields.Height = graphic.Height;
+    fields.ScaleWidth = graphic.ScaleWidth;
+    fields.ScaleHeight = graphic.ScaleHeight;
+    fields.Reserved = graphic.Reserved;
+    const ByteArray header = g_GraphicToFileBytes(fields);
+    const std::span<const uint8_t> parts[] = {header, graphic.Data};
+    if (setbinarypartstofile(path, parts) != 0) return false;
+    NoteWritten(path);
+    return true;
+}
+
 void Finish(const std::string& name) { SetGraphicTitles(name); }
 
 }  // namespace
@@ -112,7 +136,7 @@ void SaveGraphicTo(const std::string& path)
     if (!Present(s.colorGraphic)) return;
     ClearText();
     const std::string name = filenamefrompath(path);
-    if (!ReportSave(WriteFile(path, GraphicFileBytes(s.colorGraphic)), name, "")) return;
+    if (!ReportSave(WriteGraphicFile(path, s.colorGraphic), name, "")) return;
     PrintGraphicInfo(s.colorGraphic, 0);
     Finish(name);
 }
@@ -127,9 +151,10 @@ void SaveMonochromeGraphicAs()
     const std::string name = filenamefrompath(path);
     // Colour formats (odd codes, with any layers) are written as the
     // monochrome graphic by threshold; monochrome and grey ones as they are.
-    const g_Graphic written =
-        s.monochromeGraphic.Format % 2 != 0 ? g_Convert(s.monochromeGraphic, 2) : s.monochromeGraphic;
-    if (!ReportSave(WriteFile(path, GraphicFileBytes(written)), name, " (Monochrome)")) return;
+    const bool threshold = s.monochromeGraphic->Format % 2 != 0;
+    const g_Graphic converted = threshold ? g_Convert(s.monochromeGraphic, 2) : g_Graphic{};
+    const g_Graphic& written = threshold ? converted : *s.monochromeGraphic;
+    if (!ReportSave(WriteGraphicFile(path, written), name, " (Monochrome)")) return;
     PrintGraphicInfo(s.monochromeGraphic, 0);
     Finish(name);
 }

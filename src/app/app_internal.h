@@ -3,6 +3,7 @@
 // window, bold headings, the state and the clock.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "app/rasterbench.h"
@@ -55,6 +56,22 @@ void NoteWritten(const std::string& path);
 // Records in the command outcome that a graphic or a font was taken from a
 // file or the pasteboard (every load command calls it when it succeeded).
 void NoteOpened();
+
+// The line of a step the memory budget refused, for what ("Das Bild",
+// "Die Grafik", "Der Schritt"): what it needs and what the budget allows,
+// in MB; and the record of it in the command outcome.
+void BudgetLine(const std::string& what, int64_t need);
+
+// Replaces every present graphic of the state (every one, present or not,
+// with absentToo) by operation(graphic), in the order monochrome, colour,
+// aRGB. Graphics that share one record are computed once and share the
+// result: the operation is a pure function of its input, and what it logs
+// is logged again for each graphic that shares it, so the log reads as if
+// each had been computed. Before a record is computed, the step's need (a
+// copy without layers, and a result of at most 4 bytes a pixel) is checked
+// against the memory budget; a graphic that would pass it stays as it is
+// and the budget's line is printed once. False when one was refused.
+bool ReplaceGraphics(const std::function<g_Graphic(const g_Graphic&)>& operation, bool absentToo = false);
 
 // Asks with the save panel for the path to save to, offering the current
 // file name with the given extension; title is also the panel's message.

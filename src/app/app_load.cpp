@@ -17,12 +17,13 @@ using namespace rb;
 
 namespace {
 
-void TakeAll(const g_Graphic& g)
+// The three graphics become one record of g, shared (not three copies).
+void TakeAll(g_Graphic g)
 {
     RasterbenchState& s = RasterbenchData();
-    s.monochromeGraphic = g;
-    s.colorGraphic = g;
-    s.argbGraphic = g;
+    s.monochromeGraphic = std::move(g);
+    s.colorGraphic = s.monochromeGraphic;
+    s.argbGraphic = s.monochromeGraphic;
 }
 
 // The line that follows a refused picture: the format its first bytes were
@@ -68,6 +69,17 @@ std::string UpperCase(const std::string& text)
     return out;
 }
 
+// What drawing a graphic that has compression layers needs: the copy
+// without them (the graphic itself is in memory already); -1 when that
+// does not fit 63 bits.
+int64_t LayoutNeed(const g_Graphic& g)
+{
+    const int64_t base = g.Format % 10;
+    if (g.Format < 6 || base < 0 || base > 5) return 0;
+    const auto need = checkedsize({g.Width, g.Height, g_BytesPerPixel(base)}, INT64_MAX);
+    return need ? static_cast<int64_t>(*need) : -1;
+}
+
 bool EndsWith(const std::string& s, const std::string& tail)
 {
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
@@ -78,30 +90,39 @@ bool EndsWith(const std::string& s, const std::string& tail)
 void OpenGraphic(const std::string& path)
 {
     ClearText();
-    const g_Graphic g = g_LoadGraphic(path);
+    g_Graphic g = g_LoadGraphic(path);
     if (!Present(g)) {
         Line("Grafik konnte nicht geladen werden.");
         return;
     }
-    TakeAll(g);
+    // Its layers come off when it is drawn: a small file may promise a
+    // large graphic.
+    if (const int64_t need = LayoutNeed(g); !memorybudgetfits(need)) {
+        Line("Grafik konnte nicht geladen werden.");
+        BudgetLine("Die Grafik", need < 0 ? INT64_MAX : need);
+        return;
+    }
+    const int64_t size = SizeOf(g);
+    TakeAll(std::move(g));
     ShowGraphics("Grafik öffnen", -1);
     const std::string name = filenamefrompath(path);
-    SuccessLine(name, SizeOf(g));
+    SuccessLine(name, size);
     SetGraphicTitles(name);
 }
 
 void PasteGraphic()
 {
     ClearText();
-    const g_Graphic g = g_NSImageToGraphic(getimagefrompasteboard());
+    g_Graphic g = g_NSImageToGraphic(getimagefrompasteboard());
     if (!Present(g)) {
         Line("Grafik konnte nicht geladen werden.");
         return;
     }
-    TakeAll(g);
+    const int64_t size = SizeOf(g);
+    TakeAll(std::move(g));
     ShowGraphics("Grafik aus Zwischenablage einsetzen", -1);
     Out("Zwischenablage ");
-    Line("(" + Grouped(SizeOf(g)) + " Bytes) wurde erfolgreich geladen.");
+    Line("(" + Grouped(size) + " Bytes) wurde erfolgreich geladen.");
     NoteOpened();
     SetGraphicTitles("(Zwischenablage)");
 }
@@ -111,7 +132,7 @@ void CopyGraphic()
     RasterbenchState& s = RasterbenchData();
     ClearText();
     const g_Graphic* graphic = nullptr;
-    for (const g_Graphic* g : {&s.argbGraphic, &s.colorGraphic, &s.monochromeGraphic}) {
+    for (const g_Graphic* g : {&*s.argbGraphic, &*s.colorGraphic, &*s.monochromeGraphic}) {
         if (Present(*g)) {
             graphic = g;
             break;
@@ -139,14 +160,14 @@ void ConvertBitmap(const std::string& path)
     }
     PrinterAppend("Filename: " + path + "\nFilesize: " + Grouped(static_cast<int64_t>(data.size())) + " Bytes\n");
     PrinterAppend("\r");
-    const auto result = g_BMPToGraphic(data, true, false);
+    auto result = g_BMPToGraphic(data, true, false);
     PrinterAppend(result.Report);
     PrinterAppend("\r");
     if (!result.Message.empty()) {
         Line(result.Message);
         return;
     }
-    TakeAll(result.Graphic);
+    TakeAll(std::move(result.Graphic));
     ShowGraphics("BitMap Graphic laden", -1);
     const std::string name = filenamefrompath(path);
     SuccessLine(name, static_cast<int64_t>(data.size()));
@@ -157,10 +178,17 @@ void ConvertImage(const std::string& path)
 {
     ClearText();
     NewGraphic();
+    takememorybudgetrefusal();
+    // The decoded picture is handed over to be converted band by band, so
+    // that it and the graphic are not held whole at once.
     g_Graphic g = g_NSImageToGraphic(LoadPlatformImage(path));
     if (!g_GraphicsDiffer(g, g_EmptyGraphic())) {
         Line("Graphic konnte nicht konvertiert werden.");
-        if (const std::string line = RecognisedFormatLine(path); !line.empty()) Line(line);
+        if (const int64_t need = takememorybudgetrefusal(); need != 0) {
+            BudgetLine("Das Bild", need);
+        } else if (const std::string line = RecognisedFormatLine(path); !line.empty()) {
+            Line(line);
+        }
         return;
     }
     // Apple IIgs super hi-res pixels are not square: the zoom gives them
@@ -176,10 +204,11 @@ void ConvertImage(const std::string& path)
         g.ScaleWidth = zoom.Width;
         g.ScaleHeight = zoom.Height;
     }
-    TakeAll(g);
+    const auto size = static_cast<int64_t>(g.Data.size());
+    TakeAll(std::move(g));
     ShowGraphics("BitMap Graphic laden", -1);
     const std::string name = filenamefrompath(path);
-    SuccessLine(name, static_cast<int64_t>(g.Data.size()));
+    SuccessLine(name, size);
     SetGraphicTitles(name);
 }
 
@@ -462,9 +491,8 @@ void ShowFontSheet(const t_Font& font, const std::string& name, const std::strin
         g_Print(w, upper, 1, 1, foreground, background, font);
         if (w != kColorWindow) t_WindowUpdate(w, true);
     }
-    const g_Graphic g = g_GetScreenRect(kARGBWindow, 0, 0, 16 * cx + 31, 12 * cy - 1);
-    s.argbGraphic = g;
-    s.monochromeGraphic = g;
-    s.colorGraphic = g;
+    s.argbGraphic = g_GetScreenRect(kARGBWindow, 0, 0, 16 * cx + 31, 12 * cy - 1);
+    s.monochromeGraphic = s.argbGraphic;
+    s.colorGraphic = s.argbGraphic;
     ShowGraphics(operation, -1);
 }

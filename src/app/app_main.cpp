@@ -171,6 +171,71 @@ void NoteWritten(const std::string& path) { outcome.Written = path; }
 
 void NoteOpened() { outcome.Opened = true; }
 
+void BudgetLine(const std::string& what, int64_t need)
+{
+    constexpr int64_t kMiB = int64_t{1} << 20;
+    const int64_t needMb = need / kMiB + (need % kMiB != 0 ? 1 : 0);
+    const std::string line = what + " braucht etwa " + Grouped(needMb) + " MB Speicher, erlaubt sind " +
+                             Grouped(memorybudget() / kMiB) + " MB.";
+    Line(line);
+    outcome.OverBudget = line;
+}
+
+namespace {
+
+// What replacing a graphic needs: the copy without its layers that every
+// operation makes first, and a result of at most 4 bytes a pixel (aRGB);
+// -1 when that does not fit 63 bits.
+int64_t ReplacementNeed(const g_Graphic& g)
+{
+    const int64_t base = g.Format % 10;
+    const int64_t layout = g.Format >= 6 && base >= 0 && base <= 5 ? g_BytesPerPixel(base) : 0;
+    const auto need = checkedsize({g.Width, g.Height, 4 + layout}, INT64_MAX);
+    return need ? static_cast<int64_t>(*need) : -1;
+}
+
+}  // namespace
+
+bool ReplaceGraphics(const std::function<g_Graphic(const g_Graphic&)>& operation, bool absentToo)
+{
+    RasterbenchState& s = RasterbenchData();
+    SharedGraphic* slots[] = {&s.monochromeGraphic, &s.colorGraphic, &s.argbGraphic};
+    // The first slot that held the same record before anything was
+    // replaced; only slots keep the records, so each old one is freed as
+    // soon as the last slot that held it has its result.
+    size_t first[3] = {0, 1, 2};
+    for (size_t i = 1; i < 3; ++i) {
+        for (size_t k = 0; k < i && first[i] == i; ++k) {
+            if (slots[k]->sharesWith(*slots[i])) first[i] = k;
+        }
+    }
+    std::vector<std::string> logged[3];
+    bool done[3] = {false, false, false};
+    int64_t refused = 0;
+    for (size_t i = 0; i < 3; ++i) {
+        if (!absentToo && !Present(**slots[i])) continue;
+        const size_t k = first[i];
+        if (k < i) {
+            if (!done[k]) continue;
+            for (const std::string& line : logged[k]) kplog(line);
+            *slots[i] = *slots[k];
+            done[i] = true;
+            continue;
+        }
+        const int64_t need = ReplacementNeed(**slots[i]);
+        if (!memorybudgetfits(need)) {
+            refused = std::max(refused, need < 0 ? INT64_MAX : need);
+            continue;
+        }
+        LogRecorder recorder;
+        *slots[i] = operation(**slots[i]);
+        logged[i] = recorder.lines();
+        done[i] = true;
+    }
+    if (refused > 0) BudgetLine("Der Schritt", refused);
+    return refused == 0;
+}
+
 int64_t SizeOf(const g_Graphic& g) { return g.HeaderSize + static_cast<int64_t>(g.Data.size()); }
 int64_t SizeOf(const t_Font& f) { return f.HeaderSize + static_cast<int64_t>(f.Data.size()); }
 
@@ -230,14 +295,17 @@ namespace {
 // whole, zoomed and panned like any other.
 void drawWhole(uint8_t window, const g_Graphic& graphic)
 {
+    // The view shows the whole graphic where it is larger than the window;
+    // a process that shows nothing needs no view.
+    const bool view = !RasterbenchShowsNothing.load();
     if (graphic.Format < 6) {
         g_Draw(window, graphic, 0, 0, 1, -1);
-        g_PublishViewSource(window, graphic);
+        if (view) g_PublishViewSource(window, graphic);
         return;
     }
     const g_Graphic base = g_RemoveCompressions(graphic);
     g_Draw(window, base, 0, 0, 1, -1);
-    g_PublishViewSource(window, base);
+    if (view) g_PublishViewSource(window, base);
 }
 
 }  // namespace
@@ -251,9 +319,9 @@ void ShowGraphics(const std::string& operation, int64_t milliseconds)
         const char* heading;
     };
     const Shown shown[] = {
-        {&s.monochromeGraphic, kMonochromeWindow, "Monochromgrafik:"},
-        {&s.colorGraphic, kColorWindow, "16 Farben Farbgrafik:"},
-        {&s.argbGraphic, kARGBWindow, "aRGB Farbgrafik:"},
+        {&*s.monochromeGraphic, kMonochromeWindow, "Monochromgrafik:"},
+        {&*s.colorGraphic, kColorWindow, "16 Farben Farbgrafik:"},
+        {&*s.argbGraphic, kARGBWindow, "aRGB Farbgrafik:"},
     };
     for (const Shown& item : shown) {
         if (!Present(*item.graphic)) continue;
@@ -302,11 +370,8 @@ void NewGraphic()
 
 void TransformGraphics(const std::function<g_Graphic(const g_Graphic&)>& operation, const std::string& title)
 {
-    RasterbenchState& s = RasterbenchData();
     ClearText();
-    for (g_Graphic* g : {&s.monochromeGraphic, &s.colorGraphic, &s.argbGraphic}) {
-        if (Present(*g)) *g = operation(*g);
-    }
+    ReplaceGraphics(operation);
     ShowGraphics(title, -1);
 }
 

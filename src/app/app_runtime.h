@@ -28,6 +28,8 @@
 #include "text/output.h"
 #include "text/screen.h"
 #include "text/text_window.h"
+#include "tools/budget.h"
+#include "tools/checked.h"
 #include "tools/clock.h"
 #include "tools/dialogs.h"
 #include "tools/files.h"

@@ -33,7 +33,7 @@ void ShowRestored(const std::string& operation)
 {
     RasterbenchState& s = RasterbenchData();
     ClearText();
-    const g_Graphic* graphics[] = {&s.colorGraphic, &s.monochromeGraphic, &s.argbGraphic};
+    const g_Graphic* graphics[] = {&*s.colorGraphic, &*s.monochromeGraphic, &*s.argbGraphic};
     for (uint8_t w : {kColorWindow, kMonochromeWindow, kARGBWindow}) {
         g_ClearScreen(w, 0, -1);
         t_WindowTitle(w, s.graphicTitles[w - kColorWindow]);

@@ -267,8 +267,8 @@ bool ParseBatchArguments(const std::vector<std::string>& arguments, BatchOptions
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& a = arguments[i];
         if (a == "--headless") continue;
-        const bool known =
-            a == "--open" || a == "--menu" || a == "--answer" || a == "--keys" || a == "--screen" || a == "--snapshot";
+        const bool known = a == "--open" || a == "--menu" || a == "--answer" || a == "--keys" || a == "--screen" ||
+                           a == "--snapshot" || a == "--memory";
         if (!known) {
             error = "unknown argument \"" + a + "\"";
             return false;
@@ -288,6 +288,13 @@ bool ParseBatchArguments(const std::vector<std::string>& arguments, BatchOptions
             options.Steps.push_back({BatchStep::Kind::Keys, value});
         } else if (a == "--screen") {
             options.ScreenFile = value;
+        } else if (a == "--memory") {
+            const auto bytes = parsememorysize(value);
+            if (!bytes) {
+                error = "--memory " + value + ": not a size (bytes, or a number with K, M or G, e.g. 512M)";
+                return false;
+            }
+            options.MemoryBudget = *bytes;
         } else {
             options.SnapshotDir = value;
         }
@@ -439,9 +446,9 @@ std::string RasterbenchUsage()
         "       rasterbench convert IN OUT [--format F] [--dither fs|atkinson|ordered]\n"
         "                           [--compress none|pack|rle|lzw|best] [--glyphs 96|128|256]\n"
         "       rasterbench info FILE [--analyse] [--benchmark]\n"
-        "       (both take [--display rgb|composite])\n"
+        "       (both take [--display rgb|composite] [--memory SIZE])\n"
         "       rasterbench --headless [--open PATH] [--menu \"MENU/ITEM\"] [--answer TEXT] [--keys TEXT]\n"
-        "                   [--screen FILE] [--snapshot DIR] ...\n"
+        "                   [--screen FILE] [--snapshot DIR] [--memory SIZE] ...\n"
         "       rasterbench --help | --version\n"
         "\n"
         "Without --headless the workbench opens on the desktop and reads the FILEs; when it\n"
@@ -488,6 +495,11 @@ std::string RasterbenchUsage()
         "and after \"Optimieren\" (--benchmark). Both exit with 0 when done, 1 when IN cannot be\n"
         "read or OUT cannot be written (the message on standard error, no OUT left behind),\n"
         "2 for a usage error.\n"
+        "--memory SIZE (also in the batch mode) sets the memory budget: a step (decoding a\n"
+        "picture, removing compression layers, a conversion or transform) that would need more\n"
+        "is refused before it allocates, with status 1 on the command line. SIZE is bytes or a\n"
+        "number with K, M or G (binary units), e.g. 512M or 2G. Without it the budget is\n"
+        "RASTERBENCH_MEMORY, else half the physical memory, at least 256M and at most 8G.\n"
         "\n"
         "Batch mode (--headless) runs the program without a display. The steps run in the\n"
         "order given, each after the program has finished the one before:\n"
@@ -524,10 +536,11 @@ int RasterbenchBatchMain(int argc, char** argv)
         std::fprintf(stderr, "rasterbench: %s\n", error.c_str());
         std::fprintf(stderr,
                      "usage: rasterbench --headless [--open PATH] [--menu \"MENU/ITEM\"] [--answer TEXT] [--keys TEXT]"
-                     " [--screen FILE] [--snapshot DIR] ...\n");
+                     " [--screen FILE] [--snapshot DIR] [--memory SIZE] ...\n");
         std::fflush(stderr);
         std::_Exit(2);
     }
+    if (options.MemoryBudget > 0) setmemorybudget(options.MemoryBudget);
     // Long commands tell on the terminal what they are doing; a standard
     // error that goes to a file or a pipe gets only the log.
     RasterbenchProgressToTerminal = isatty(STDERR_FILENO) == 1;

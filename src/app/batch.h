@@ -31,8 +31,9 @@ struct BatchStep {
 
 struct BatchOptions {
     std::vector<BatchStep> Steps;
-    std::string ScreenFile;   // empty: no screen file
-    std::string SnapshotDir;  // empty: no snapshots
+    std::string ScreenFile;    // empty: no screen file
+    std::string SnapshotDir;   // empty: no snapshots
+    int64_t MemoryBudget = 0;  // --memory in bytes; 0: the budget stays as it starts
 };
 
 // Reads the arguments after the program name ("--headless" is skipped).

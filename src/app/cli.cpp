@@ -199,9 +199,19 @@ void RunSteps(const CliRequest& request, const std::string& in, const std::strin
         }
         return;
     }
-    if (!request.Format.empty()) Choose(CliFormatItem(request.Format, request.Dither));
-    if (!request.Glyphs.empty()) Choose(CliGlyphsItem(request.Glyphs));
-    if (!request.Compress.empty()) Choose(CliCompressItem(request.Compress));
+    // A command the memory budget refused ends the run: OUT would not be
+    // what was asked for.
+    for (const std::string& item : {request.Format.empty() ? "" : CliFormatItem(request.Format, request.Dither),
+                                    request.Glyphs.empty() ? "" : CliGlyphsItem(request.Glyphs),
+                                    request.Compress.empty() ? "" : CliCompressItem(request.Compress)}) {
+        if (item.empty()) continue;
+        const CommandOutcome done = Step([&item] { Choose(item); });
+        if (!done.OverBudget.empty()) {
+            result.Status = 1;
+            result.Message = request.In + ": " + done.OverBudget + "\n";
+            return;
+        }
+    }
     // A save command without data to write asks nothing, prints nothing and
     // writes nothing.
     const CommandOutcome saved = Step([&out] { Write(out); });
@@ -223,7 +233,7 @@ const char* const kUsage =
     "usage: rasterbench convert IN OUT [--format F] [--dither fs|atkinson|ordered]\n"
     "                           [--compress none|pack|rle|lzw|best] [--glyphs 96|128|256]\n"
     "       rasterbench info FILE [--analyse] [--benchmark]\n"
-    "       (both take [--display rgb|composite])\n"
+    "       (both take [--display rgb|composite] [--memory SIZE])\n"
     "IN may be DISK::NAME, a file on an Apple II disk image or ShrinkIt archive; OUT may be\n"
     "DISK::NAME.hgr or DISK::NAME.dhr, a screen written onto a disk image (a new one when\n"
     "DISK does not exist: DOS 3.3 for .do and .dsk, ProDOS 140 KB for .po, 800 KB for .2mg).\n";
@@ -334,6 +344,7 @@ bool ParseCliArguments(const std::vector<std::string>& arguments, CliRequest& re
         if (convert && a == "--compress") field = &request.Compress;
         if (convert && a == "--glyphs") field = &request.Glyphs;
         if (a == "--display") field = &request.Display;
+        if (a == "--memory") field = &request.Memory;
         if (field != nullptr) {
             if (!hasValue) {
                 if (i + 1 >= arguments.size()) {
@@ -372,6 +383,10 @@ bool ParseCliArguments(const std::vector<std::string>& arguments, CliRequest& re
     request.In = files[0];
     if (!request.Display.empty() && CliDisplayItem(request.Display).empty()) {
         error = "--display " + request.Display + ": not one of rgb, composite";
+        return false;
+    }
+    if (!request.Memory.empty() && !parsememorysize(request.Memory)) {
+        error = "--memory " + request.Memory + ": not a size (bytes, or a number with K, M or G, e.g. 512M)";
         return false;
     }
     if (!convert) return true;
@@ -441,6 +456,7 @@ CliResult RunCliRequest(const CliRequest& request)
         return result;
     }
     const std::string out = request.Out.empty() ? std::string() : BatchAbsolutePath(request.Out);
+    if (const auto budget = parsememorysize(request.Memory)) setmemorybudget(*budget);
     LaunchBatchProgram();
     // The steps run on the program thread in one procedure, as its loop
     // runs a posted call; this thread waits for the end in 1 ms steps.

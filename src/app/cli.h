@@ -30,6 +30,7 @@ struct CliRequest {
     std::string Compress;  // "" or none, pack, rle, lzw, best
     std::string Glyphs;    // "" or 96, 128, 256
     std::string Display;   // "" or rgb, composite: the monitor Apple II screens are shown and written for
+    std::string Memory;    // "" or the memory budget as parsememorysize reads it ("512M", "2G")
     bool Analyse = false;
     bool Benchmark = false;
 };

@@ -19,13 +19,17 @@ bool SameFont(const t_Font& a, const t_Font& b)
            a.Reserved == b.Reserved && a.Data == b.Data;
 }
 
+// A record that both share is the same without comparing its bytes (a
+// command that changed nothing kept it).
+bool SameGraphic(const SharedGraphic& a, const SharedGraphic& b) { return a.sharesWith(b) || !g_GraphicsDiffer(a, b); }
+
 }  // namespace
 
 int64_t HistoryStateBytes(const RasterbenchState& state)
 {
     // Buffers are told apart by their address: copies of a graphic that
     // share their pixels count once, separate copies each time.
-    const ByteArray* buffers[] = {&state.monochromeGraphic.Data, &state.colorGraphic.Data, &state.argbGraphic.Data,
+    const ByteArray* buffers[] = {&state.monochromeGraphic->Data, &state.colorGraphic->Data, &state.argbGraphic->Data,
                                   &state.currentFont.Data, &state.apple2Screen};
     std::array<const uint8_t*, std::size(buffers)> seen{};
     size_t count = 0;
@@ -45,11 +49,10 @@ int64_t HistoryStateBytes(const RasterbenchState& state)
 
 bool SameRasterbenchState(const RasterbenchState& a, const RasterbenchState& b)
 {
-    return !g_GraphicsDiffer(a.monochromeGraphic, b.monochromeGraphic) &&
-           !g_GraphicsDiffer(a.colorGraphic, b.colorGraphic) && !g_GraphicsDiffer(a.argbGraphic, b.argbGraphic) &&
-           SameFont(a.currentFont, b.currentFont) && a.currentFileName == b.currentFileName &&
-           a.apple2Screen == b.apple2Screen && a.apple2AuxFirst == b.apple2AuxFirst &&
-           a.graphicTitles == b.graphicTitles;
+    return SameGraphic(a.monochromeGraphic, b.monochromeGraphic) && SameGraphic(a.colorGraphic, b.colorGraphic) &&
+           SameGraphic(a.argbGraphic, b.argbGraphic) && SameFont(a.currentFont, b.currentFont) &&
+           a.currentFileName == b.currentFileName && a.apple2Screen == b.apple2Screen &&
+           a.apple2AuxFirst == b.apple2AuxFirst && a.graphicTitles == b.graphicTitles;
 }
 
 void StepHistory::setBudget(int64_t budgetBytes)

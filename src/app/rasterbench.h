@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/shared_graphic.h"
 #include "codecs/apple2_volume.h"
 #include "graphics/graphic.h"
 #include "graphics/reduce.h"
@@ -190,10 +191,14 @@ void UpdateMenuStates();
 // --- Application state (program thread only) -------------------------------
 // The graphics of windows 2, 1 and 3, the current font, the file name the
 // save commands offer and the titles of windows 1, 2 and 3.
+// The three graphics share one record while they are the same (after an
+// import, and after a command that gives all three the same result), and
+// a copy of the state (the undo history's steps) shares them too: see
+// app/shared_graphic.h.
 struct RasterbenchState {
-    g_Graphic monochromeGraphic;
-    g_Graphic colorGraphic;
-    g_Graphic argbGraphic;
+    SharedGraphic monochromeGraphic;
+    SharedGraphic colorGraphic;
+    SharedGraphic argbGraphic;
     t_Font currentFont;
     std::string currentFileName;
     // The screen bytes of the last double hi-res picture and the bank order
@@ -229,6 +234,9 @@ struct CommandOutcome {
     // True when a command took a graphic or a font from a file or the
     // pasteboard.
     bool Opened = false;
+    // The line that said a step was refused because it would need more
+    // memory than the budget allows (tools/budget.h); empty when none was.
+    std::string OverBudget;
 };
 // Starts a new outcome record (program thread, between commands).
 void BeginCommandOutcome();

@@ -236,6 +236,7 @@ std::optional<PlatformPicture> platformdecodebmp(const ByteArray& bytes)
     // Rows are padded to 4 bytes; an uncompressed file must hold every row.
     const uint64_t rowbytes = (uint64_t{w} * h.bits + 31) / 32 * 4;
     if (!rle && data.size() / rowbytes < height) return std::nullopt;
+    if (platformpicturesizerefused(w, height)) return std::nullopt;
 
     PlatformPicture picture;
     picture.Width = h.width;

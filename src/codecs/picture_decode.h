@@ -15,11 +15,21 @@
 // is allocated for them.
 constexpr int64_t kPlatformLargestPicturePixels = int64_t{1} << 28;
 
-// Whether a picture of width x height pixels is empty or larger than
-// kPlatformLargestPicturePixels: the readers refuse it from its header.
+// Whether decoding a picture of width x height pixels fits the memory
+// budget (tools/budget.h) with the working memory of the reader that runs:
+// the row of the format table platformdecodepicture chose, or
+// kDefaultWorkBytesPerPixel for a reader called on its own. A picture that
+// does not fit is noted as the thread's refused step.
+bool platformpicturefitsbudget(uint64_t width, uint64_t height);
+
+// Whether a picture of width x height pixels is empty, larger than
+// kPlatformLargestPicturePixels, or needs more memory to decode than the
+// budget allows: the readers refuse it from its header, before they
+// allocate anything for it.
 inline bool platformpicturesizerefused(uint64_t width, uint64_t height)
 {
-    return width == 0 || height == 0 || width > static_cast<uint64_t>(kPlatformLargestPicturePixels) / height;
+    return width == 0 || height == 0 || width > static_cast<uint64_t>(kPlatformLargestPicturePixels) / height ||
+           !platformpicturefitsbudget(width, height);
 }
 
 // Whether a picture's pixels are what its sizes say: Width x Height of

@@ -79,7 +79,7 @@ std::optional<PlatformPicture> platformdecodemacpaint(const ByteArray& bytes)
 {
     const bool wrapped = macbinarypaint(bytes);
     const std::span<const uint8_t> document = macpaintdocument(bytes);
-    if (!macpaintversion(document)) return std::nullopt;
+    if (!macpaintversion(document) || platformpicturesizerefused(kMacPaintWidth, kMacPaintHeight)) return std::nullopt;
     ByteArray bits(kMacPaintRowBytes * kMacPaintHeight, 0);
     if (!macpaintrows(document, bits.data(), !wrapped)) return std::nullopt;
     PlatformPicture picture;

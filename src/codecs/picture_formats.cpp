@@ -41,24 +41,34 @@ std::optional<PlatformPicture> decodejpeg(const ByteArray& bytes)
     return picture;
 }
 
+
+// The last number of a row is what its reader needs beside the picture, in
+// bytes a pixel (PictureFormat::WorkBytesPerPixel): the readers of our own
+// work row by row into the picture (1, or 2 where they hold a row of
+// samples per channel); libjpeg's coefficients of a progressive file take
+// up to 4; libwebp composes the frame in a canvas of its own beside its
+// decoded frame and our copy (12); libheif and libjxl hold the decoded
+// planes (8); libtiff's strips or tiles of up to 64-bit samples and the
+// icon's mask and colour table bound TIFF at 8 and ICO at 4. bench/
+// memory_peak.sh measures the peaks these give.
 constexpr std::array kFormats{
-    PictureFormat{"PNG", ispngfile, platformdecodepng},
-    PictureFormat{"JPEG", isjpegfile, decodejpeg},
-    PictureFormat{"GIF", isgiffile, platformdecodegif},
-    PictureFormat{"WebP", iswebpfile, platformdecodewebp},
-    PictureFormat{"HEIC", isheicfile, platformdecodeheif},
-    PictureFormat{"AVIF", isaviffile, platformdecodeheif},
-    PictureFormat{"JPEG XL", isjxlfile, platformdecodejxl},
-    PictureFormat{"TIFF", istifffile, platformdecodetiff},
-    PictureFormat{"Photoshop (PSD)", ispsdfile, platformdecodepsd},
-    PictureFormat{"BMP", isbmpfile, platformdecodebmp},
-    PictureFormat{"PAM", ispamfile, platformdecodepam},
-    PictureFormat{"QOI", isqoifile, platformdecodeqoi},
-    PictureFormat{"Sun-Raster", issunfile, platformdecodesun},
-    PictureFormat{"Amiga IFF (ILBM)", isilbmfile, platformdecodeilbm},
-    PictureFormat{"Windows-Icon (ICO, CUR)", isicofile, platformdecodeico},
-    PictureFormat{"PC Paintbrush (PCX)", ispcxfile, platformdecodepcx},
-    PictureFormat{"SGI", issgifile, platformdecodesgi},
+    PictureFormat{"PNG", ispngfile, platformdecodepng, 1},
+    PictureFormat{"JPEG", isjpegfile, decodejpeg, 4},
+    PictureFormat{"GIF", isgiffile, platformdecodegif, 2},
+    PictureFormat{"WebP", iswebpfile, platformdecodewebp, 12},
+    PictureFormat{"HEIC", isheicfile, platformdecodeheif, 8},
+    PictureFormat{"AVIF", isaviffile, platformdecodeheif, 8},
+    PictureFormat{"JPEG XL", isjxlfile, platformdecodejxl, 8},
+    PictureFormat{"TIFF", istifffile, platformdecodetiff, 8},
+    PictureFormat{"Photoshop (PSD)", ispsdfile, platformdecodepsd, 2},
+    PictureFormat{"BMP", isbmpfile, platformdecodebmp, 1},
+    PictureFormat{"PAM", ispamfile, platformdecodepam, 1},
+    PictureFormat{"QOI", isqoifile, platformdecodeqoi, 1},
+    PictureFormat{"Sun-Raster", issunfile, platformdecodesun, 1},
+    PictureFormat{"Amiga IFF (ILBM)", isilbmfile, platformdecodeilbm, 2},
+    PictureFormat{"Windows-Icon (ICO, CUR)", isicofile, platformdecodeico, 4},
+    PictureFormat{"PC Paintbrush (PCX)", ispcxfile, platformdecodepcx, 1},
+    PictureFormat{"SGI", issgifile, platformdecodesgi, 2},
     // Apple IIgs pictures carry no signature either: block names that fill
     // the file, packed bytes that fill one screen exactly, the screens'
     // exact lengths. They come before MacPaint and Targa, whose tests could
@@ -70,8 +80,8 @@ constexpr std::array kFormats{
     // MacPaint without its MacBinary header, and Targa, have no signature:
     // their tests read the header's fields (and MacPaint's whole picture),
     // so they come after every format that has one.
-    PictureFormat{"MacPaint", ismacpaintfile, platformdecodemacpaint},
-    PictureFormat{"Targa (TGA)", istgafile, platformdecodetga},
+    PictureFormat{"MacPaint", ismacpaintfile, platformdecodemacpaint, 1},
+    PictureFormat{"Targa (TGA)", istgafile, platformdecodetga, 1},
 };
 
 }  // namespace

@@ -29,10 +29,18 @@
 
 #include "codecs/picture_decode.h"
 
+// What a reader is taken to need beside its picture when nothing else is
+// known: another picture's worth, 4 bytes a pixel.
+constexpr int64_t kDefaultWorkBytesPerPixel = 4;
+
 struct PictureFormat {
     const char* Name;                                                  // shown to the user, e.g. "PNG"
     bool (*Sniff)(const ByteArray& bytes);                             // true when the first bytes carry its signature
     std::optional<PlatformPicture> (*Decode)(const ByteArray& bytes);  // the picture, or nothing
+    // The memory the reader needs beside the picture's own 4 bytes a pixel,
+    // in bytes a pixel, at most: its library's canvas and planes, its rows
+    // of samples. The memory budget counts it (platformdecodeneed).
+    int64_t WorkBytesPerPixel = kDefaultWorkBytesPerPixel;
 };
 
 // Every row, in the order they are tried.
@@ -48,3 +56,8 @@ const PictureFormat* picturefileformat(const ByteArray& bytes);
 // pictures come without an extension of their own and are opened by
 // content, from a disk or a drop.
 const char* picturefiletypes();
+
+// The bytes decoding a picture of pixels pixels with the reader of format
+// needs: the picture's 4 bytes a pixel and the reader's own; INT64_MAX when
+// that does not fit 63 bits.
+int64_t platformdecodeneed(uint64_t pixels, const PictureFormat& format);

@@ -1,11 +1,13 @@
 #include "graphics/platform_image.h"
 
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 
 #include "graphics/compression.h"
 #include "codecs/picture_decode.h"
 #include "records/palette.h"
+#include "tools/large.h"
 #include "tools/log.h"
 
 namespace {
@@ -20,26 +22,25 @@ uint32_t palette(uint32_t index)
     return rgb(c.Red, c.Green, c.Blue);
 }
 
-}  // namespace
-
-g_Graphic g_NSImageToGraphic(const std::optional<PlatformPicture>& picture)
+// The graphic's record for the picture with empty Data, or nothing (after
+// the log line) when there is no picture or it is inconsistent.
+std::optional<g_Graphic> graphicFor(const std::optional<PlatformPicture>& picture)
 {
-    g_Graphic g = g_EmptyGraphic();
     if (!picture) {
         kplog("g_NSImageToGraphic: NSImage could not be loaded.");
-        return g;
+        return std::nullopt;
     }
     const int64_t w = picture->Width;
     const int64_t h = picture->Height;
     if (w <= 0 || h <= 0 || w > kPlatformLargestPicturePixels / h) {
         kplog("g_NSImageToGraphic: CGImage could not be loaded.");
-        return g;
+        return std::nullopt;
     }
-    const size_t count = static_cast<size_t>(w * h);
-    if (picture->Pixels.size() != count) {
+    if (picture->Pixels.size() != static_cast<size_t>(w * h)) {
         kplog("g_NSImageToGraphic: Bitmap could not be loaded.");
-        return g;
+        return std::nullopt;
     }
+    g_Graphic g = g_EmptyGraphic();
     g.Format = g_FormatARGBColor;
     g.Size = w * h;
     g.Width = w;
@@ -47,17 +48,56 @@ g_Graphic g_NSImageToGraphic(const std::optional<PlatformPicture>& picture)
     g.ScaleWidth = 1;
     g.ScaleHeight = 1;
     g.Reserved = 0;
-    g.Data.resize(count * 4);
-    // 0xAARRGGBB becomes the bytes A, R, G, B: the word in big-endian
-    // order, one byte swap a pixel (the compiler vectorises the loop).
-    uint8_t* out = g.Data.data();
-    const uint32_t* in = picture->Pixels.data();
+    return g;
+}
+
+// 0xAARRGGBB becomes the bytes A, R, G, B: the word in big-endian order,
+// one byte swap a pixel (the compiler vectorises the loop).
+void argbBytes(const uint32_t* in, size_t count, uint8_t* out)
+{
     for (size_t i = 0; i < count; ++i) {
         const uint32_t p = in[i];
         const uint32_t bigEndian = (p >> 24) | ((p >> 8) & 0xFF00u) | ((p << 8) & 0xFF0000u) | (p << 24);
         std::memcpy(out + 4 * i, &bigEndian, 4);
     }
-    return g;
+}
+
+}  // namespace
+
+g_Graphic g_NSImageToGraphic(const std::optional<PlatformPicture>& picture)
+{
+    std::optional<g_Graphic> g = graphicFor(picture);
+    if (!g) return g_EmptyGraphic();
+    const size_t count = picture->Pixels.size();
+    g->Data.resize(count * 4);
+    argbBytes(picture->Pixels.data(), count, g->Data.data());
+    return std::move(*g);
+}
+
+g_Graphic g_NSImageToGraphic(std::optional<PlatformPicture>&& picture)
+{
+    std::optional<g_Graphic> g = graphicFor(picture);
+    if (!g) {
+        picture.reset();
+        return g_EmptyGraphic();
+    }
+    // Bands of 256 K pixels (1 MiB): the graphic grows by a band, written
+    // once its bytes are zeroed, and the band's pixels, read for the last
+    // time, go back to the system; the memory reserved for the graphic
+    // counts only where it has been written.
+    constexpr size_t kBand = size_t{1} << 18;
+    const size_t count = picture->Pixels.size();
+    uint32_t* in = picture->Pixels.data();
+    g->Data.reserve(count * 4);
+    for (size_t at = 0; at < count; at += kBand) {
+        const size_t n = std::min(kBand, count - at);
+        const size_t written = g->Data.size();
+        g->Data.resize(written + n * 4);
+        argbBytes(in + at, n, g->Data.data() + written);
+        largerelease(in + at, n * 4);
+    }
+    picture.reset();
+    return std::move(*g);
 }
 
 std::optional<PlatformPicture> g_GraphicToNSImage(const g_Graphic& graphic)

@@ -161,7 +161,7 @@ std::string temporaryName(const std::string& folder, const std::string& name)
 }
 
 // Writes all bytes to fd. Returns 0 or the error number.
-int writeAll(int fd, const ByteArray& bytes)
+int writeAll(int fd, std::span<const uint8_t> bytes)
 {
     size_t done = 0;
     while (done < bytes.size()) {
@@ -186,7 +186,7 @@ void syncFolder(const std::string& folder)
     ::close(fd);
 }
 
-int replaceFile(const std::string& path, const ByteArray& bytes)
+int replaceFile(const std::string& path, std::span<const std::span<const uint8_t>> parts)
 {
     if (path.empty()) return ENOENT;
     if (hasZeroByte(path)) return EINVAL;
@@ -232,7 +232,9 @@ int replaceFile(const std::string& path, const ByteArray& bytes)
 
     int code = 0;
     if (keepMode) ::fchmod(fd, mode);
-    code = writeAll(fd, bytes);
+    for (const std::span<const uint8_t> part : parts) {
+        if (code == 0) code = writeAll(fd, part);
+    }
     if (code == 0 && ::fsync(fd) != 0) code = errno;
     if (::close(fd) != 0 && code == 0) code = errno;
     if (code == 0 && ::rename(temporary.c_str(), target.c_str()) != 0) code = errno;
@@ -252,7 +254,15 @@ ByteArray gettextfromfile(const std::string& path) { return readFileLogged(path,
 
 int64_t setbinarytofile(const std::string& path, const ByteArray& bytes)
 {
-    int code = replaceFile(path, bytes);
+    const std::span<const uint8_t> whole(bytes);
+    int code = replaceFile(path, std::span(&whole, 1));
+    if (code != 0) logError("setbinarytofile", code);
+    return code;
+}
+
+int64_t setbinarypartstofile(const std::string& path, std::span<const std::span<const uint8_t>> parts)
+{
+    int code = replaceFile(path, parts);
     if (code != 0) logError("setbinarytofile", code);
     return code;
 }

@@ -6,6 +6,7 @@
 // "getbinaryfromfile: Error #2 No such file or directory".
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "tools/bytes.h"
@@ -29,6 +30,10 @@ ByteArray gettextfromfile(const std::string& path);
 // keeps its permission bits; a symbolic link at path stays a link and the
 // file it points to is replaced.
 int64_t setbinarytofile(const std::string& path, const ByteArray& bytes);
+// The same for a file made of several parts written one after the other
+// (a header and the pixels it describes), so that a large file need not be
+// put together in memory first; logs as setbinarytofile.
+int64_t setbinarypartstofile(const std::string& path, std::span<const std::span<const uint8_t>> parts);
 
 // -1 for an empty path, 0 if nothing exists there, 1 for a file, 2 for a
 // folder (symbolic links are followed).

@@ -20,6 +20,7 @@
 #endif
 #if defined(__linux__) && !defined(KP_LARGE_SANITIZED)
 #include <sys/mman.h>
+#include <unistd.h>
 #define KP_LARGE_MAPPED 1
 #else
 #define KP_LARGE_MAPPED 0
@@ -322,6 +323,19 @@ void largeadvise(const void* p, size_t bytes) noexcept
     const uintptr_t begin = (uintptr_t(p) + kLargeBlockBytes - 1) & ~uintptr_t(kLargeBlockBytes - 1);
     const uintptr_t end = (uintptr_t(p) + bytes) & ~uintptr_t(kLargeBlockBytes - 1);
     if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    (void)p;
+    (void)bytes;
+#endif
+}
+
+void largerelease(void* p, size_t bytes) noexcept
+{
+#if KP_LARGE_MAPPED
+    const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const uintptr_t begin = (uintptr_t(p) + page - 1) & ~(page - 1);
+    const uintptr_t end = (uintptr_t(p) + bytes) & ~(page - 1);
+    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
 #else
     (void)p;
     (void)bytes;

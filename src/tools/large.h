@@ -57,3 +57,11 @@ bool largemapped() noexcept;
 // Advises huge pages for the whole 2 MiB pages inside [p, p + bytes), for
 // large memory that did not come from largeallocate.
 void largeadvise(const void* p, size_t bytes) noexcept;
+
+// Gives the whole pages inside [p, p + bytes) back to the system: memory
+// whose content is no longer needed, such as the part of a large picture
+// that was already converted into another array, stops counting as the
+// program's before the array is freed. The pages stay valid and read as
+// zeros afterwards. Does nothing in sanitizer builds, whose heap keeps its
+// own bookkeeping in freed memory.
+void largerelease(void* p, size_t bytes) noexcept;

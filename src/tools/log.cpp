@@ -12,10 +12,12 @@ std::mutex& logMutex()
     return m;
 }
 LogCapture* currentCapture = nullptr;
+thread_local LogRecorder* currentRecorder = nullptr;
 }  // namespace
 
 void kplog(std::string_view line)
 {
+    if (currentRecorder != nullptr) currentRecorder->recorded_.emplace_back(line);
     std::lock_guard<std::mutex> lock(logMutex());
     if (currentCapture != nullptr) {
         currentCapture->captured_.emplace_back(line);
@@ -53,3 +55,7 @@ void LogCapture::clear()
     std::lock_guard<std::mutex> lock(logMutex());
     captured_.clear();
 }
+
+LogRecorder::LogRecorder() : outer_(currentRecorder) { currentRecorder = this; }
+
+LogRecorder::~LogRecorder() { currentRecorder = outer_; }

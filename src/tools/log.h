@@ -31,3 +31,24 @@ private:
     std::vector<std::string> captured_;
     LogCapture* outer_;
 };
+
+// Keeps a copy of the lines the thread that made it logs while it lives;
+// the lines still go where they always go. The program computes a result
+// once for several graphics that share one record and logs the copy again
+// for each of the others, so that the log reads as if each had been
+// computed. Lines of other threads are not kept. Recorders nest; the
+// innermost one of a thread receives its lines.
+class LogRecorder {
+public:
+    LogRecorder();
+    ~LogRecorder();
+    LogRecorder(const LogRecorder&) = delete;
+    LogRecorder& operator=(const LogRecorder&) = delete;
+
+    const std::vector<std::string>& lines() const { return recorded_; }
+
+private:
+    friend void kplog(std::string_view line);
+    std::vector<std::string> recorded_;
+    LogRecorder* outer_;
+};

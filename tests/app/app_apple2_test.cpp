@@ -72,8 +72,8 @@ TEST_F(AppApple2, FilesWithHeadersAndShortScreensAreRead)
     Convert(folder + "/DOS.DHR");
     const g_Graphic fromHeader = State().colorGraphic;
     Convert(folder + "/MAIN.DHR");
-    EXPECT_EQ(State().colorGraphic.Data, fromHeader.Data);
-    EXPECT_EQ(State().colorGraphic.Data, g_ConvertApple2DoubleHires(monarch, true).Color.Data);
+    EXPECT_EQ(State().colorGraphic->Data, fromHeader.Data);
+    EXPECT_EQ(State().colorGraphic->Data, g_ConvertApple2DoubleHires(monarch, true).Color.Data);
 }
 
 TEST_F(AppApple2, ScreensOpenFromTheDesktopByTheirExtension)
@@ -131,12 +131,12 @@ TEST_F(AppApple2, BanksSwapBackAndForth)
     EXPECT_EQ(lines[lines.size() - 2], "Operation = Double-HGR Bänke tauschen");
     EXPECT_EQ(lines.back(), "Bankfolge: MAIN zuerst (Bänke getauscht).");
     const g_Apple2Pictures other = g_ConvertApple2DoubleHires(monarch, false);
-    EXPECT_EQ(State().colorGraphic.Data, other.Color.Data);
-    EXPECT_EQ(State().monochromeGraphic.Data, other.Monochrome.Data);
+    EXPECT_EQ(State().colorGraphic->Data, other.Color.Data);
+    EXPECT_EQ(State().monochromeGraphic->Data, other.Monochrome.Data);
     EXPECT_EQ(LastLine(Batch({Menu("Transformieren/Double-HGR Bänke tauschen")})),
               "Bankfolge: AUX zuerst (Bänke getauscht).");
-    EXPECT_EQ(State().colorGraphic.Data, before.colorGraphic.Data);
-    EXPECT_EQ(State().monochromeGraphic.Data, before.monochromeGraphic.Data);
+    EXPECT_EQ(State().colorGraphic->Data, before.colorGraphic->Data);
+    EXPECT_EQ(State().monochromeGraphic->Data, before.monochromeGraphic->Data);
 }
 
 TEST_F(AppApple2, SaveCommandsWriteScreensThatReadBack)
@@ -189,14 +189,14 @@ TEST_F(AppApple2, SaveCommandsWriteScreensThatReadBack)
     const g_Graphic shown = State().colorGraphic;
     Batch({Answer(folder + "/monarch.dhr"), Menu("Ablage/Apple II Double-HGR sichern unter…")});
     EXPECT_EQ(LastLine(Convert(folder + "/monarch.dhr")), "Bankfolge: AUX zuerst (Markierung der Datei).");
-    EXPECT_EQ(State().colorGraphic.Data, shown.Data);
+    EXPECT_EQ(State().colorGraphic->Data, shown.Data);
     // A hi-res picture too.
     Convert(testDataPath("external/apple2/WORLD.MAP.PIC"));
     const RasterbenchState hires = State();
     Batch({Answer(folder + "/world.hgr"), Menu("Ablage/Apple II HGR sichern unter…")});
     Convert(folder + "/world.hgr");
-    EXPECT_EQ(State().colorGraphic.Data, hires.colorGraphic.Data);
-    EXPECT_EQ(State().monochromeGraphic.Data, hires.monochromeGraphic.Data);
+    EXPECT_EQ(State().colorGraphic->Data, hires.colorGraphic->Data);
+    EXPECT_EQ(State().monochromeGraphic->Data, hires.monochromeGraphic->Data);
     // Nothing to save, or a cancelled panel: nothing happens.
     Fresh();
     const std::string before = Batch({});
@@ -228,7 +228,7 @@ TEST_F(AppApple2, DitheredItemsBehaveLikeThePlainOnes)
         EXPECT_EQ(dithered, plain) << c.item;
         EXPECT_EQ(Title(1), plainTitle) << c.item;
         const RasterbenchState s = State();
-        for (const g_Graphic* g : {&s.monochromeGraphic, &s.colorGraphic, &s.argbGraphic}) {
+        for (const g_Graphic* g : {&*s.monochromeGraphic, &*s.colorGraphic, &*s.argbGraphic}) {
             EXPECT_EQ(g->Format, c.format) << c.item;
             EXPECT_EQ(g->Data.size(), 8u) << c.item;
         }
@@ -295,13 +295,13 @@ TEST_F(AppApple2, MonitorChoiceShowsAndWritesScreensForIt)
     const ByteArray monarch = readTestData("external/apple2/MONARCH");
     EXPECT_EQ(LastLine(Convert(testDataPath("external/apple2/MONARCH"))),
               "Bankfolge: AUX zuerst (am Bildinhalt erkannt).");
-    EXPECT_EQ(State().colorGraphic.Data, g_ConvertApple2DoubleHires(monarch, true).Color.Data);
-    EXPECT_EQ(State().argbGraphic.Width, 560);
-    EXPECT_EQ(State().argbGraphic.Data, g_Apple2CompositeDoubleHires(monarch, true).Data);
+    EXPECT_EQ(State().colorGraphic->Data, g_ConvertApple2DoubleHires(monarch, true).Color.Data);
+    EXPECT_EQ(State().argbGraphic->Width, 560);
+    EXPECT_EQ(State().argbGraphic->Data, g_Apple2CompositeDoubleHires(monarch, true).Data);
     Batch({Menu("Transformieren/Double-HGR Bänke tauschen")});
-    EXPECT_EQ(State().argbGraphic.Data, g_Apple2CompositeDoubleHires(monarch, false).Data);
+    EXPECT_EQ(State().argbGraphic->Data, g_Apple2CompositeDoubleHires(monarch, false).Data);
     Convert(testDataPath("external/apple2/WORLD.MAP.PIC"));
-    EXPECT_EQ(State().argbGraphic.Data, g_Apple2CompositeFromFile(readTestData("external/apple2/WORLD.MAP.PIC")).Data);
+    EXPECT_EQ(State().argbGraphic->Data, g_Apple2CompositeFromFile(readTestData("external/apple2/WORLD.MAP.PIC")).Data);
     // The writers choose every dot for the composite monitor: what they
     // write is what the composite writer makes of the colour graphic, and
     // the double hi-res screen carries our order mark.
@@ -327,5 +327,5 @@ TEST_F(AppApple2, MonitorChoiceShowsAndWritesScreensForIt)
     EXPECT_EQ(MonitorChecks(), (std::vector<bool>{true, false}));
     const g_Graphic before = State().argbGraphic;
     Convert(testDataPath("external/apple2/MONARCH"));
-    EXPECT_EQ(State().argbGraphic.Data, before.Data);
+    EXPECT_EQ(State().argbGraphic->Data, before.Data);
 }

@@ -189,8 +189,8 @@ TEST_F(AppBatch, OpensEveryFileKindByItsExtension)
         EXPECT_EQ(Title(2), c.title2) << c.path;
     }
     const RasterbenchState s = State();
-    EXPECT_EQ(s.monochromeGraphic.Width, 560);
-    EXPECT_EQ(s.colorGraphic.Width, 140);
+    EXPECT_EQ(s.monochromeGraphic->Width, 560);
+    EXPECT_EQ(s.colorGraphic->Width, 140);
     EXPECT_EQ(s.currentFileName, "PIC");
 }
 
@@ -263,7 +263,7 @@ TEST_F(AppBatch, FilesThatCannotBeReadGiveTheCommandsOwnMessages)
     // An image that cannot be decoded leaves nothing behind: the command
     // empties everything before it reads.
     Batch({Open(MonoGr(folder)), Open(folder + "/fehlt.png")});
-    EXPECT_TRUE(State().monochromeGraphic.Data.empty());
+    EXPECT_TRUE(State().monochromeGraphic->Data.empty());
 }
 
 TEST_F(AppBatch, OtherFilesAreRefusedWithTheDesktopsLine)
@@ -484,7 +484,7 @@ TEST_F(AppBatch, BenchmarkOfAMonochromeGraphic)
               "Der Font ist leer.\n");
     // The smallest variant is kept, and the identical graphics follow it.
     const RasterbenchState s = State();
-    EXPECT_EQ(s.monochromeGraphic.Format, 110);
+    EXPECT_EQ(s.monochromeGraphic->Format, 110);
     EXPECT_FALSE(g_GraphicsDiffer(s.monochromeGraphic, s.colorGraphic));
     EXPECT_FALSE(g_GraphicsDiffer(s.monochromeGraphic, s.argbGraphic));
 }
@@ -535,9 +535,9 @@ TEST_F(AppBatch, BenchmarkOfA16ColourAndAnARGBGraphic)
               "\n"
               "Der Font ist leer.\n");
     const RasterbenchState s = State();
-    EXPECT_EQ(s.monochromeGraphic.Format, 130);
-    EXPECT_EQ(s.colorGraphic.Format, 131);
-    EXPECT_EQ(s.argbGraphic.Format, 115);
+    EXPECT_EQ(s.monochromeGraphic->Format, 130);
+    EXPECT_EQ(s.colorGraphic->Format, 131);
+    EXPECT_EQ(s.argbGraphic->Format, 115);
 }
 
 TEST_F(AppBatch, BenchmarkSkipsRowsThatRepeatAFormatAndKeepsTheFirstSmallest)
@@ -557,7 +557,7 @@ TEST_F(AppBatch, BenchmarkSkipsRowsThatRepeatAFormatAndKeepsTheFirstSmallest)
               "Die aRGB Farben Farbgrafik ist identisch zur Monochromgrafik.\n"
               "\n"
               "Der Font ist leer.\n");
-    EXPECT_EQ(State().monochromeGraphic.Format, 103);
+    EXPECT_EQ(State().monochromeGraphic->Format, 103);
 }
 
 TEST_F(AppBatch, BenchmarkOfAFont)
@@ -657,8 +657,8 @@ TEST_F(AppBatch, CropWithTypedCoordinates)
               "Operation = Bildausschnitt freistellen\n");
     // The pixel at (2, 1) of the old graphic is the first of the new one.
     const RasterbenchState s = State();
-    ASSERT_EQ(s.monochromeGraphic.Data.size(), 40u);
-    EXPECT_EQ(s.monochromeGraphic.Data[0], ((16 + 2) / 3) % 2);
+    ASSERT_EQ(s.monochromeGraphic->Data.size(), 40u);
+    EXPECT_EQ(s.monochromeGraphic->Data[0], ((16 + 2) / 3) % 2);
 }
 
 TEST_F(AppBatch, CropWithEscapeChangesNothing)
@@ -676,7 +676,7 @@ TEST_F(AppBatch, CropWithEscapeChangesNothing)
               "Bitte den x-Endwert angeben  :\n"
               "\n" +
                   std::string(kMonoGr) + "Operation = Bildausschnitt freistellen\n");
-    EXPECT_EQ(State().monochromeGraphic.Width, 16);
+    EXPECT_EQ(State().monochromeGraphic->Width, 16);
 }
 
 TEST_F(AppBatch, ALineInputWithoutKeysGetsEscape)
@@ -686,7 +686,7 @@ TEST_F(AppBatch, ALineInputWithoutKeysGetsEscape)
     EXPECT_EQ(LastLine(Batch({Menu("Transformieren/Bildausschnitt freistellen")})),
               "Operation = Bildausschnitt freistellen");
     EXPECT_TRUE(containsLine(log.lines(), "RasterbenchBatchMain: No keys left for the line input; Escape typed."));
-    EXPECT_EQ(State().monochromeGraphic.Width, 16);
+    EXPECT_EQ(State().monochromeGraphic->Width, 16);
 }
 
 TEST_F(AppBatch, SaveCommandsWriteTheFilesTheyName)
@@ -711,7 +711,7 @@ TEST_F(AppBatch, SaveCommandsWriteTheFilesTheyName)
               "4 x 2 Pixel (Vergrößerungsfaktor 1 x 1), Bildschirmaufbau = 0 ms.\n");
     EXPECT_EQ(BatchHeadlessPlatform().savePanelRequests().back().NameField, "farbe.gr");
     EXPECT_EQ(g_LoadGraphic(folder + "/mono.gr").Format, 0);
-    EXPECT_EQ(State().monochromeGraphic.Format, 5);
+    EXPECT_EQ(State().monochromeGraphic->Format, 5);
     Batch({Menu("Transformieren/Graustufen"), Answer(folder + "/grau.gr"),
            Menu("Ablage/Monochromgrafik sichern unter…")});
     EXPECT_EQ(g_LoadGraphic(folder + "/grau.gr").Format, 2);

@@ -121,7 +121,7 @@ TEST_F(AppDisk, ChosenFilesOpenAsLooseFilesDo)
         SCOPED_TRACE(c.keys);
         Fresh();
         const std::string screen = Batch({Keys(c.keys), Open(disk)});
-        EXPECT_EQ(State().colorGraphic.Data, c.color);
+        EXPECT_EQ(State().colorGraphic->Data, c.color);
         EXPECT_NE(Title(1).find(c.title), std::string::npos) << Title(1);
         EXPECT_EQ(LastLine(screen), "Aus Diskette pics.po: " +
                                         std::string(c.title == std::string("MON")    ? "MON.AUX"
@@ -232,12 +232,12 @@ TEST_F(AppDisk, PackedScreensIigsFontsAndPrintShopOpenFromADisk)
     Fresh();
     EXPECT_NE(Batch({Keys("1\\r"), Open(disk)}).find("BARS.PACKED (gepackte HGR Datei) wurde erfolgreich geladen."),
               std::string::npos);
-    EXPECT_EQ(State().colorGraphic.Data, barsColour);
+    EXPECT_EQ(State().colorGraphic->Data, barsColour);
     Fresh();
     const std::string loose = folder + "/BARS.PACKED";
     ASSERT_EQ(setbinarytofile(loose, packed), 0);
     Batch({Open(loose)});
-    EXPECT_EQ(State().colorGraphic.Data, barsColour);
+    EXPECT_EQ(State().colorGraphic->Data, barsColour);
 
     Fresh();
     const std::string font = Batch({Keys("3\\r"), Open(disk)});

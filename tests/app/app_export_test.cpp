@@ -148,7 +148,7 @@ TEST_F(AppExport, MonochromeGraphicAsOneBitPicture)
     ASSERT_GT(file.size(), 26u);
     EXPECT_EQ(file[24], 1);  // bit depth
     EXPECT_EQ(file[25], 0);  // grey
-    EXPECT_EQ(State().monochromeGraphic.Format, g_FormatARGBColor);
+    EXPECT_EQ(State().monochromeGraphic->Format, g_FormatARGBColor);
     LogCapture quiet;
     const g_Graphic threshold = g_Convert(State().monochromeGraphic, g_DestinationMonochromeThreshold);
     EXPECT_EQ(file, g_GraphicToPNG(threshold));

@@ -51,7 +51,7 @@ TEST(AppLoopThreads, ABatchOfStepsEndsWithTheProgramIdle)
     EXPECT_EQ(Lines(screen).front(), "Monochromgrafik:");
     // The state is read on the program thread after the steps.
     const RasterbenchState s = State();
-    EXPECT_EQ(s.monochromeGraphic.Width, 4);
+    EXPECT_EQ(s.monochromeGraphic->Width, 4);
     EXPECT_EQ(s.currentFileName, "bild.png");
 }
 

@@ -37,6 +37,17 @@ TEST(BatchArguments, UnknownOptionsAndMissingValuesAreRefused)
     EXPECT_EQ(error, "--open needs a value");
 }
 
+TEST(BatchArguments, TheMemoryBudgetIsASize)
+{
+    BatchOptions options;
+    std::string error;
+    ASSERT_TRUE(ParseBatchArguments({"--headless", "--memory", "512M", "--open", "a.png"}, options, error));
+    EXPECT_EQ(options.MemoryBudget, int64_t{512} << 20);
+    EXPECT_EQ(options.Steps.size(), 1u);
+    EXPECT_FALSE(ParseBatchArguments({"--headless", "--memory", "viel"}, options, error));
+    EXPECT_EQ(error, "--memory viel: not a size (bytes, or a number with K, M or G, e.g. 512M)");
+}
+
 TEST(BatchArguments, KeyEscapes)
 {
     const struct {

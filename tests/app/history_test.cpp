@@ -20,14 +20,18 @@ constexpr int64_t kRecord = 1024 + 2;
 RasterbenchState StateOf(uint8_t mark, size_t bytes)
 {
     RasterbenchState s;
-    s.monochromeGraphic.Width = static_cast<int64_t>(bytes);
-    s.monochromeGraphic.Height = 1;
-    s.monochromeGraphic.Data = ByteArray(bytes, mark);
+    g_Graphic& g = s.monochromeGraphic.edit();
+    g.Width = static_cast<int64_t>(bytes);
+    g.Height = 1;
+    g.Data = ByteArray(bytes, mark);
     s.currentFileName = "s" + std::to_string(mark);
     return s;
 }
 
-uint8_t MarkOf(const RasterbenchState& s) { return s.monochromeGraphic.Data.empty() ? 0 : s.monochromeGraphic.Data[0]; }
+uint8_t MarkOf(const RasterbenchState& s)
+{
+    return s.monochromeGraphic->Data.empty() ? 0 : s.monochromeGraphic->Data[0];
+}
 
 // Records steps 1 ... n: step k turns state k - 1 into state k (each of
 // bytes[k - 1] bytes); the present state is state n.
@@ -57,7 +61,7 @@ TEST(StepHistory, UndoAndRedoExchangeThePresentStateWithTheSteps)
     for (int k = 1; k <= 3; ++k) {
         EXPECT_EQ(history.redo(present), names[3 - k]);
         ASSERT_EQ(MarkOf(present), k);
-        EXPECT_EQ(present.monochromeGraphic.Data.size(), size_t(10 * k));
+        EXPECT_EQ(present.monochromeGraphic->Data.size(), size_t(10 * k));
         EXPECT_EQ(present.currentFileName, "s" + std::to_string(k));
     }
     EXPECT_FALSE(history.redo(present).has_value());
@@ -172,9 +176,9 @@ TEST(StepHistory, StatesDifferInAnyMemberTheyHold)
         const char* name;
         void (*change)(RasterbenchState&);
     } cases[] = {
-        {"a pixel", [](RasterbenchState& s) { s.monochromeGraphic.Data[7] = 2; }},
-        {"the colour graphic's scale", [](RasterbenchState& s) { s.colorGraphic.ScaleWidth = 2; }},
-        {"the aRGB graphic's format", [](RasterbenchState& s) { s.argbGraphic.Format = 3; }},
+        {"a pixel", [](RasterbenchState& s) { s.monochromeGraphic.edit().Data[7] = 2; }},
+        {"the colour graphic's scale", [](RasterbenchState& s) { s.colorGraphic.edit().ScaleWidth = 2; }},
+        {"the aRGB graphic's format", [](RasterbenchState& s) { s.argbGraphic.edit().Format = 3; }},
         {"a glyph byte", [](RasterbenchState& s) { s.currentFont.Data = {1}; }},
         {"the font's last character", [](RasterbenchState& s) { s.currentFont.End = 127; }},
         {"the file name", [](RasterbenchState& s) { s.currentFileName = "x"; }},

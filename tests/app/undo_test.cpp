@@ -149,8 +149,8 @@ TEST_F(Undo, ANewStepEndsTheRedoingAndACommandThatChangedNothingIsNoStep)
            Menu("Transformieren/Invertieren")});
     EXPECT_EQ(Batch({Menu("Bearbeiten/Wiederholen")}), "Es gibt nichts zu wiederholen.\n");
     const RasterbenchState inverted = State();
-    EXPECT_EQ(inverted.monochromeGraphic.Width, 16);
-    EXPECT_EQ(inverted.monochromeGraphic.Data[0], 1);
+    EXPECT_EQ(inverted.monochromeGraphic->Width, 16);
+    EXPECT_EQ(inverted.monochromeGraphic->Data[0], 1);
     // A cancelled panel, a crop ended with Escape, a redraw, the analysis
     // and a save change no graphic: the next undo takes the inversion back.
     Batch({Menu("Ablage/Grafik öffnen…"), Keys("\\r\\r\\e"), Menu("Transformieren/Bildausschnitt freistellen"),
@@ -158,7 +158,7 @@ TEST_F(Undo, ANewStepEndsTheRedoingAndACommandThatChangedNothingIsNoStep)
            Answer(folder + "/kopie.gr"), Menu("Ablage/Grafik sichern unter…")});
     const std::string undone = Batch({Menu("Bearbeiten/Widerrufen")});
     EXPECT_EQ(Lines(undone)[Lines(undone).size() - 2], "Operation = Widerrufen: Invertieren");
-    EXPECT_EQ(State().monochromeGraphic.Data[0], 0);
+    EXPECT_EQ(State().monochromeGraphic->Data[0], 0);
 }
 
 TEST_F(Undo, UndoingLeavesTheFilesOnDiskAsTheyAre)
@@ -192,7 +192,7 @@ TEST_F(Undo, TheProgramsBudgetIsTheEmulatedMemoryAndASmallOneKeepsFewerSteps)
     EXPECT_EQ(LastLine(Batch({Menu("Bearbeiten/Widerrufen")})), "Schritte: 1 zu widerrufen, 1 zu wiederholen.");
     EXPECT_EQ(LastLine(Batch({Menu("Bearbeiten/Widerrufen")})), "Schritte: 0 zu widerrufen, 2 zu wiederholen.");
     EXPECT_EQ(Batch({Menu("Bearbeiten/Widerrufen")}), "Es gibt nichts zu widerrufen.\n");
-    EXPECT_EQ(State().monochromeGraphic.Data[0], 1);
+    EXPECT_EQ(State().monochromeGraphic->Data[0], 1);
     OnProgramThread([budget] { SetHistoryBudget(budget); });
 }
 

@@ -59,7 +59,18 @@ check 2 e "rasterbench: convert needs IN and OUT" convert rgb.png
 check 2 e "rasterbench: --dither goes with --format mono-threshold or --format 16" convert rgb.png b.gr --dither fs
 check 2 e "rasterbench: unknown option \"--fast\" of info" info rgb.png --fast
 check 2 e "rasterbench: OUT \"b.jpg\": no command writes this kind of file (.gr, .png, .bmp, .tif, .tiff, .hgr, .dhr, .font, .bdf, .psf)" convert rgb.png b.jpg
+# The memory budget: a picture that needs more to decode is refused from
+# its header with status 1, the budget's line after the import's, whether
+# --memory or RASTERBENCH_MEMORY sets it; a size that cannot be read is a
+# usage error.
+check 1 e "rasterbench: rgb.png: Graphic konnte nicht konvertiert werden." convert rgb.png b.gr --memory 1K
+grep -qx "rasterbench: rgb.png: Das Bild braucht etwa 1 MB Speicher, erlaubt sind 0 MB." err.txt ||
+  fail "--memory 1K: no line of the budget: $(tail -1 err.txt)"
+RASTERBENCH_MEMORY=1K check 1 e "rasterbench: rgb.png: Graphic konnte nicht konvertiert werden." info rgb.png
+RASTERBENCH_MEMORY=1K check 0 e "" convert rgb.png m.gr --memory 64M
+check 2 e "rasterbench: --memory 1.5G: not a size (bytes, or a number with K, M or G, e.g. 512M)" convert rgb.png b.gr --memory 1.5G
 check 0 t "" --help
+grep -q -- "--memory SIZE" out.txt || fail "--help shows no --memory"
 grep -q "^       rasterbench convert IN OUT" out.txt || fail "--help shows no convert line"
 grep -q "^       rasterbench info FILE" out.txt || fail "--help shows no info line"
 
