@@ -41,7 +41,6 @@ std::optional<PlatformPicture> decodejpeg(const ByteArray& bytes)
     return picture;
 }
 
-
 // The last number of a row is what its reader needs beside the picture, in
 // bytes a pixel (PictureFormat::WorkBytesPerPixel): the readers of our own
 // work row by row into the picture (1, or 2 where they hold a row of

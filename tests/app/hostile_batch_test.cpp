@@ -12,6 +12,7 @@
 #include "app_fixture.h"
 #include "support/testing.h"
 #include "text/font_file.h"
+#include "tools/budget.h"
 #include "tools/files.h"
 #include "tools/log.h"
 #include "tools/lzw.h"
@@ -98,11 +99,15 @@ const char* const kCommands[] = {
 
 class HostileBatch : public ::testing::Test {
 protected:
+    // A budget of 1 GiB whatever the machine has, so that the lines of the
+    // files whose layers claim more than any budget are the same everywhere.
     void SetUp() override
     {
         Fresh();
         folder = makeTempFolder();
+        setmemorybudget(int64_t{1} << 30);
     }
+    void TearDown() override { setmemorybudget(defaultmemorybudget()); }
     std::string File(const std::string& name, const ByteArray& bytes)
     {
         const std::string path = folder + "/" + name;
@@ -152,7 +157,7 @@ TEST_F(HostileBatch, GraphicFiles)
         {"65535 x 65535 monochrome of 3 bytes", grBytes(0, 0xFFFE0001u, 65535, 65535, {1, 0, 1}),
          "h.gr (19 Bytes) wurde erfolgreich geladen."},
         {"65535 x 65535 aRGB under LZW", grBytes(105, 0xFFFE0001u, 65535, 65535, {9, 1, 2}),
-         "h.gr (19 Bytes) wurde erfolgreich geladen."},
+         "Die Grafik braucht etwa 16.384 MB Speicher, erlaubt sind 1.024 MB."},
         {"LZW bomb in 4 x 4", grBytes(100, 16, 4, 4, bomb), "h.gr (2.008 Bytes) wurde erfolgreich geladen."},
         {"run of 2^32 - 1", grBytes(20, 16, 4, 4, {0, 0, 0xF1, 0xFF, 0xFF, 0xFF, 0xFF, 1}),
          "h.gr (24 Bytes) wurde erfolgreich geladen."},
