@@ -71,7 +71,7 @@ TEST_F(WorkbenchView, AGraphicWithCompressionLayersIsHandedToTheViewWhole)
     for (const auto& layer : layers) {
         SCOPED_TRACE(layer.Item);
         Batch({Menu(layer.Item)});
-        ASSERT_EQ(State().argbGraphic.Format, layer.Format);
+        ASSERT_EQ(State().argbGraphic->Format, layer.Format);
         const std::vector<t_ViewSource> layered = Sources();
         for (size_t i = 0; i < layered.size(); ++i) {
             SCOPED_TRACE("window " + std::to_string(i + 1));
