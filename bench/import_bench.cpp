@@ -11,7 +11,7 @@
 #include "graphics/import_bmp.h"
 #include "graphics/platform_image.h"
 #include "codecs/picture_decode.h"
-#include "codecs/png.h"
+#include "codecs/png_codec.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 #include "app/inbound.h"
 #include "app/rasterbench.h"
 #include "app/interface_menus.h"
-#include "codecs/png.h"
+#include "codecs/png_codec.h"
 #include "events/queues.h"
 #include "handlers/handlers.h"
 #include "platform/headless/headless_platform.h"

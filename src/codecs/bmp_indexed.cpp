@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "codecs/bmp.h"
+#include "codecs/bmp_codec.h"
 #include "tools/checked.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <cstring>
 #include <vector>
 
-#include "codecs/bmp.h"
+#include "codecs/bmp_codec.h"
 #include "codecs/picture_decode_colour.h"
 #include "codecs/picture_decode_pixels.h"
 #include "tools/checked.h"

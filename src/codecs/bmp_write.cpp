@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "codecs/bmp.h"
+#include "codecs/bmp_codec.h"
 #include "tools/checked.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // Decoding foreign picture files into platform pictures, whatever their
 // format. Works without a display and without an application object. The
 // writers of the pasteboard's picture forms are in the homes of their
-// formats (codecs/png.h, codecs/tiff.h).
+// formats (codecs/png_codec.h, codecs/tiff_codec.h).
 
 #include <cstdint>
 #include <optional>

@@ -8,10 +8,10 @@
 
 #include <optional>
 
-#include "codecs/bmp.h"
+#include "codecs/bmp_codec.h"
 #include "codecs/picture_decode.h"
-#include "codecs/png.h"
-#include "codecs/tiff.h"
+#include "codecs/png_codec.h"
+#include "codecs/tiff_codec.h"
 
 bool ispsdfile(const ByteArray& bytes);
 bool ispamfile(const ByteArray& bytes);

@@ -23,7 +23,7 @@
 #include "codecs/picture_decode_colour.h"
 #include "codecs/picture_decode_direct.h"
 #include "codecs/picture_decode_pixels.h"
-#include "codecs/png.h"
+#include "codecs/png_codec.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include <csetjmp>
 
-#include "codecs/png.h"
+#include "codecs/png_codec.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include "codecs/picture_decode_colour.h"
 #include "codecs/picture_orientation.h"
 #include "codecs/picture_decode_pixels.h"
-#include "codecs/tiff.h"
+#include "codecs/tiff_codec.h"
 #include "codecs/tiff_memory.h"
 #include "tools/checked.h"
 

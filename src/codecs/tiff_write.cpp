@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "codecs/tiff.h"
+#include "codecs/tiff_codec.h"
 #include "codecs/tiff_memory.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "graphics/export_bmp.h"
 
-#include "codecs/bmp.h"
+#include "codecs/bmp_codec.h"
 #include "graphics/export_rows.h"
 #include "tools/log.h"
 

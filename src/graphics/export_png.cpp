@@ -1,6 +1,6 @@
 #include "graphics/export_png.h"
 
-#include "codecs/png.h"
+#include "codecs/png_codec.h"
 #include "graphics/export_rows.h"
 #include "tools/log.h"
 

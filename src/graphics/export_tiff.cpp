@@ -1,6 +1,6 @@
 #include "graphics/export_tiff.h"
 
-#include "codecs/tiff.h"
+#include "codecs/tiff_codec.h"
 #include "graphics/export_rows.h"
 #include "tools/log.h"
 

@@ -6,7 +6,7 @@
 // alpha sample. Compression layers are removed first, and every pixel is
 // repeated ScaleWidth x ScaleHeight times.
 //
-// (codecs/tiff.h says why grey with alpha is written as RGB with alpha.)
+// (codecs/tiff_codec.h says why grey with alpha is written as RGB with alpha.)
 // The graphic is turned into rows here; the file is written by the TIFF
 // writer of the codecs.
 

@@ -1,6 +1,6 @@
 #include "graphics/import_bmp.h"
 
-#include "codecs/bmp.h"
+#include "codecs/bmp_codec.h"
 
 g_BMPResult g_BMPToGraphic(const ByteArray& bytes, bool report, bool dump)
 {

@@ -1,6 +1,6 @@
 #pragma once
 // Import of indexed Windows and OS/2 bitmap files with 1 or 4 bits a pixel:
-// the file is read by the codecs' reader of indexed BMP files (codecs/bmp.h),
+// the file is read by the codecs' reader of indexed BMP files (codecs/bmp_codec.h),
 // and its pixels become a graphic here.
 
 #include <string>

@@ -13,8 +13,8 @@
 #include "graphics/graphic_file.h"
 #include "platform/headless/headless_platform.h"
 #include "codecs/picture_decode.h"
-#include "codecs/png.h"
-#include "codecs/tiff.h"
+#include "codecs/png_codec.h"
+#include "codecs/tiff_codec.h"
 #include "tools/files.h"
 
 #include "app/batch.h"

@@ -4,10 +4,10 @@
 // graphic is tested through the graphics' export, with outside readers.
 #include <gtest/gtest.h>
 
-#include "codecs/bmp.h"
+#include "codecs/bmp_codec.h"
 #include "codecs/picture_decode.h"
-#include "codecs/png.h"
-#include "codecs/tiff.h"
+#include "codecs/png_codec.h"
+#include "codecs/tiff_codec.h"
 
 namespace {
 

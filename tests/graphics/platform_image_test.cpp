@@ -6,8 +6,8 @@
 
 #include "graphics/platform_image.h"
 #include "codecs/picture_decode.h"
-#include "codecs/png.h"
-#include "codecs/tiff.h"
+#include "codecs/png_codec.h"
+#include "codecs/tiff_codec.h"
 #include "support/testing.h"
 #include "tools/log.h"
 

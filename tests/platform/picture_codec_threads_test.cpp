@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "codecs/picture_decode.h"
-#include "codecs/png.h"
-#include "codecs/tiff.h"
+#include "codecs/png_codec.h"
+#include "codecs/tiff_codec.h"
 #include "codecs/picture_decode_direct.h"
 #include "support/testing.h"
 

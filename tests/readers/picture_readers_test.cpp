@@ -16,7 +16,7 @@
 #include "codecs/picture_decode.h"
 #include "codecs/picture_decode_direct.h"
 #include "codecs/picture_decode_readers.h"
-#include "codecs/tiff.h"
+#include "codecs/tiff_codec.h"
 #include "support/testing.h"
 
 namespace {
