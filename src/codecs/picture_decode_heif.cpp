@@ -16,8 +16,57 @@
 #include "codecs/picture_decode_colour.h"
 #include "codecs/picture_decode_pixels.h"
 #include "codecs/picture_decode_readers.h"
+#include "codecs/shared_library.h"
 
 namespace {
+
+// The functions of libheif this reader calls, found when the first HEIF
+// file is read.
+#define KP_HEIF_FUNCTIONS(X)                        \
+    X(heif_context_alloc)                           \
+    X(heif_context_free)                            \
+    X(heif_context_get_primary_image_handle)        \
+    X(heif_context_read_from_memory_without_copy)   \
+    X(heif_context_set_maximum_image_size_limit)    \
+    X(heif_decode_image)                            \
+    X(heif_decoding_options_alloc)                  \
+    X(heif_decoding_options_free)                   \
+    X(heif_image_get_height)                        \
+    X(heif_image_get_plane_readonly)                \
+    X(heif_image_get_width)                         \
+    X(heif_image_handle_get_color_profile_type)     \
+    X(heif_image_handle_get_height)                 \
+    X(heif_image_handle_get_raw_color_profile)      \
+    X(heif_image_handle_get_raw_color_profile_size) \
+    X(heif_image_handle_get_width)                  \
+    X(heif_image_handle_is_premultiplied_alpha)     \
+    X(heif_image_handle_release)                    \
+    X(heif_image_release)
+
+struct HeifFunctions {
+    KP_HEIF_FUNCTIONS(KP_LIBRARY_POINTER)
+};
+
+bool findHeifFunctions(HeifFunctions& functions)
+{
+    const char* soname = KP_HEIF_SONAME;
+    void* library = openlibraryonce(soname);
+    if (library == nullptr) return false;
+    KP_HEIF_FUNCTIONS(KP_LIBRARY_FIND)
+    return true;
+}
+
+// libheif's functions, or null when the library cannot be opened (then
+// no HEIF file is read).
+const HeifFunctions* heifFunctions()
+{
+    static HeifFunctions functions;
+    static const bool found = findHeifFunctions(functions);
+    return found ? &functions : nullptr;
+}
+
+// Only called once heifFunctions() has given the functions.
+const HeifFunctions& heifApi() { return *heifFunctions(); }
 
 // The brands of the file's first box, which must be "ftyp": the major
 // brand at offset 8 and the compatible brands from offset 16 to the box's
@@ -42,10 +91,10 @@ char heifkind(const ByteArray& bytes)
 }
 
 struct HeifFree {
-    void operator()(heif_context* c) const { heif_context_free(c); }
-    void operator()(heif_image_handle* h) const { heif_image_handle_release(h); }
-    void operator()(heif_image* i) const { heif_image_release(i); }
-    void operator()(heif_decoding_options* o) const { heif_decoding_options_free(o); }
+    void operator()(heif_context* c) const { heifApi().heif_context_free(c); }
+    void operator()(heif_image_handle* h) const { heifApi().heif_image_handle_release(h); }
+    void operator()(heif_image* i) const { heifApi().heif_image_release(i); }
+    void operator()(heif_decoding_options* o) const { heifApi().heif_decoding_options_free(o); }
 };
 template <class T>
 using HeifOwned = std::unique_ptr<T, HeifFree>;
@@ -53,12 +102,12 @@ using HeifOwned = std::unique_ptr<T, HeifFree>;
 // The primary picture's embedded ICC profile; empty when it has none.
 std::vector<uint8_t> heifprofile(const heif_image_handle* handle)
 {
-    const heif_color_profile_type type = heif_image_handle_get_color_profile_type(handle);
+    const heif_color_profile_type type = heifApi().heif_image_handle_get_color_profile_type(handle);
     if (type != heif_color_profile_type_prof && type != heif_color_profile_type_rICC) return {};
-    const size_t size = heif_image_handle_get_raw_color_profile_size(handle);
+    const size_t size = heifApi().heif_image_handle_get_raw_color_profile_size(handle);
     if (size == 0 || size > (size_t{64} << 20)) return {};
     std::vector<uint8_t> profile(size);
-    if (heif_image_handle_get_raw_color_profile(handle, profile.data()).code != heif_error_Ok) return {};
+    if (heifApi().heif_image_handle_get_raw_color_profile(handle, profile.data()).code != heif_error_Ok) return {};
     return profile;
 }
 
@@ -85,35 +134,35 @@ bool isaviffile(const ByteArray& bytes) { return heifkind(bytes) == 'a'; }
 
 std::optional<PlatformPicture> platformdecodeheif(const ByteArray& bytes)
 {
-    if (heifkind(bytes) == 0) return std::nullopt;
-    const HeifOwned<heif_context> context(heif_context_alloc());
+    if (heifkind(bytes) == 0 || heifFunctions() == nullptr) return std::nullopt;
+    const HeifOwned<heif_context> context(heifApi().heif_context_alloc());
     if (!context) return std::nullopt;
     // libheif refuses a picture wider or taller than this before it
     // decodes anything; the pixel count is checked below.
-    heif_context_set_maximum_image_size_limit(context.get(), 16384);
-    if (heif_context_read_from_memory_without_copy(context.get(), bytes.data(), bytes.size(), nullptr).code !=
+    heifApi().heif_context_set_maximum_image_size_limit(context.get(), 16384);
+    if (heifApi().heif_context_read_from_memory_without_copy(context.get(), bytes.data(), bytes.size(), nullptr).code !=
         heif_error_Ok) {
         return std::nullopt;
     }
     heif_image_handle* h = nullptr;
-    if (heif_context_get_primary_image_handle(context.get(), &h).code != heif_error_Ok) return std::nullopt;
+    if (heifApi().heif_context_get_primary_image_handle(context.get(), &h).code != heif_error_Ok) return std::nullopt;
     const HeifOwned<heif_image_handle> handle(h);
-    if (platformpicturesizerefused(static_cast<uint64_t>(std::max(0, heif_image_handle_get_width(h))),
-                                   static_cast<uint64_t>(std::max(0, heif_image_handle_get_height(h))))) {
+    if (platformpicturesizerefused(static_cast<uint64_t>(std::max(0, heifApi().heif_image_handle_get_width(h))),
+                                   static_cast<uint64_t>(std::max(0, heifApi().heif_image_handle_get_height(h))))) {
         return std::nullopt;
     }
-    const HeifOwned<heif_decoding_options> options(heif_decoding_options_alloc());
+    const HeifOwned<heif_decoding_options> options(heifApi().heif_decoding_options_alloc());
     if (!options) return std::nullopt;
     heif_image* i = nullptr;
-    if (heif_decode_image(h, &i, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, options.get()).code !=
+    if (heifApi().heif_decode_image(h, &i, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, options.get()).code !=
         heif_error_Ok) {
         return std::nullopt;
     }
     const HeifOwned<heif_image> image(i);
     int stride = 0;
-    const uint8_t* plane = heif_image_get_plane_readonly(i, heif_channel_interleaved, &stride);
-    const int width = heif_image_get_width(i, heif_channel_interleaved);
-    const int height = heif_image_get_height(i, heif_channel_interleaved);
+    const uint8_t* plane = heifApi().heif_image_get_plane_readonly(i, heif_channel_interleaved, &stride);
+    const int width = heifApi().heif_image_get_width(i, heif_channel_interleaved);
+    const int height = heifApi().heif_image_get_height(i, heif_channel_interleaved);
     if (plane == nullptr || width <= 0 || height <= 0 || stride < width * 4 ||
         platformpicturesizerefused(static_cast<uint64_t>(width), static_cast<uint64_t>(height))) {
         return std::nullopt;
@@ -122,7 +171,7 @@ std::optional<PlatformPicture> platformdecodeheif(const ByteArray& bytes)
     picture.Width = width;
     picture.Height = height;
     allocatepixels(picture);
-    heifpixels(plane, static_cast<size_t>(stride), heif_image_handle_is_premultiplied_alpha(h) != 0, heifprofile(h),
-               picture);
+    heifpixels(plane, static_cast<size_t>(stride), heifApi().heif_image_handle_is_premultiplied_alpha(h) != 0,
+               heifprofile(h), picture);
     return picture;
 }

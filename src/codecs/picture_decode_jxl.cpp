@@ -8,16 +8,62 @@
 // libjxl describes it with. One thread: the decoder starts none.
 
 #include <jxl/decode.h>
-#include <jxl/decode_cxx.h>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "codecs/picture_decode_colour.h"
 #include "codecs/picture_decode_pixels.h"
 #include "codecs/picture_decode_readers.h"
+#include "codecs/shared_library.h"
 
 namespace {
+
+// The functions of libjxl this reader calls, found when the first JPEG XL
+// file is read.
+#define KP_JXL_FUNCTIONS(X)               \
+    X(JxlDecoderCreate)                   \
+    X(JxlDecoderDestroy)                  \
+    X(JxlDecoderGetBasicInfo)             \
+    X(JxlDecoderGetColorAsEncodedProfile) \
+    X(JxlDecoderGetColorAsICCProfile)     \
+    X(JxlDecoderGetICCProfileSize)        \
+    X(JxlDecoderImageOutBufferSize)       \
+    X(JxlDecoderProcessInput)             \
+    X(JxlDecoderSetImageOutBuffer)        \
+    X(JxlDecoderSetInput)                 \
+    X(JxlDecoderSubscribeEvents)
+
+struct JxlFunctions {
+    KP_JXL_FUNCTIONS(KP_LIBRARY_POINTER)
+};
+
+bool findJxlFunctions(JxlFunctions& functions)
+{
+    const char* soname = KP_JXL_SONAME;
+    void* library = openlibraryonce(soname);
+    if (library == nullptr) return false;
+    KP_JXL_FUNCTIONS(KP_LIBRARY_FIND)
+    return true;
+}
+
+// libjxl's functions, or null when the library cannot be opened (then no
+// JPEG XL file is read).
+const JxlFunctions* jxlFunctions()
+{
+    static JxlFunctions functions;
+    static const bool found = findJxlFunctions(functions);
+    return found ? &functions : nullptr;
+}
+
+// Only called once jxlFunctions() has given the functions.
+const JxlFunctions& jxlApi() { return *jxlFunctions(); }
+
+struct JxlFree {
+    void operator()(JxlDecoder* d) const { jxlApi().JxlDecoderDestroy(d); }
+};
+using JxlOwned = std::unique_ptr<JxlDecoder, JxlFree>;
 
 constexpr JxlPixelFormat kRgba8{4, JXL_TYPE_UINT8, JXL_NATIVE_ENDIAN, 0};
 
@@ -36,20 +82,21 @@ bool srgbtransfer(const JxlColorEncoding& encoding)
 std::vector<uint8_t> jxlprofile(const JxlDecoder* decoder)
 {
     JxlColorEncoding encoding{};
-    if (JxlDecoderGetColorAsEncodedProfile(decoder, nullptr, JXL_COLOR_PROFILE_TARGET_DATA, &encoding) ==
+    if (jxlApi().JxlDecoderGetColorAsEncodedProfile(decoder, nullptr, JXL_COLOR_PROFILE_TARGET_DATA, &encoding) ==
             JXL_DEC_SUCCESS &&
         encoding.color_space == JXL_COLOR_SPACE_RGB && encoding.white_point == JXL_WHITE_POINT_D65 &&
         encoding.primaries == JXL_PRIMARIES_SRGB && srgbtransfer(encoding)) {
         return {};
     }
     size_t size = 0;
-    if (JxlDecoderGetICCProfileSize(decoder, nullptr, JXL_COLOR_PROFILE_TARGET_DATA, &size) != JXL_DEC_SUCCESS ||
+    if (jxlApi().JxlDecoderGetICCProfileSize(decoder, nullptr, JXL_COLOR_PROFILE_TARGET_DATA, &size) !=
+            JXL_DEC_SUCCESS ||
         size == 0 || size > (size_t{64} << 20)) {
         return {};
     }
     std::vector<uint8_t> profile(size);
-    if (JxlDecoderGetColorAsICCProfile(decoder, nullptr, JXL_COLOR_PROFILE_TARGET_DATA, profile.data(), size) !=
-        JXL_DEC_SUCCESS) {
+    if (jxlApi().JxlDecoderGetColorAsICCProfile(decoder, nullptr, JXL_COLOR_PROFILE_TARGET_DATA, profile.data(),
+                                                size) != JXL_DEC_SUCCESS) {
         return {};
     }
     return profile;
@@ -77,22 +124,22 @@ bool isjxlfile(const ByteArray& bytes)
 
 std::optional<PlatformPicture> platformdecodejxl(const ByteArray& bytes)
 {
-    if (!isjxlfile(bytes)) return std::nullopt;
-    const JxlDecoderPtr decoder = JxlDecoderMake(nullptr);
+    if (!isjxlfile(bytes) || jxlFunctions() == nullptr) return std::nullopt;
+    const JxlOwned decoder(jxlApi().JxlDecoderCreate(nullptr));
     JxlDecoder* d = decoder.get();
     if (d == nullptr ||
-        JxlDecoderSubscribeEvents(d, JXL_DEC_BASIC_INFO | JXL_DEC_COLOR_ENCODING | JXL_DEC_FULL_IMAGE) !=
+        jxlApi().JxlDecoderSubscribeEvents(d, JXL_DEC_BASIC_INFO | JXL_DEC_COLOR_ENCODING | JXL_DEC_FULL_IMAGE) !=
             JXL_DEC_SUCCESS ||
-        JxlDecoderSetInput(d, bytes.data(), bytes.size()) != JXL_DEC_SUCCESS) {
+        jxlApi().JxlDecoderSetInput(d, bytes.data(), bytes.size()) != JXL_DEC_SUCCESS) {
         return std::nullopt;
     }
     PlatformPicture picture;
     JxlBasicInfo info{};
     std::vector<uint8_t> profile;
     for (;;) {
-        switch (JxlDecoderProcessInput(d)) {
+        switch (jxlApi().JxlDecoderProcessInput(d)) {
         case JXL_DEC_BASIC_INFO:
-            if (JxlDecoderGetBasicInfo(d, &info) != JXL_DEC_SUCCESS ||
+            if (jxlApi().JxlDecoderGetBasicInfo(d, &info) != JXL_DEC_SUCCESS ||
                 platformpicturesizerefused(info.xsize, info.ysize)) {
                 return std::nullopt;
             }
@@ -102,12 +149,12 @@ std::optional<PlatformPicture> platformdecodejxl(const ByteArray& bytes)
             size_t size = 0;
             picture.Width = info.xsize;
             picture.Height = info.ysize;
-            if (JxlDecoderImageOutBufferSize(d, &kRgba8, &size) != JXL_DEC_SUCCESS ||
+            if (jxlApi().JxlDecoderImageOutBufferSize(d, &kRgba8, &size) != JXL_DEC_SUCCESS ||
                 size != static_cast<size_t>(picture.Width) * static_cast<size_t>(picture.Height) * 4) {
                 return std::nullopt;
             }
             allocatepixels(picture);
-            if (JxlDecoderSetImageOutBuffer(d, &kRgba8, picture.Pixels.data(), size) != JXL_DEC_SUCCESS) {
+            if (jxlApi().JxlDecoderSetImageOutBuffer(d, &kRgba8, picture.Pixels.data(), size) != JXL_DEC_SUCCESS) {
                 return std::nullopt;
             }
             break;
