@@ -254,7 +254,10 @@ void LaunchOnMainThread()
     initkptools();
     t_MeasureTitleBarHeight();
     kplog("Program: Start.");
-    startprocess(RasterbenchMain, 0x40000000);
+    // The command line shows nothing and waits for the program thread
+    // alone, so it starts that thread without the start's pause.
+    startprocess(RasterbenchMain, 0x40000000,
+                 RasterbenchShowsNothing.load() ? StartPause::None : StartPause::TenMilliseconds);
     kplog("applicationDidFinishLaunching: End.");
     t_param_launchFinished = true;
 }

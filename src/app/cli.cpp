@@ -6,14 +6,12 @@
 
 #include <unistd.h>
 
-#include <atomic>
 #include <cctype>
-#include <chrono>
 #include <functional>
+#include <future>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <thread>
 
 #include "app/app_internal.h"
 #include "app/app_runtime.h"
@@ -459,8 +457,10 @@ CliResult RunCliRequest(const CliRequest& request)
     if (const auto budget = parsememorysize(request.Memory)) setmemorybudget(*budget);
     LaunchBatchProgram();
     // The steps run on the program thread in one procedure, as its loop
-    // runs a posted call; this thread waits for the end in 1 ms steps.
-    auto done = std::make_shared<std::atomic<bool>>(false);
+    // runs a posted call; this thread waits for their end, woken the moment
+    // it comes (a poll in steps would add up to a step to every command).
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> finished = done->get_future();
     RasterbenchPostCall([&request, &in, &out, &result, done] {
         // No one undoes a step of the command line: its commands copy no
         // state for the history, which is empty afterwards.
@@ -468,9 +468,9 @@ CliResult RunCliRequest(const CliRequest& request)
         SetHistoryBudget(0);
         RunSteps(request, in, out, result);
         SetHistoryBudget(budget);
-        done->store(true, std::memory_order_release);
+        done->set_value();
     });
-    while (!done->load(std::memory_order_acquire)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    finished.wait();
     return result;
 }
 

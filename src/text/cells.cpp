@@ -225,6 +225,34 @@ bool cellFits(const t_Window& w, int64_t x0, int64_t y0, int64_t fw, int64_t fh)
     return last <= w.MemoryEnd;
 }
 
+// True when every coverage byte of the glyph of code in font is the same.
+bool flatGlyph(const t_Font& font, uint8_t code)
+{
+    const size_t size = static_cast<size_t>(font.Width * font.Height);
+    const size_t offset = code * size;
+    if (offset + size > font.Data.size() || size == 0) return false;
+    const uint8_t* glyph = font.Data.data() + offset;
+    for (size_t k = 1; k < size; ++k) {
+        if (glyph[k] != glyph[0]) return false;
+    }
+    return true;
+}
+
+// Whether t_PrintSymbol would draw the space into window w's 24-bit pixels
+// in every cell from firstColumn to lastColumn of line without a message:
+// the same checks, made once for the whole run of cells.
+bool blanksApply(const t_Window& w, int64_t firstColumn, int64_t lastColumn, int64_t line)
+{
+    const t_Font& font = w.Font;
+    if (!t_Load(w.Initialized) || w.TextMemoryStart < 0 || t_Load(w.TextRedirectOutput) != 1) return false;
+    if (font.Data.empty() || font.Format != 2 || 32 < font.Start || 32 > font.End) return false;
+    if (w.BitDepth != 24 || font.Width <= 0 || font.Height <= 0 || firstColumn < 1 || line < 1) return false;
+    if (lastColumn < firstColumn || lastColumn > t_MostRecordPixels || line > t_MostRecordPixels) return false;
+    if (w.Width < font.Width * lastColumn || w.Height < font.Height * line) return false;
+    const int64_t x0 = font.Width * (firstColumn - 1), y0 = font.Height * (line - 1);
+    return cellFits(w, x0, y0, font.Width * (lastColumn - firstColumn + 1), font.Height) && flatGlyph(font, 32);
+}
+
 }  // namespace
 
 namespace textcells {
@@ -357,3 +385,35 @@ void t_PrintSymbol(uint8_t window, uint8_t code, uint8_t color, int64_t column, 
         t_MemoryStore(a + textcells::planehalf(w), static_cast<uint8_t>(paper + 16 * ink));
     }
 }
+
+namespace textcells {
+
+bool printblanks(uint8_t window, uint8_t color, int64_t firstColumn, int64_t lastColumn, int64_t line)
+{
+    if (window >= t_WindowCount || !t_IsReady()) return false;
+    const t_Window& w = t_WindowRecord(window);
+    if (!blanksApply(w, firstColumn, lastColumn, line)) return false;
+    uint8_t ink = color >> 4;
+    uint8_t paper = color & 0x0F;
+    if (w.TextInverse) std::swap(ink, paper);
+    const t_Font& font = w.Font;
+    const auto& rgb = blendTable(ink, paper).Rgb[font.Data[static_cast<size_t>(32 * font.Width * font.Height)]];
+    // One pixel row of the whole run, stored fh times.
+    const int64_t x0 = font.Width * (firstColumn - 1), y0 = font.Height * (line - 1);
+    const auto pixels = static_cast<size_t>(font.Width * (lastColumn - firstColumn + 1));
+    thread_local std::vector<uint8_t> row;
+    row.resize(3 * pixels);
+    for (size_t k = 0; k < pixels; ++k) std::memcpy(row.data() + 3 * k, rgb.data(), 3);
+    const int64_t rowBytes = t_RowBytes(24, w.Width);
+    for (int64_t r = 0; r < font.Height; ++r)
+        storeRow(w.MemoryStart + (y0 + r) * rowBytes + 3 * x0, row.data(), row.size());
+    for (int64_t c = firstColumn; c <= lastColumn; ++c) {
+        const int64_t a = charaddress(w, c, line);
+        if (a < 0) continue;
+        t_MemoryStore(a, 32);
+        t_MemoryStore(a + planehalf(w), static_cast<uint8_t>(paper + 16 * ink));
+    }
+    return true;
+}
+
+}  // namespace textcells

@@ -45,6 +45,15 @@ int64_t planehalf(const t_Window& w);
 uint8_t charat(const t_Window& w, int64_t column, int64_t line);
 uint8_t colorat(const t_Window& w, int64_t column, int64_t line);
 
+// Prints the space in every cell from firstColumn to lastColumn of line, as
+// t_PrintSymbol(window, 32, color, c, line) would for each c, in one pass
+// over the pixel rows. It applies when the window prints into its 24-bit
+// pixels, every cell lies inside them and the space glyph has one coverage
+// value throughout (so every pixel gets the same colour); otherwise it does
+// nothing and returns false, and the caller prints cell by cell. Clearing
+// a screen this way writes whole rows instead of 2000 glyphs.
+bool printblanks(uint8_t window, uint8_t color, int64_t firstColumn, int64_t lastColumn, int64_t line);
+
 // Writes the character of a Unicode scalar value to standard output, with
 // no line break (U+0000 for a value that is no scalar).
 void writestandardoutput(int64_t code);

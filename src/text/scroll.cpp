@@ -142,6 +142,7 @@ void t_ClearEndOfLine(uint8_t window)
 {
     if (!textcells::checktextwindow("t_ClearEndOfLine", window)) return;
     t_Window& w = rec(window);
+    if (textcells::printblanks(window, w.TextColor, w.TextHpos, w.TextLastColumn, w.TextVpos)) return;
     for (int64_t c = w.TextHpos; c <= w.TextLastColumn; ++c) t_PrintSymbol(window, 32, w.TextColor, c, w.TextVpos);
 }
 

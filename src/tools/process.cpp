@@ -53,13 +53,13 @@ void createThread()
 
 }  // namespace
 
-void startprocess(std::function<void()> procedure, int64_t stackSize)
+void startprocess(std::function<void()> procedure, int64_t stackSize, StartPause pause)
 {
     while (startPending.test_and_set(std::memory_order_acquire))
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     storedStackSize = stackSize;
     storedProcedure = std::move(procedure);
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (pause == StartPause::TenMilliseconds) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     if (platforminstalled())
         onmainsync([] { createThread(); });
     else

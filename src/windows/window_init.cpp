@@ -345,10 +345,14 @@ void t_ClearWindowMemory(uint8_t window)
     // The record may be half set up; never write outside the memory.
     if (start >= 0 && bytes > 0 && start + bytes <= t_MemorySize) {
         if (depth == 32) {
-            for (int64_t a = start; a + 3 < start + bytes; a += 4) {
-                t_MemoryStore(a, 255);
-                t_MemoryFill(a + 1, 0, 3);
-            }
+            // Opaque black, alpha first: the four bytes 255, 0, 0, 0 for
+            // every whole pixel, written from a pattern in whole words.
+            const auto whole = static_cast<size_t>(bytes / 4 * 4);
+            std::vector<uint8_t> pattern(std::min<size_t>(whole, 64 * 1024), 0);
+            for (size_t k = 0; k < pattern.size(); k += 4) pattern[k] = 255;
+            for (size_t done = 0; done < whole; done += pattern.size())
+                t_MemoryWrite(start + static_cast<int64_t>(done), pattern.data(),
+                              std::min(pattern.size(), whole - done));
         } else {
             t_MemoryFill(start, 0, static_cast<size_t>(bytes));
         }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "text/cells.h"
+#include "text/output.h"
 #include "text_fixture.h"
 #include "windows/lifecycle.h"
 
@@ -230,6 +231,64 @@ TEST_F(Cells, CellsBeyondTheGridAreDrawnButNotRecorded)
     EXPECT_TRUE(ownLines(log).empty());
     EXPECT_EQ(lineText(0, 2), "    ");
     EXPECT_EQ(lineText(0, 1), "    ");
+}
+
+}  // namespace
+
+namespace {
+
+// Clearing to the end of a line prints the space in every cell from the
+// cursor on. Whether it goes in one pass over the pixel rows (a flat space
+// glyph in 24-bit pixels) or cell by cell, the pixels, the untouched
+// neighbours and the recorded cells are those of the reference renderer.
+TEST_F(Cells, ClearingToTheLineEndMatchesTheReferenceInEveryWay)
+{
+    struct Case {
+        const char* what;
+        int64_t depth, fontWidth, column;
+        bool inverse, dottedSpace, onePass;
+    };
+    const Case cases[] = {
+        {"24 bits, whole line", 24, 8, 1, false, false, true},
+        {"24 bits, from the middle, odd cell width (unaligned rows)", 24, 5, 4, false, false, true},
+        {"24 bits, inverse", 24, 7, 2, true, false, true},
+        {"24 bits, a space with ink in it", 24, 8, 1, false, true, false},
+        {"32 bits", 32, 8, 3, false, false, false},
+        {"4 bits", 4, 5, 2, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        t_Font font = testFont(c.fontWidth, 6);
+        if (c.dottedSpace) font.Data[static_cast<size_t>(32 * c.fontWidth * 6 + 9)] = 200;
+        openText(1, c.depth, 12, 20, font);
+        win(1).TextInverse = c.inverse;
+        std::vector<uint8_t> b = block(1);
+        for (size_t i = 0; i < b.size(); ++i) b[i] = static_cast<uint8_t>(i * 131 + 7);
+        setBlock(1, b);
+        win(1).TextColor = 0x3A;
+        win(1).TextHpos = c.column;
+        win(1).TextVpos = 2;
+        const int ink = c.inverse ? 0x0A : 0x03, paper = c.inverse ? 0x03 : 0x0A;
+        for (int64_t col = c.column; col <= 12; ++col) referenceCell(b, win(1), font, 32, ink, paper, col, 2);
+        EXPECT_EQ(textcells::printblanks(1, 0x3A, c.column, 12, 2), c.onePass);
+        t_ClearEndOfLine(1);
+        EXPECT_EQ(block(1), b);
+        for (int64_t col = c.column; col <= 12; ++col) {
+            EXPECT_EQ(charat(1, col, 2), 32);
+            EXPECT_EQ(colorat(1, col, 2), paper + 16 * ink);
+        }
+    }
+}
+
+// A run that reaches past the window's last column is never drawn in one
+// pass: the cell-by-cell path gives each refused cell its message.
+TEST_F(Cells, BlanksBeyondTheWindowAreLeftToTheCellByCellPath)
+{
+    openText(1, 24, 12, 20);
+    EXPECT_FALSE(textcells::printblanks(1, 0x3A, 1, 13, 2));
+    EXPECT_FALSE(textcells::printblanks(1, 0x3A, 0, 12, 2));
+    EXPECT_FALSE(textcells::printblanks(1, 0x3A, 1, 12, 21));
+    EXPECT_TRUE(textcells::printblanks(1, 0x3A, 1, 12, 20));
 }
 
 }  // namespace

@@ -217,6 +217,13 @@ TEST_F(RuntimeTest, ClearingSetsEachDepthsBlankPicture)
         ASSERT_EQ(pixels[i], 255);
         ASSERT_EQ(pixels[i + 1] | pixels[i + 2] | pixels[i + 3], 0);
     }
+    // A block of more than 64 KiB is cleared in several pieces.
+    t_InitWindow(2, 32, false, 200, 100, 0, 0, t_EmptyFont(), true);
+    const auto large = readBlock(t_WindowRecord(2).MemoryStart, 200 * 100 * 4);
+    for (size_t i = 0; i < large.size(); i += 4) {
+        ASSERT_EQ(large[i], 255) << i;
+        ASSERT_EQ(large[i + 1] | large[i + 2] | large[i + 3], 0) << i;
+    }
     const t_Window& b = t_WindowRecord(1);
     auto rgb = readBlock(b.MemoryStart, 64 * 32 * 3);
     EXPECT_TRUE(std::all_of(rgb.begin(), rgb.end(), [](uint8_t v) { return v == 0; }));
