@@ -14,8 +14,8 @@
 #include <filesystem>
 #include <string>
 
-#include "app/batch.h"
-#include "app/cli.h"
+#include "entry/batch.h"
+#include "entry/cli.h"
 #include "app/rasterbench.h"
 #include "codecs/picture_decode.h"
 #include "graphics/graphic_file.h"

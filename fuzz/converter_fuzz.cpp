@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "app/batch.h"
+#include "entry/batch.h"
 #include "app/rasterbench.h"
 #include "graphics/graphic_file.h"
 #include "codecs/picture_decode.h"

@@ -2,6 +2,8 @@
 
 #include "app/inbound.h"
 
+#include "app/interface_menus.h"
+#include "app/rasterbench.h"
 #include "events/queues.h"
 #include "handlers/handlers.h"
 #include "text/key_wait.h"
@@ -116,3 +118,21 @@ void InboundTextCells(uint8_t n, double& columns, double& lines)
 uint64_t InboundViewSerial() { return t_ViewSerial(); }
 
 std::vector<t_ViewRequest> InboundTakeViewRequests() { return t_TakeViewRequests(); }
+
+void InboundProgramMain() { RasterbenchMain(); }
+
+int64_t InboundProgramVersion() { return kRasterbenchVersion; }
+
+std::vector<std::string> InboundMenuCommands(const std::string& interfacePath)
+{
+    InterfaceMenus menus;
+    if (ReadInterfaceMenus(interfacePath, menus)) return InterfaceMenuCommands(menus);
+    return RasterbenchMenuCommands();
+}
+
+void InboundProgressToTerminal(bool on) { RasterbenchProgressToTerminal = on; }
+
+void InboundReportUnopenedFile(const std::string& path, bool exists)
+{
+    RasterbenchPostCall([path, exists] { ReportUnopenedFile(path, exists); });
+}

@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "app/inbound_values.h"
 #include "seam/platform.h"
+#include "tools/bytes.h"
 #include "windows/window_arrange.h"
 #include "windows/window_view.h"
 
@@ -130,3 +132,97 @@ void InboundTextCells(uint8_t n, double& columns, double& lines);
 // and the requests themselves, taken once.
 uint64_t InboundViewSerial();
 std::vector<t_ViewRequest> InboundTakeViewRequests();
+
+// --- The program ---------------------------------------------------------------------
+
+// The Rasterbench program's main routine, for InboundLaunch: it sets up the
+// program's windows on the program thread and serves their events for ever.
+void InboundProgramMain();
+
+// The program's version times 100 (113 means 1.13).
+int64_t InboundProgramVersion();
+
+// Every menu command "MENU/ITEM" that can be chosen: the items of the
+// interface file's menu bar at path (the runtime's own items too), in
+// order, or the program's command table when the file cannot be read.
+std::vector<std::string> InboundMenuCommands(const std::string& interfacePath);
+
+// Whether long commands tell their progress on standard error (a terminal).
+void InboundProgressToTerminal(bool on);
+
+// Tells in the text window that a file handed over from the desktop cannot
+// be opened: it does not exist (exists false), or no command reads its
+// type. The program prints it on its own thread; this returns at once.
+void InboundReportUnopenedFile(const std::string& path, bool exists);
+
+// --- The batch program (the batch mode and the command line) -----------------------
+
+// Installs the headless platform of the batch mode, its menu bar read from
+// the interface file at interfacePath, and starts the program on it once
+// per process, without waiting (the same start-up as on the desktop). A
+// process that shows nothing (showsNothing) has the main thread's work run
+// on the thread that hands it over and starts without banner; the first
+// call decides, later calls do nothing.
+void InboundLaunchBatch(const std::string& interfacePath, bool showsNothing);
+
+// True once the program has entered its event loop.
+bool InboundProgramRunning();
+
+// How many passes of the program's event loop found both of its queues
+// empty. A front end that waits for two more passes after it queued an
+// event knows that the event has been handled.
+int64_t InboundIdlePasses();
+
+// The item of the batch program's menu bar with these titles; none for a
+// separator or titles the menu bar does not hold.
+std::optional<PlatformMenuItem> InboundFindMenuItem(const std::string& menuTitle, const std::string& itemTitle);
+
+// Whether "MENU/ITEM" is an item that ends the application.
+bool InboundMenuItemQuits(const std::string& command);
+
+// Queues the answer to the next open or save panel of the batch program:
+// the path it gives, or, when empty, a cancel.
+void InboundQueuePanelAnswer(const std::string& answer);
+
+// Starts and takes the outcome record of the commands (CommandOutcome)
+// on the program thread, between its commands; both wait for that.
+void InboundBeginOutcome();
+CommandOutcome InboundTakeOutcome();
+
+// What the program waits for at this moment, for a front end that types
+// for the user: whether key events are queued still, the kind of key wait
+// the program thread sleeps in, and how many of its 10 ms key-wait steps
+// it has slept since the process began (they count only while it really
+// sleeps for a key, however slowly the machine runs).
+enum class InboundWait { None, Key, LineInput, Pause };
+struct InboundKeyWait {
+    bool EventsQueued = false;
+    InboundWait Wait = InboundWait::None;
+    int64_t Steps = 0;
+};
+InboundKeyWait InboundKeyWaitNow();
+
+// Types text as keys, one key event per character, as the keyboard does.
+void InboundTypeText(const std::string& text);
+
+// The text of program window n (0..7) as its lines: trailing blanks and
+// trailing empty lines removed, at least one line (empty for an empty
+// window).
+std::vector<std::string> InboundTextLines(uint8_t n);
+
+// The pictures of the set-up program windows, each as the bytes of a PNG
+// file (empty when it could not be made), in window order; windows without
+// a picture are left out.
+struct InboundSnapshot {
+    uint8_t Window = 0;
+    ByteArray Png;
+};
+std::vector<InboundSnapshot> InboundWindowSnapshots();
+
+// Runs one conversion of the command line on the program thread, the
+// steps one after the other as one call of its loop, and waits for its
+// end: the monitor command, opening In (a disk image is listed for info and
+// refused for convert), then for info the analyses, for convert the
+// commands and the save command's routine writing Out. The undo history is
+// off meanwhile. The batch program must have been launched.
+ConversionResult InboundRunConversion(const ConversionSteps& steps);

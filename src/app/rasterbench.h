@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/inbound_values.h"
 #include "app/shared_graphic.h"
 #include "codecs/apple2_volume.h"
 #include "graphics/graphic.h"
@@ -219,25 +220,7 @@ const t_Font& RegularFont();
 const t_Font& BoldFont();
 
 // --- Outcome of commands ------------------------------------------------------
-// What the commands run since BeginCommandOutcome did, as a value that the
-// front ends and the tests read instead of the text window: the text window
-// wraps its lines at 80 columns and shows the banner too, so its text tells
-// people, not programs, how a command ended.
-struct CommandOutcome {
-    // The path a save or export wrote, as the command was given it; empty
-    // when no file was written.
-    std::string Written;
-    // The lines the commands printed into the text window, each whole (not
-    // wrapped), empty lines left out; a command that clears the window
-    // starts the list anew, so it holds what the window shows of them.
-    std::vector<std::string> Lines;
-    // True when a command took a graphic or a font from a file or the
-    // pasteboard.
-    bool Opened = false;
-    // The line that said a step was refused because it would need more
-    // memory than the budget allows (tools/budget.h); empty when none was.
-    std::string OverBudget;
-};
+// CommandOutcome (app/inbound_values.h) holds what the commands did.
 // Starts a new outcome record (program thread, between commands).
 void BeginCommandOutcome();
 // The record of the commands since BeginCommandOutcome (program thread).

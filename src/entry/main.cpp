@@ -27,9 +27,8 @@
 #include <string>
 #include <vector>
 
-#include "app/batch.h"
-#include "app/cli.h"
-#include "app/rasterbench.h"
+#include "entry/batch.h"
+#include "entry/cli.h"
 #include "entry/display.h"
 
 namespace {

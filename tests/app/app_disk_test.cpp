@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "app/cli.h"
+#include "entry/cli.h"
 #include "app_fixture.h"
 #include "codecs/apple2_volume.h"
 #include "codecs/printshop.h"

@@ -17,8 +17,9 @@
 #include "codecs/tiff_codec.h"
 #include "tools/files.h"
 
-#include "app/batch.h"
+#include "app/batch_program.h"
 #include "app/rasterbench.h"
+#include "entry/batch.h"
 #include "graphics/graphic.h"
 #include "support/testing.h"
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/batch.h"
+#include "entry/batch.h"
 
 namespace {
 

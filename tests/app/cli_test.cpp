@@ -10,7 +10,7 @@
 
 #include <filesystem>
 
-#include "app/cli.h"
+#include "entry/cli.h"
 #include "app_fixture.h"
 #include "tools/files.h"
 #include "tools/log.h"

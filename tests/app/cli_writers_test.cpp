@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "app/cli.h"
+#include "entry/cli.h"
 #include "app_fixture.h"
 #include "codecs/picture_decode.h"
 #include "graphics/compression.h"

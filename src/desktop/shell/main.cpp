@@ -14,22 +14,15 @@
 #include <string>
 #include <vector>
 
-#include "app/batch.h"
-#include "app/cli.h"
-#include "app/rasterbench.h"
+#include "entry/batch.h"
+#include "entry/cli.h"
+#include "app/inbound.h"
 #include "entry/display.h"
 #include "desktop/shell/shell.h"
 #include "tools/files.h"
 #include "tools/resources.h"
 
 namespace {
-
-// A file handed over from the desktop that the program cannot open gets its
-// line in the text window; the program prints it on its own thread.
-void reportUnopened(const std::string& path, bool exists)
-{
-    RasterbenchPostCall([path, exists] { ReportUnopenedFile(path, exists); });
-}
 
 // Hands a file from the desktop to the program, which reads it by its
 // extension or its content; a folder or a missing file gets its line in the
@@ -40,7 +33,8 @@ void openFromDesktop(const std::string& path)
     if (kind == 1) {
         Shell::openDocument(path);
     } else {
-        reportUnopened(path, kind != 0);
+        // The program prints the line on its own thread.
+        InboundReportUnopenedFile(path, kind != 0);
     }
 }
 
@@ -105,7 +99,7 @@ int main(int argc, char** argv)
 
     shell.willFinishLaunching();
     QTimer::singleShot(0, &shell, [&shell, files] {
-        shell.didFinishLaunching(RasterbenchMain);
+        shell.didFinishLaunching(InboundProgramMain);
         for (const std::string& f : files) shell.openFromDesktop(f);
     });
     app.exec();

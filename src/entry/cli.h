@@ -12,12 +12,13 @@
 // which writes to OUT as it writes to the path of its save panel. So a file
 // written by convert has the same bytes as the one the batch mode writes
 // for the same steps, and info prints what --screen would write, without
-// the pauses of the panels. No Qt here.
+// the pauses of the panels. No Qt here: the request goes to the program
+// through the way in (InboundRunConversion in app/inbound.h).
 
 #include <string>
 #include <vector>
 
-#include "app/batch.h"
+#include "entry/batch.h"
 
 // What a command line of convert or info asks for.
 struct CliRequest {
@@ -74,7 +75,8 @@ struct CliResult {
 // mode's --open or --answer/--menu pair opens it, the menu commands are
 // dispatched as its --menu dispatches them, and OUT is written by the save
 // command's own routine. The steps run on the program thread one after the
-// other, without the batch mode's wait for idle passes between them.
+// other, without the batch mode's wait for idle passes between them; the
+// messages are made here from the value the program returns.
 CliResult RunCliRequest(const CliRequest& request);
 
 // What the usage lines of convert and info say, for --help.

@@ -1,99 +1,27 @@
-// The batch mode runner: the headless platform, the desktop's start-up
-// sequence, and the steps of the command line.
+// The batch mode runner: the steps of the command line, driven through the
+// way in (app/inbound.h), and the files written at the end.
 
-#include "app/batch.h"
+#include "entry/batch.h"
 
 #include <unistd.h>
 
-#include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <filesystem>
-#include <functional>
-#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
 
-#include "app/app_internal.h"
-#include "app/app_runtime.h"
 #include "app/inbound.h"
-#include "app/rasterbench.h"
-#include "app/interface_menus.h"
-#include "codecs/png_codec.h"
-#include "events/queues.h"
-#include "handlers/handlers.h"
-#include "platform/headless/headless_platform.h"
-#include "tools/process.h"
+#include "tools/budget.h"
+#include "tools/files.h"
+#include "tools/log.h"
 #include "tools/resources.h"
-#include "tools/tables.h"
-#include "text/screen.h"
-#include "tools/threads.h"
-#include "windows/window_image.h"
+#include "tools/utf8.h"
 
 namespace {
-
-// The headless platform with one queue of panel answers for open and save
-// panels alike: the batch names the answers in the order the program will
-// ask, whatever kind of panel asks. An empty answer, or none left, cancels.
-class BatchPlatform : public HeadlessPlatform {
-public:
-    explicit BatchPlatform(MainWork mainWork) : HeadlessPlatform(mainWork) {}
-
-    void queueAnswer(const std::string& answer)
-    {
-        std::lock_guard<std::mutex> lock(answersMutex_);
-        answers_.push_back(answer);
-    }
-
-    PanelAnswer runOpenPanel(const OpenPanelRequest& request) override
-    {
-        HeadlessPlatform::runOpenPanel(request);  // recorded for inspection; its own script is empty
-        return next("open panel", request.Title);
-    }
-    PanelAnswer runSavePanel(const SavePanelRequest& request) override
-    {
-        HeadlessPlatform::runSavePanel(request);
-        return next("save panel", request.Title);
-    }
-
-private:
-    PanelAnswer next(const char* kind, const std::string& title)
-    {
-        std::string answer;
-        bool have = false;
-        {
-            std::lock_guard<std::mutex> lock(answersMutex_);
-            if (!answers_.empty()) {
-                answer = answers_.front();
-                answers_.pop_front();
-                have = true;
-            }
-        }
-        if (!have)
-            kplog(std::string("RasterbenchBatchMain: No answer left for the ") + kind + " \"" + title +
-                  "\"; cancelled.");
-        PanelAnswer result;
-        if (have && !answer.empty()) {
-            result.Ok = true;
-            result.Items.push_back(answer);
-        }
-        return result;
-    }
-
-    std::mutex answersMutex_;
-    std::deque<std::string> answers_;
-};
-
-BatchPlatform* batchPlatform = nullptr;
-std::once_flag startOnce;
-// The items that end the application, "MENU/ITEM", from the interface file;
-// written once before the program starts.
-std::vector<std::string> quitItems;
 
 void Sleep1() { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
 
@@ -109,11 +37,11 @@ std::string AbsolutePath(const std::string& path)
 }
 
 // The log line for an Escape typed because no key is left for a wait.
-const char* EscapeLine(t_KeyWait wait)
+const char* EscapeLine(InboundWait wait)
 {
     switch (wait) {
-    case t_KeyWait::LineInput: return "RasterbenchBatchMain: No keys left for the line input; Escape typed.";
-    case t_KeyWait::Pause: return "RasterbenchBatchMain: No key left to resume the paused output; Escape typed.";
+    case InboundWait::LineInput: return "RasterbenchBatchMain: No keys left for the line input; Escape typed.";
+    case InboundWait::Pause: return "RasterbenchBatchMain: No key left to resume the paused output; Escape typed.";
     default: return "RasterbenchBatchMain: No key left for the key wait; Escape typed.";
     }
 }
@@ -134,37 +62,22 @@ const char* EscapeLine(t_KeyWait wait)
 // Escape typed then would reach the next wait instead.
 void WaitUntilIdle()
 {
-    const int64_t start = RasterbenchIdlePasses();
+    const int64_t start = InboundIdlePasses();
     int64_t waitBegan = -1;  // key-wait steps when the starving was first seen
-    while (RasterbenchIdlePasses() < start + 2) {
+    while (InboundIdlePasses() < start + 2) {
         Sleep1();
-        const t_KeyWait wait = t_KeyWaitNow();
-        if (wait == t_KeyWait::None || t_EventQueue.size() != 0) {
+        const InboundKeyWait now = InboundKeyWaitNow();
+        if (now.Wait == InboundWait::None || now.EventsQueued) {
             waitBegan = -1;
             continue;
         }
-        const int64_t steps = t_KeyWaitSteps();
-        if (waitBegan < 0) waitBegan = steps;
-        if (steps - waitBegan >= 20) {
-            kplog(EscapeLine(wait));
-            t_PostText("\x1b");
+        if (waitBegan < 0) waitBegan = now.Steps;
+        if (now.Steps - waitBegan >= 20) {
+            kplog(EscapeLine(now.Wait));
+            InboundTypeText("\x1b");
             waitBegan = -1;
         }
     }
-}
-
-// The item goes through the runtime's menu handler on the main thread, as a
-// choice in the menu bar does. The program's items carry no tag of the
-// runtime's menu-action table (tag 0), so the handler queues the event for
-// The item of the menu bar with this menu and item title (the interface
-// file's menus, as the runtime trimmed them at start); none for a separator
-// or a title the menu bar does not hold.
-std::optional<PlatformMenuItem> FindMenuItem(const std::string& menuTitle, const std::string& itemTitle)
-{
-    const std::vector<PlatformMenuItem> items = onmainsync([&menuTitle] { return platform().menuItems(menuTitle); });
-    for (const PlatformMenuItem& item : items)
-        if (!item.Separator && item.Title == itemTitle) return item;
-    return std::nullopt;
 }
 
 // The item goes through the runtime's menu handler on the main thread, as a
@@ -175,18 +88,6 @@ std::optional<PlatformMenuItem> FindMenuItem(const std::string& menuTitle, const
 void PostMenuEvent(const PlatformMenuItem& item)
 {
     onmainsync([&item] { InboundMenuChosen(item); });
-}
-
-// Runs a procedure on the program thread, between its commands, and waits
-// for its end in 1 ms steps.
-void OnProgramThread(const std::function<void()>& call)
-{
-    auto done = std::make_shared<std::atomic<bool>>(false);
-    RasterbenchPostCall([&call, done] {
-        call();
-        done->store(true, std::memory_order_release);
-    });
-    while (!done->load(std::memory_order_acquire)) Sleep1();
 }
 
 // Runs one step; false when the step ends the batch (the item that quits
@@ -200,11 +101,11 @@ bool RunStep(const BatchStep& step, std::vector<CommandOutcome>* outcomes)
 {
     const bool command = step.What == BatchStep::Kind::Open || step.What == BatchStep::Kind::Menu;
     if (outcomes == nullptr || !command) return RunStep(step);
-    OnProgramThread(BeginCommandOutcome);
+    InboundBeginOutcome();
     // The item that quits the application ends the program's work: its
     // loop may no longer run calls, so that step gets no outcome.
     if (!RunStep(step)) return false;
-    OnProgramThread([outcomes] { outcomes->push_back(TakeCommandOutcome()); });
+    outcomes->push_back(InboundTakeOutcome());
     return true;
 }
 
@@ -221,13 +122,13 @@ bool RunStep(const BatchStep& step)
         const size_t slash = step.Text.find('/');
         const std::string menu = slash == std::string::npos ? step.Text : step.Text.substr(0, slash);
         const std::string item = slash == std::string::npos ? "" : step.Text.substr(slash + 1);
-        const std::optional<PlatformMenuItem> found = FindMenuItem(menu, item);
+        const std::optional<PlatformMenuItem> found = InboundFindMenuItem(menu, item);
         if (!found) {
             // The desktop offers no such item, so nothing can be chosen.
             kplog("RasterbenchBatchMain: There is no menu item \"" + step.Text + "\".");
             break;
         }
-        if (std::find(quitItems.begin(), quitItems.end(), step.Text) != quitItems.end()) {
+        if (InboundMenuItemQuits(step.Text)) {
             // On the desktop the application ends here: the termination
             // handler runs and nothing after it happens. The batch ends the
             // same way; the screen and snapshot files are still written.
@@ -240,26 +141,10 @@ bool RunStep(const BatchStep& step)
         WaitUntilIdle();
         break;
     }
-    case BatchStep::Kind::Answer: batchPlatform->queueAnswer(step.Text); break;
-    case BatchStep::Kind::Keys: t_PostText(DecodeBatchKeys(step.Text)); break;
+    case BatchStep::Kind::Answer: InboundQueuePanelAnswer(step.Text); break;
+    case BatchStep::Kind::Keys: InboundTypeText(DecodeBatchKeys(step.Text)); break;
     }
     return true;
-}
-
-void LaunchOnMainThread()
-{
-    kplog("applicationWillFinishLaunching: Called.");
-    if (currentthreadnumber() == 1) setcurrentthreadname("AppDelegate");
-    kplog("applicationDidFinishLaunching: Start.");
-    initkptools();
-    t_MeasureTitleBarHeight();
-    kplog("Program: Start.");
-    // The command line shows nothing and waits for the program thread
-    // alone, so it starts that thread without the start's pause.
-    startprocess(RasterbenchMain, 0x40000000,
-                 RasterbenchShowsNothing.load() ? StartPause::None : StartPause::TenMilliseconds);
-    kplog("applicationDidFinishLaunching: End.");
-    t_param_launchFinished = true;
 }
 
 }  // namespace
@@ -340,72 +225,32 @@ std::string DecodeBatchKeys(const std::string& text)
     return out;
 }
 
-void LaunchBatchProgram(bool showsNothing)
-{
-    std::call_once(startOnce, [showsNothing] {
-        // The platform lives until the process ends: the program thread and
-        // the runtime's processes use it to the last moment.
-        // The runner waits for two idle passes of the program's loop after
-        // every step; short idle sleeps keep that wait short.
-        RasterbenchIdleSleepMs = 1;
-        RasterbenchShowsNothing = showsNothing;
-        batchPlatform = new BatchPlatform(showsNothing ? HeadlessPlatform::MainWork::Inline
-                                                       : HeadlessPlatform::MainWork::OwnThread);
-        std::error_code ec;
-        const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-        if (!ec && !exe.empty()) batchPlatform->setApplicationPath(exe.string());
-        batchPlatform->setResourcesPath(resourcefolder() + "/");
-        // The menu bar is the interface file's, as on the desktop; without
-        // it (logged) there is nothing to choose.
-        InterfaceMenus menus;
-        ReadInterfaceMenus(InterfacePath(), menus);
-        batchPlatform->setMenuBar(menus.Bar);
-        quitItems = menus.QuitItems;
-        installplatform(batchPlatform);
-        onmainsync(LaunchOnMainThread);
-    });
-}
+void LaunchBatchProgram(bool showsNothing) { InboundLaunchBatch(InterfacePath(), showsNothing); }
 
 void StartBatchProgram()
 {
     static std::once_flag waitOnce;
     std::call_once(waitOnce, [] {
         LaunchBatchProgram();
-        while (!RasterbenchRunning()) Sleep1();
+        while (!InboundProgramRunning()) Sleep1();
         WaitUntilIdle();
     });
 }
 
 std::string BatchAbsolutePath(const std::string& path) { return AbsolutePath(path); }
 
-HeadlessPlatform& BatchHeadlessPlatform() { return *batchPlatform; }
-
 void WaitForBatchProgram() { WaitUntilIdle(); }
 
-std::string BatchScreenText()
-{
-    std::string text = t_GetScreen(rb::kTextWindow, "\r");
-    for (char& c : text) {
-        if (c == '\r') c = '\n';
-    }
-    // t_GetScreen keeps one piece even when every line is empty.
-    while (!text.empty() && text.back() == '\n') text.pop_back();
-    if (!text.empty()) text.push_back('\n');
-    return text;
-}
+std::string BatchScreenText() { return ScreenText(InboundTextLines(0)); }
 
 bool WriteBatchSnapshots(const std::string& folder)
 {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     bool ok = true;
-    for (uint8_t n = 0; n < t_WindowCount; ++n) {
-        if (!t_WindowValid(n)) continue;
-        const std::optional<PlatformPicture> picture = onmainsync([n] { return t_WindowImage(n); });
-        if (!picture) continue;
-        const std::string path = folder + "/window-" + std::to_string(n) + ".png";
-        const ByteArray png = platformencodepng(*picture);
-        if (png.empty() || setbinarytofile(path, png) != 0) {
+    for (const InboundSnapshot& snapshot : InboundWindowSnapshots()) {
+        const std::string path = folder + "/window-" + std::to_string(snapshot.Window) + ".png";
+        if (snapshot.Png.empty() || setbinarytofile(path, snapshot.Png) != 0) {
             kplog("RasterbenchBatchMain: Could not write " + path);
             ok = false;
         }
@@ -435,7 +280,8 @@ bool RasterbenchAnswerInformationOption(int argc, char** argv)
             return true;
         }
         if (std::strcmp(argv[i], "--version") == 0) {
-            std::printf("Rasterbench %d.%02d\n", int(kRasterbenchVersion / 100), int(kRasterbenchVersion % 100));
+            const int64_t version = InboundProgramVersion();
+            std::printf("Rasterbench %d.%02d\n", int(version / 100), int(version % 100));
             return true;
         }
     }
@@ -520,12 +366,9 @@ std::string RasterbenchUsage()
         "  --snapshot DIR      write every program window as DIR/window-N.png\n"
         "\n"
         "Menu items:\n";
-    InterfaceMenus menus;
-    const bool read = ReadInterfaceMenus(InterfacePath(), menus);
     // Without the interface file the batch can choose nothing; the program's
     // own commands are listed all the same, as the desktop would show them.
-    const std::vector<std::string> commands = read ? InterfaceMenuCommands(menus) : RasterbenchMenuCommands();
-    for (const std::string& command : commands) text += "  " + command + "\n";
+    for (const std::string& command : InboundMenuCommands(InterfacePath())) text += "  " + command + "\n";
     return text;
 }
 
@@ -546,7 +389,7 @@ int RasterbenchBatchMain(int argc, char** argv)
     if (options.MemoryBudget > 0) setmemorybudget(options.MemoryBudget);
     // Long commands tell on the terminal what they are doing; a standard
     // error that goes to a file or a pipe gets only the log.
-    RasterbenchProgressToTerminal = isatty(STDERR_FILENO) == 1;
+    InboundProgressToTerminal(isatty(STDERR_FILENO) == 1);
     // Files that cannot be written were reported in the log; the batch
     // itself ran to its end, which the status tells.
     RunBatch(options);

@@ -1,20 +1,18 @@
-// The command line's convert and info: a parsed request becomes the steps a
-// batch run would take, and they run on the program thread of the headless
-// program.
+// The command line's convert and info: the arguments become a request, the
+// request the steps a batch run would take, which the program runs through
+// the way in; the outcome it returns becomes the status and the messages.
 
-#include "app/cli.h"
+#include "entry/cli.h"
 
 #include <unistd.h>
 
-#include <cctype>
-#include <functional>
-#include <future>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 
-#include "app/app_internal.h"
-#include "app/app_runtime.h"
+#include "app/inbound.h"
+#include "tools/budget.h"
+#include "tools/files.h"
+#include "tools/log.h"
 
 namespace {
 
@@ -59,27 +57,23 @@ const std::pair<const char*, const char*> kGlyphs[] = {
     {"256", "Ablage/8 Bit x 256 Font aus Grafik erzeugen"},
 };
 
-// The extensions of OUT, the command that writes each, and what that
-// command does once its save panel has given the path.
+// The extensions of OUT and the command that writes each.
 struct Save {
     const char* extension;
     const char* item;
-    void (*write)(const std::string& path);
 };
-void SaveHires(const std::string& path) { SaveApple2To(path, false); }
-void SaveDoubleHires(const std::string& path) { SaveApple2To(path, true); }
 const Save kSaves[] = {
-    {"gr", "Ablage/Grafik sichern unter…", &SaveGraphicTo},
-    {"png", "Ablage/Grafik exportieren…", &ExportGraphicTo},
-    {"bmp", "Ablage/Grafik exportieren…", &ExportGraphicTo},
-    {"tif", "Ablage/Grafik exportieren…", &ExportGraphicTo},
-    {"tiff", "Ablage/Grafik exportieren…", &ExportGraphicTo},
-    {"hgr", "Ablage/Apple II HGR sichern unter…", &SaveHires},
-    {"dhr", "Ablage/Apple II Double-HGR sichern unter…", &SaveDoubleHires},
-    {"font", "Ablage/Font sichern unter…", &SaveFontTo},
-    {"bdf", "Ablage/Font exportieren…", &ExportFontTo},
-    {"psf", "Ablage/Font exportieren…", &ExportFontTo},
-    {"psfu", "Ablage/Font exportieren…", &ExportFontTo},
+    {"gr", "Ablage/Grafik sichern unter…"},
+    {"png", "Ablage/Grafik exportieren…"},
+    {"bmp", "Ablage/Grafik exportieren…"},
+    {"tif", "Ablage/Grafik exportieren…"},
+    {"tiff", "Ablage/Grafik exportieren…"},
+    {"hgr", "Ablage/Apple II HGR sichern unter…"},
+    {"dhr", "Ablage/Apple II Double-HGR sichern unter…"},
+    {"font", "Ablage/Font sichern unter…"},
+    {"bdf", "Ablage/Font exportieren…"},
+    {"psf", "Ablage/Font exportieren…"},
+    {"psfu", "Ablage/Font exportieren…"},
 };
 
 const Save* SaveOf(const std::string& path);
@@ -97,23 +91,6 @@ std::string Choices(const char* const* values, size_t count)
     return text;
 }
 
-// Chooses the menu command "MENU/ITEM" as the batch mode's --menu does;
-// menu titles hold no "/", item titles may.
-void Choose(const std::string& command)
-{
-    const size_t slash = command.find('/');
-    RasterbenchDispatchMenu(command.substr(0, slash), command.substr(slash + 1));
-}
-
-// Runs one step of the request on the program thread and returns its
-// outcome.
-CommandOutcome Step(const std::function<void()>& step)
-{
-    BeginCommandOutcome();
-    step();
-    return TakeCommandOutcome();
-}
-
 // The lines of a failing step, each after the prefix, as the message of a
 // failure.
 std::string Message(const std::string& prefix, const CommandOutcome& outcome)
@@ -123,108 +100,56 @@ std::string Message(const std::string& prefix, const CommandOutcome& outcome)
     return message;
 }
 
-// Opens IN: a file on a disk image for DISK::NAME; a disk image itself is
-// listed for info (true when listed) and refused as IN of convert, where
-// no one could answer which of its files to take; any other file as the
-// workbench opens a file from the desktop.
-bool Open(const std::string& in, bool info)
+// The steps the program takes for the request, with IN and OUT made
+// absolute (in, out) and a disk image's file split off.
+ConversionSteps stepsOf(const CliRequest& request, const std::string& in, const std::string& out)
 {
-    std::string image, name;
-    if (CliSplitDiskPath(in, image, name)) {
-        OpenDiskImageEntry(image, name);
-        return false;
-    }
-    if (IsDiskImageFile(in, getbinaryfromfile(in))) {
-        if (info) return ListDiskImage(in);
-        rb::ClearText();
-        rb::Line(filenamefrompath(in) + " ist eine Diskette: IN nennt eine Datei darauf als DISKETTE::NAME.");
-        return false;
-    }
-    DispatchOpenedFile(in);
-    return false;
-}
-
-// Writes OUT: a screen onto a disk image for DISK::NAME.hgr or .dhr (a
-// new disk of the kind the image's extension names when there is none),
-// otherwise with the command its extension names.
-void Write(const std::string& out)
-{
-    std::string image, name;
-    if (!CliSplitDiskPath(out, image, name)) {
-        SaveOf(out)->write(out);
-        return;
-    }
-    std::string upper = image;
-    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    const VolumeBlank blank = upper.ends_with(".2MG") || upper.ends_with(".2IMG") ? VolumeBlank::Prodos800
-                              : upper.ends_with(".PO")                            ? VolumeBlank::Prodos140
-                                                                                  : VolumeBlank::Dos140;
-    SaveApple2ToDiskImage(image, name.substr(0, name.size() - 4), extensionfrompath(name) == "dhr", blank);
-}
-
-// Runs the request's steps on the program thread; fills the result. Each
-// step's success is read from its outcome: IN is open when a load command
-// took its graphic or font, OUT is written when the save command wrote
-// that path. The file is opened as the workbench opens a file from the
-// desktop: by the command that reads its extension, otherwise as a picture
-// or an Apple II picture by its content (also the .S1 half of a split pair).
-void RunSteps(const CliRequest& request, const std::string& in, const std::string& out, CliResult& result)
-{
-    // The monitor is chosen first, so that an Apple II screen opens as it
-    // shows there.
-    if (!request.Display.empty()) Choose(CliDisplayItem(request.Display));
-    bool listed = false;
-    const CommandOutcome opened = Step([&] { listed = Open(in, request.What == CliRequest::Command::Info); });
-    if (listed) {
-        result.Screen = BatchScreenText();
-        return;
-    }
-    if (!opened.Opened) {
-        result.Status = 1;
-        result.Message = Message(request.In + ": ", opened);
-        if (result.Message.empty()) result.Message = request.In + ": cannot be read\n";
-        return;
-    }
-    if (request.What == CliRequest::Command::Info) {
-        if (!request.Analyse && !request.Benchmark) result.Screen = BatchScreenText();
-        if (request.Analyse) {
-            Choose("Informationen/Grafik Analysieren");
-            result.Screen += BatchScreenText();
-        }
-        if (request.Benchmark) {
-            Choose("Komprimieren/Optimieren");
-            result.Screen += BatchScreenText();
-        }
-        return;
-    }
-    // A command the memory budget refused ends the run: OUT would not be
-    // what was asked for.
+    ConversionSteps steps;
+    steps.Info = request.What == CliRequest::Command::Info;
+    if (!CliSplitDiskPath(in, steps.In, steps.InEntry)) steps.In = in;
+    if (!CliSplitDiskPath(out, steps.Out, steps.OutEntry)) steps.Out = out;
+    if (!request.Display.empty()) steps.Display = CliDisplayItem(request.Display);
     for (const std::string& item : {request.Format.empty() ? "" : CliFormatItem(request.Format, request.Dither),
                                     request.Glyphs.empty() ? "" : CliGlyphsItem(request.Glyphs),
                                     request.Compress.empty() ? "" : CliCompressItem(request.Compress)}) {
-        if (item.empty()) continue;
-        const CommandOutcome done = Step([&item] { Choose(item); });
-        if (!done.OverBudget.empty()) {
-            result.Status = 1;
-            result.Message = request.In + ": " + done.OverBudget + "\n";
-            return;
+        if (!item.empty()) steps.Commands.push_back(item);
+    }
+    steps.Save = CliSaveItem(out);
+    steps.Analyse = request.Analyse;
+    steps.Benchmark = request.Benchmark;
+    return steps;
+}
+
+// The status, messages and screen of the request from how its conversion
+// ended; out is OUT made absolute.
+CliResult resultOf(const CliRequest& request, const std::string& out, const ConversionResult& done)
+{
+    CliResult result;
+    result.Screen = done.Screen;
+    switch (done.How) {
+    case ConversionResult::Ending::Done:
+        if (request.What == CliRequest::Command::Convert) result.Written = out;
+        break;
+    case ConversionResult::Ending::Listed: break;
+    case ConversionResult::Ending::NotOpened:
+        result.Status = 1;
+        result.Message = Message(request.In + ": ", done.Failed);
+        if (result.Message.empty()) result.Message = request.In + ": cannot be read\n";
+        break;
+    case ConversionResult::Ending::OverBudget:
+        result.Status = 1;
+        result.Message = request.In + ": " + done.Failed.OverBudget + "\n";
+        break;
+    case ConversionResult::Ending::NotWritten:
+        result.Status = 1;
+        result.Message = Message("", done.Failed);
+        if (result.Message.empty()) {
+            result.Message = request.Out + ": " + request.In + " holds no " +
+                             (WritesFont(out) ? "font (--glyphs makes one of a graphic)" : "graphic") + " to write\n";
         }
+        break;
     }
-    // A save command without data to write asks nothing, prints nothing and
-    // writes nothing.
-    const CommandOutcome saved = Step([&out] { Write(out); });
-    result.Screen = BatchScreenText();
-    std::string image, name;
-    if (!saved.Written.empty() && saved.Written == (CliSplitDiskPath(out, image, name) ? image : out)) {
-        result.Written = out;
-        return;
-    }
-    result.Status = 1;
-    result.Message = Message("", saved);
-    if (result.Message.empty()) {
-        result.Message = request.Out + ": " + request.In + " holds no " +
-                         (WritesFont(out) ? "font (--glyphs makes one of a graphic)" : "graphic") + " to write\n";
-    }
+    return result;
 }
 
 const char* const kUsage =
@@ -456,22 +381,7 @@ CliResult RunCliRequest(const CliRequest& request)
     const std::string out = request.Out.empty() ? std::string() : BatchAbsolutePath(request.Out);
     if (const auto budget = parsememorysize(request.Memory)) setmemorybudget(*budget);
     LaunchBatchProgram();
-    // The steps run on the program thread in one procedure, as its loop
-    // runs a posted call; this thread waits for their end, woken the moment
-    // it comes (a poll in steps would add up to a step to every command).
-    auto done = std::make_shared<std::promise<void>>();
-    std::future<void> finished = done->get_future();
-    RasterbenchPostCall([&request, &in, &out, &result, done] {
-        // No one undoes a step of the command line: its commands copy no
-        // state for the history, which is empty afterwards.
-        const int64_t budget = HistoryBudget();
-        SetHistoryBudget(0);
-        RunSteps(request, in, out, result);
-        SetHistoryBudget(budget);
-        done->set_value();
-    });
-    finished.wait();
-    return result;
+    return resultOf(request, out, InboundRunConversion(stepsOf(request, in, out)));
 }
 
 std::string CliUsage() { return kUsage; }
@@ -491,7 +401,7 @@ int RasterbenchCliMain(int argc, char** argv)
     // info's text only, standard error a failure's message.
     static LogCapture* quiet = new LogCapture();
     (void)quiet;
-    RasterbenchProgressToTerminal = isatty(STDERR_FILENO) == 1;
+    InboundProgressToTerminal(isatty(STDERR_FILENO) == 1);
     // Nothing is shown, so no thread of its own waits for the work of the
     // windows; the program and its files are those of the batch mode.
     LaunchBatchProgram(true);

@@ -14,14 +14,14 @@
 // the runner types Escape after 200 ms of the program's waiting and logs
 // it. --screen and --snapshot name what is written at the end. No Qt here:
 // the executable's entry calls RasterbenchBatchMain when it finds
-// --headless among its arguments.
+// --headless among its arguments. The runner drives the program through
+// the way in (app/inbound.h) alone.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
-#include "app/rasterbench.h"
-
-class HeadlessPlatform;
+#include "app/inbound_values.h"
 
 struct BatchStep {
     enum class Kind { Open, Menu, Answer, Keys };
@@ -51,12 +51,11 @@ std::string DecodeBatchKeys(const std::string& text);
 // at once.
 void StartBatchProgram();
 // Installs the headless platform and starts the program once per process,
-// without waiting for it: procedures posted with RasterbenchPostCall run as
-// soon as its start-up is done. StartBatchProgram begins with it. A
-// process that shows nothing (the command line's convert and info) asks
-// for the platform that runs the main thread's work on the thread that
-// hands it over and for the start-up without banner
-// (RasterbenchShowsNothing); the first call decides.
+// without waiting for it (InboundLaunchBatch with the interface file of the
+// resources). StartBatchProgram begins with it. A process that shows
+// nothing (the command line's convert and info) asks for the platform that
+// runs the main thread's work on the thread that hands it over and for the
+// start-up without banner; the first call decides.
 void LaunchBatchProgram(bool showsNothing = false);
 // A path as the batch mode hands it to the program: absolute (against the
 // working folder), not resolved further.
@@ -69,18 +68,14 @@ std::string BatchAbsolutePath(const std::string& path);
 // data afterwards), in the order of the steps.
 int RunBatch(const BatchOptions& options, std::vector<CommandOutcome>* outcomes = nullptr);
 
-// Window 0's text as t_GetScreen reads it: lines separated by LF, trailing
-// blanks and trailing empty lines removed, with one final LF (nothing at
-// all for an empty screen).
+// Window 0's text: lines separated by LF, trailing blanks and trailing
+// empty lines removed, with one final LF (nothing at all for an empty
+// screen).
 std::string BatchScreenText();
 
 // Writes the picture of every set-up program window n as DIR/window-n.png;
 // false when a file could not be written.
 bool WriteBatchSnapshots(const std::string& folder);
-
-// The headless platform the batch program runs on (after StartBatchProgram),
-// for tests that look at window titles and panel requests.
-HeadlessPlatform& BatchHeadlessPlatform();
 
 // Waits until the program has handled everything queued so far.
 void WaitForBatchProgram();
