@@ -11,7 +11,7 @@
 # Usage: check-layer-links.sh BUILD_FOLDER
 set -euo pipefail
 build="$1"
-layers=(seam tools codecs platform records windows graphics events text printer handlers app)
+layers=(seam tools codecs platform records windows graphics events text printer handlers app entry)
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 rank=0

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Fails when a file under src/ includes a header of a layer above its own.
+# Fails when a file under src/ includes a header of a layer above its own,
+# or when a front end reaches past the way in.
 # The layers, from the bottom: each may include its own layer and those
 # below it, never one above (the libraries are linked in the same order, one
 # straight line).
@@ -16,12 +17,20 @@
 #   printer   virtual printer and system console
 #   handlers  what key, mouse and menu input does
 #   app       the Rasterbench program
-#   entry     the executable's entry without Qt (command line, batch mode,
-#             hand-over to the desktop)
+#   entry     the front ends without Qt: the executable's entry, the command
+#             line, the batch mode, the hand-over to the desktop
 #   desktop   the Qt platform and the shell (desktop/qt, desktop/shell)
 #
 # A file's layer is the first folder of its path under src/, with no
 # exceptions.
+#
+# The front ends (entry, desktop) talk to the program through the way in
+# alone: of app/ they include only app/inbound.h and the plain values it
+# hands over (app/inbound_values.h), and nothing of the runtime's layers
+# between (codecs, platform, records, windows, graphics, events, text,
+# printer, handlers). They may include seam/, tools/ and one another,
+# downwards. So no front end queues events, reads the text window or
+# builds on the runtime's records itself.
 #
 # Usage: check-layers.sh [SRC_FOLDER]   (default: src beside this script)
 set -euo pipefail
@@ -38,6 +47,12 @@ find . \( -name '*.h' -o -name '*.cpp' \) -print | sed 's|^\./||' | sort | xargs
   BEGIN {
     n = split("seam tools codecs platform records windows graphics events text printer handlers app entry desktop", names, " ")
     for (i = 1; i <= n; i++) rank[names[i]] = i
+    split("entry desktop", fronts, " ")
+    for (i in fronts) front[fronts[i]] = 1
+    split("codecs platform records windows graphics events text printer handlers", hidden, " ")
+    for (i in hidden) behind[hidden[i]] = 1
+    way["app/inbound.h"] = 1
+    way["app/inbound_values.h"] = 1
     status = 0
   }
   FNR == 1 {
@@ -54,6 +69,9 @@ find . \( -name '*.h' -o -name '*.cpp' \) -print | sed 's|^\./||' | sort | xargs
     target = layer(included)
     if ((own in rank) && (target in rank) && rank[target] > rank[own]) {
       print "layers: " FILENAME " (" own ") includes " included " (" target "), a layer above it"
+      status = 1
+    } else if ((own in front) && ((target in behind) || (target == "app" && !(included in way)))) {
+      print "layers: " FILENAME " (" own ") includes " included " (" target "), past the way in (app/inbound.h)"
       status = 1
     }
   }
