@@ -43,27 +43,11 @@ namespace {
     X(heif_image_handle_release)                    \
     X(heif_image_release)
 
-struct HeifFunctions {
-    KP_HEIF_FUNCTIONS(KP_LIBRARY_POINTER)
-};
+KP_LIBRARY_FUNCTIONS(HeifFunctions, KP_HEIF_FUNCTIONS)
 
-bool findHeifFunctions(HeifFunctions& functions)
-{
-    const char* soname = KP_HEIF_SONAME;
-    void* library = openlibraryonce(soname);
-    if (library == nullptr) return false;
-    KP_HEIF_FUNCTIONS(KP_LIBRARY_FIND)
-    return true;
-}
-
-// libheif's functions, or null when the library cannot be opened (then
-// no HEIF file is read).
-const HeifFunctions* heifFunctions()
-{
-    static HeifFunctions functions;
-    static const bool found = findHeifFunctions(functions);
-    return found ? &functions : nullptr;
-}
+// libheif's functions, or null when the library cannot be opened (then no
+// HEIF file is read).
+const HeifFunctions* heifFunctions() { return libraryfunctions<HeifFunctions>(KP_HEIF_SONAME); }
 
 // Only called once heifFunctions() has given the functions.
 const HeifFunctions& heifApi() { return *heifFunctions(); }

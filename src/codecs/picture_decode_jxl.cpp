@@ -35,27 +35,11 @@ namespace {
     X(JxlDecoderSetInput)                 \
     X(JxlDecoderSubscribeEvents)
 
-struct JxlFunctions {
-    KP_JXL_FUNCTIONS(KP_LIBRARY_POINTER)
-};
-
-bool findJxlFunctions(JxlFunctions& functions)
-{
-    const char* soname = KP_JXL_SONAME;
-    void* library = openlibraryonce(soname);
-    if (library == nullptr) return false;
-    KP_JXL_FUNCTIONS(KP_LIBRARY_FIND)
-    return true;
-}
+KP_LIBRARY_FUNCTIONS(JxlFunctions, KP_JXL_FUNCTIONS)
 
 // libjxl's functions, or null when the library cannot be opened (then no
 // JPEG XL file is read).
-const JxlFunctions* jxlFunctions()
-{
-    static JxlFunctions functions;
-    static const bool found = findJxlFunctions(functions);
-    return found ? &functions : nullptr;
-}
+const JxlFunctions* jxlFunctions() { return libraryfunctions<JxlFunctions>(KP_JXL_SONAME); }
 
 // Only called once jxlFunctions() has given the functions.
 const JxlFunctions& jxlApi() { return *jxlFunctions(); }

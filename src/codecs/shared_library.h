@@ -19,7 +19,7 @@ void* openlibraryonce(const char* soname);
 void* libraryfunction(void* library, const char* soname, const char* name);
 
 // Declares a member for each function of a list, with the type of the
-// library's own declaration: LIST(KP_LIBRARY_POINTER).
+// library's own declaration.
 #define KP_LIBRARY_POINTER(name) decltype(&::name) name = nullptr;
 
 // Fills such a member from an open library; the enclosing function returns
@@ -30,3 +30,28 @@ void* libraryfunction(void* library, const char* soname, const char* name);
     } else {                                                                  \
         return false;                                                         \
     }
+
+// Defines the record Type of the functions LIST names (LIST(X) applies X to
+// each name) and the finder that libraryfunctions<Type> calls. Used inside
+// a reader's unnamed namespace.
+#define KP_LIBRARY_FUNCTIONS(Type, LIST)                                     \
+    struct Type {                                                            \
+        LIST(KP_LIBRARY_POINTER)                                             \
+    };                                                                       \
+    [[maybe_unused]] bool findFunctions(Type& functions, const char* soname) \
+    {                                                                        \
+        void* library = openlibraryonce(soname);                             \
+        if (library == nullptr) return false;                                \
+        LIST(KP_LIBRARY_FIND)                                                \
+        return true;                                                         \
+    }
+
+// The functions of the library soname, found on the first call; null when
+// the library or one of them is missing (logged once).
+template <class Functions>
+const Functions* libraryfunctions(const char* soname)
+{
+    static Functions functions;
+    static const bool found = findFunctions(functions, soname);
+    return found ? &functions : nullptr;
+}
