@@ -75,10 +75,12 @@ start_x() {
   openbox >"$work/openbox.log" 2>&1 &
   wmpid=$!
   pids+=("$wmpid")
-  waitfor 100 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"' ||
-    { echo "desktop_test: openbox did not start"; exit 1; }
-  waitfor 100 sh -c 'xprop -root _NET_WORKAREA 2>/dev/null | grep -q "= "' ||
-    { echo "desktop_test: openbox gave no work area"; exit 1; }
+  # Up to 30 s each: on a machine busy with builds openbox has been seen
+  # to take more than 10 s to start; a quiet one takes a fraction of one.
+  waitfor 300 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"' ||
+    { echo "desktop_test: openbox did not start"; cat "$work/openbox.log"; exit 1; }
+  waitfor 300 sh -c 'xprop -root _NET_WORKAREA 2>/dev/null | grep -q "= "' ||
+    { echo "desktop_test: openbox gave no work area"; cat "$work/openbox.log"; exit 1; }
   read -r wa_x wa_y wa_w wa_h < <(xprop -root _NET_WORKAREA | sed 's/.*= //; s/,//g' | awk '{print $1, $2, $3, $4}')
 }
 
