@@ -369,7 +369,7 @@ void ReportUnopenedFile(const std::string& path, bool exists)
 
 void PictoframeMenu()
 {
-    // t_CurrentMenuEvent is written under the menu queue's lock by this
-    // thread, which alone reads it afterwards.
-    RasterbenchDispatchMenu(t_CurrentMenuEvent.MenuTitle, t_CurrentMenuEvent.ItemTitle);
+    // t_CurrentMenuEvent, copied under the menu queue's lock.
+    const t_MenuEvent event = t_QueueCurrent(t_MenuEventQueue);
+    RasterbenchDispatchMenu(event.MenuTitle, event.ItemTitle);
 }

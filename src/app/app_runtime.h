@@ -51,16 +51,17 @@
 // Takes the first file event out into t_CurrentFileEvent; its path.
 inline bool TakeFileEvent(std::string& path)
 {
-    if (!t_FileEventsPending.load(std::memory_order_acquire) && t_FileEventQueue.size() == 0) return false;
-    if (!t_FileEventQueue.takeInto(t_CurrentFileEvent)) return false;
-    path = t_CurrentFileEvent.Description;
+    if (!t_QueuePending(t_FileEventQueue) && t_QueueLength(t_FileEventQueue) == 0) return false;
+    const std::optional<t_Event> event = t_QueueTakeOut(t_FileEventQueue);
+    if (!event) return false;
+    path = event->Description;
     return true;
 }
 // Takes the first menu event out into t_CurrentMenuEvent.
 inline bool TakeMenuEvent()
 {
-    if (!t_MenuEventsPending.load(std::memory_order_acquire) && t_MenuEventQueue.size() == 0) return false;
-    return t_MenuEventQueue.takeInto(t_CurrentMenuEvent);
+    if (!t_QueuePending(t_MenuEventQueue) && t_QueueLength(t_MenuEventQueue) == 0) return false;
+    return t_QueueTakeOut(t_MenuEventQueue).has_value();
 }
 // The picture in a file, decoded by the platform; none when it cannot be
 // read or decoded.

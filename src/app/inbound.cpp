@@ -42,7 +42,7 @@ bool InboundOpenDocument(const std::string& path)
     event.Description = path;
     event.Value = fileexists(path);
     event.Time = absolutemilliseconds();
-    t_FileEventQueue.append(event);
+    t_QueueAppend(t_FileEventQueue, event);
     startbackgroundprocess(t_StartEventFile);
     return true;
 }
@@ -62,22 +62,14 @@ void InboundKey(uint8_t n, const PlatformKeyEvent& key) { t_KeyEventHandler(n, k
 
 void InboundMouse(uint8_t n, const PlatformMouseEvent& event) { t_MouseEventHandler(n, event, event.X, event.Y); }
 
-void InboundModifiers(uint64_t flags)
-{
-    t_CapsLockDown = (flags & kPlatformModCapsLock) != 0;
-    t_ShiftDown = (flags & kPlatformModShift) != 0;
-    t_ControlDown = (flags & kPlatformModControl) != 0;
-    t_OptionDown = (flags & kPlatformModOption) != 0;
-    t_CommandDown = (flags & kPlatformModCommand) != 0;
-    t_FnDown = (flags & kPlatformModFunction) != 0;
-}
+void InboundModifiers(uint64_t flags) { t_SetModifiersDown(flags); }
 
-void InboundKeyDown(bool down) { t_KeyDown = down; }
+void InboundKeyDown(bool down) { t_SetInputDown(t_KeyDown, down); }
 
 void InboundMouseButtons(bool left, bool right)
 {
-    t_LeftMouseDown = left;
-    t_RightMouseDown = right;
+    t_SetInputDown(t_LeftMouseDown, left);
+    t_SetInputDown(t_RightMouseDown, right);
 }
 
 bool InboundLineInputWaiting() { return t_KeyWaitNow() == t_KeyWait::LineInput; }

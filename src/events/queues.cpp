@@ -1,47 +1,166 @@
 #include "events/queues.h"
 
+#include <atomic>
+#include <deque>
+#include <mutex>
+
+#include "seam/platform.h"
 #include "tools/clock.h"
 #include "tools/sound.h"
 #include "tools/threads.h"
 #include "tools/utf8.h"
+#include "windows/runtime.h"
 
-std::atomic<bool> t_EventsPending{false};
-std::atomic<bool> t_MouseEventsPending{false};
-std::atomic<bool> t_MenuEventsPending{false};
-std::atomic<bool> t_FileEventsPending{false};
+namespace {
 
-t_RecordQueue<t_Event> t_EventQueue(t_EventsPending);
-t_RecordQueue<t_Event> t_MouseEventQueue(t_MouseEventsPending);
-t_RecordQueue<t_MenuEvent> t_MenuEventQueue(t_MenuEventsPending);
-t_RecordQueue<t_Event> t_FileEventQueue(t_FileEventsPending);
+// One queue with its lock, its pending flag and its current record. The lock
+// guards all three; the flag is atomic besides, so that polling loops may
+// read it without the lock.
+template <class Record>
+class RecordQueue {
+public:
+    void append(const Record& record)
+    {
+        std::lock_guard<std::mutex> lock(m_);
+        q_.push_back(record);
+        pending_.store(true, std::memory_order_release);
+    }
+    std::optional<Record> takeOut()
+    {
+        std::lock_guard<std::mutex> lock(m_);
+        if (q_.empty()) {
+            pending_.store(false, std::memory_order_release);
+            return std::nullopt;
+        }
+        current_ = std::move(q_.front());
+        q_.pop_front();
+        pending_.store(!q_.empty(), std::memory_order_release);
+        return current_;
+    }
+    void clear()
+    {
+        std::lock_guard<std::mutex> lock(m_);
+        q_.clear();
+        pending_.store(false, std::memory_order_release);
+    }
+    void reset()
+    {
+        std::lock_guard<std::mutex> lock(m_);
+        q_.clear();
+        pending_.store(false, std::memory_order_release);
+        current_ = Record{};
+    }
+    size_t length() const
+    {
+        std::lock_guard<std::mutex> lock(m_);
+        return q_.size();
+    }
+    bool pending() const { return pending_.load(std::memory_order_acquire); }
+    bool recompute()
+    {
+        std::lock_guard<std::mutex> lock(m_);
+        const bool any = !q_.empty();
+        pending_.store(any, std::memory_order_release);
+        return any;
+    }
+    std::vector<Record> records() const
+    {
+        std::lock_guard<std::mutex> lock(m_);
+        return std::vector<Record>(q_.begin(), q_.end());
+    }
+    Record current() const
+    {
+        std::lock_guard<std::mutex> lock(m_);
+        return current_;
+    }
 
-t_Event t_CurrentEvent;
-t_MenuEvent t_CurrentMenuEvent;
-t_Event t_CurrentFileEvent;
+private:
+    mutable std::mutex m_;
+    std::deque<Record> q_;
+    std::atomic<bool> pending_{false};
+    Record current_;
+};
 
-std::atomic<bool> t_KeyDown{false};
-std::atomic<bool> t_LeftMouseDown{false};
-std::atomic<bool> t_RightMouseDown{false};
-std::atomic<bool> t_CapsLockDown{false};
-std::atomic<bool> t_ShiftDown{false};
-std::atomic<bool> t_ControlDown{false};
-std::atomic<bool> t_OptionDown{false};
-std::atomic<bool> t_CommandDown{false};
-std::atomic<bool> t_FnDown{false};
+RecordQueue<t_Event> keyQueue;
+RecordQueue<t_Event> mouseQueue;
+RecordQueue<t_Event> fileQueue;
+RecordQueue<t_MenuEvent> menuQueue;
 
-t_Procedure t_ProgramMouseHandler;
-t_Procedure t_ProgramMenuHandler;
-t_Procedure t_PasteHandler{[] { sysbeep(); }};
-t_Procedure t_EventFileHandler;
+RecordQueue<t_Event>& queueOf(t_EventQueueName name)
+{
+    switch (name) {
+    case t_MouseEventQueue: return mouseQueue;
+    case t_FileEventQueue: return fileQueue;
+    case t_EventQueue: break;
+    }
+    return keyQueue;
+}
+
+RecordQueue<t_MenuEvent>& queueOf(t_MenuEventQueueName) { return menuQueue; }
+
+// Indexed by t_InputFlag; t_FnDown is the last.
+std::atomic<bool> inputFlags[t_FnDown + 1];
+
+// Indexed by t_ProcedureName; the paste procedure beeps until the program
+// installs its own.
+t_Procedure procedures[t_EventFileHandler + 1] = {t_Procedure(), t_Procedure(), t_Procedure([] { sysbeep(); }),
+                                                  t_Procedure()};
+
+}  // namespace
+
+void t_QueueAppend(t_EventQueueName queue, const t_Event& event) { queueOf(queue).append(event); }
+void t_QueueAppend(t_MenuEventQueueName queue, const t_MenuEvent& event) { queueOf(queue).append(event); }
+std::optional<t_Event> t_QueueTakeOut(t_EventQueueName queue) { return queueOf(queue).takeOut(); }
+std::optional<t_MenuEvent> t_QueueTakeOut(t_MenuEventQueueName queue) { return queueOf(queue).takeOut(); }
+void t_QueueClear(t_EventQueueName queue) { queueOf(queue).clear(); }
+void t_QueueClear(t_MenuEventQueueName queue) { queueOf(queue).clear(); }
+void t_QueueReset(t_EventQueueName queue) { queueOf(queue).reset(); }
+void t_QueueReset(t_MenuEventQueueName queue) { queueOf(queue).reset(); }
+size_t t_QueueLength(t_EventQueueName queue) { return queueOf(queue).length(); }
+size_t t_QueueLength(t_MenuEventQueueName queue) { return queueOf(queue).length(); }
+bool t_QueuePending(t_EventQueueName queue) { return queueOf(queue).pending(); }
+bool t_QueuePending(t_MenuEventQueueName queue) { return queueOf(queue).pending(); }
+bool t_QueueRecompute(t_EventQueueName queue) { return queueOf(queue).recompute(); }
+bool t_QueueRecompute(t_MenuEventQueueName queue) { return queueOf(queue).recompute(); }
+std::vector<t_Event> t_QueueRecords(t_EventQueueName queue) { return queueOf(queue).records(); }
+std::vector<t_MenuEvent> t_QueueRecords(t_MenuEventQueueName queue) { return queueOf(queue).records(); }
+t_Event t_QueueCurrent(t_EventQueueName queue) { return queueOf(queue).current(); }
+t_MenuEvent t_QueueCurrent(t_MenuEventQueueName queue) { return queueOf(queue).current(); }
+
+bool t_InputDown(t_InputFlag flag) { return flag <= t_FnDown && inputFlags[flag].load(); }
+
+void t_SetInputDown(t_InputFlag flag, bool down)
+{
+    if (flag <= t_FnDown) inputFlags[flag].store(down);
+}
+
+void t_SetModifiersDown(uint64_t modifierFlags)
+{
+    t_SetInputDown(t_CapsLockDown, (modifierFlags & kPlatformModCapsLock) != 0);
+    t_SetInputDown(t_ShiftDown, (modifierFlags & kPlatformModShift) != 0);
+    t_SetInputDown(t_ControlDown, (modifierFlags & kPlatformModControl) != 0);
+    t_SetInputDown(t_OptionDown, (modifierFlags & kPlatformModOption) != 0);
+    t_SetInputDown(t_CommandDown, (modifierFlags & kPlatformModCommand) != 0);
+    t_SetInputDown(t_FnDown, (modifierFlags & kPlatformModFunction) != 0);
+}
+
+void t_SetProcedure(t_ProcedureName name, std::function<void()> procedure)
+{
+    if (name <= t_EventFileHandler) procedures[name] = std::move(procedure);
+}
+
+void t_CallProcedure(t_ProcedureName name)
+{
+    if (name <= t_EventFileHandler) procedures[name]();
+}
 
 int64_t t_GetEvent()
 {
-    if (!t_EventsPending.load(std::memory_order_acquire)) return -1;
-    // takeInto recomputes the flag, and copies and removes the first record
-    // under the queue's lock. t_CurrentEvent is written and read only by the
-    // thread that takes events out (the program thread).
-    if (!t_EventQueue.takeInto(t_CurrentEvent)) return -1;
-    return t_CurrentEvent.Value;
+    if (!t_QueuePending(t_EventQueue)) return -1;
+    // The taking out recomputes the flag, and copies and removes the first
+    // record under the queue's lock.
+    const std::optional<t_Event> event = t_QueueTakeOut(t_EventQueue);
+    return event ? event->Value : -1;
 }
 
 void t_PostText(const std::string& text)
@@ -57,26 +176,26 @@ void t_PostText(const std::string& text)
         e.Value = static_cast<int64_t>(code);
         e.Window = 1;
         e.Time = absolutemilliseconds();
-        t_EventQueue.append(e);
+        t_QueueAppend(t_EventQueue, e);
         at += length;
     }
-    t_EventQueue.recompute();
+    t_QueueRecompute(t_EventQueue);
 }
 
 void t_EventMouse()
 {
     if (currentthreadnumber() >= 3) setcurrentthreadname("t_EventMouse");
-    t_ProgramMouseHandler();
+    t_CallProcedure(t_ProgramMouseHandler);
 }
 
 void t_EventMenu()
 {
     if (currentthreadnumber() >= 3) setcurrentthreadname("t_EventMenu");
-    t_ProgramMenuHandler();
+    t_CallProcedure(t_ProgramMenuHandler);
 }
 
 void t_StartEventFile()
 {
     if (currentthreadnumber() >= 3) setcurrentthreadname("t_StartEventFile");
-    t_EventFileHandler();
+    t_CallProcedure(t_EventFileHandler);
 }

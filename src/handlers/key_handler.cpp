@@ -134,12 +134,7 @@ void t_KeyEventHandler(uint8_t window, const PlatformKeyEvent& event)
         size_t len = 0;
         c = utf8::decodeat(event.Characters, 0, len);
     }
-    t_CapsLockDown.store(mods & kPlatformModCapsLock);
-    t_ShiftDown.store(mods & kPlatformModShift);
-    t_ControlDown.store(mods & kPlatformModControl);
-    t_OptionDown.store(mods & kPlatformModOption);
-    t_CommandDown.store(mods & kPlatformModCommand);
-    t_FnDown.store(mods & kPlatformModFunction);
+    t_SetModifiersDown(mods);
 
     bool decided = false, queue = true, cursor = false, function = false;
     int64_t value = 0;
@@ -181,7 +176,7 @@ void t_KeyEventHandler(uint8_t window, const PlatformKeyEvent& event)
         e.FnPressed = mods & kPlatformModFunction;
         e.CursorKeyPressed = cursor;
         e.FunctionKeyPressed = function;
-        t_EventQueue.append(e);
+        t_QueueAppend(t_EventQueue, e);
     }
-    t_EventQueue.recompute();
+    t_QueueRecompute(t_EventQueue);
 }

@@ -86,7 +86,7 @@ void copyText()
 void paste()
 {
     if (frontWindow() < 8)
-        t_PasteHandler();
+        t_CallProcedure(t_PasteHandler);
     else
         sysbeep();
 }
@@ -231,7 +231,7 @@ void t_MenuEventHandler(const PlatformMenuItem& item)
             carryOut(t_MenuActionTable[static_cast<size_t>(index)]);
         }
     }
-    t_MenuEventQueue.append(e);
-    t_MenuEventsPending.store(true);
+    // The append sets the menu queue's pending flag.
+    t_QueueAppend(t_MenuEventQueue, e);
     if (callProgram) startbackgroundprocess(t_EventMenu);
 }

@@ -46,7 +46,7 @@ void t_MouseEventHandler(uint8_t window, const PlatformMouseEvent& event, double
         e.ClickY = dy < 0 ? -1 : (dy >= height ? -2 : dy);
         t_EventSetOrigin(e, window, now, mods);
         e.FunctionKeyPressed = mods & kPlatformModFunction;
-        t_MouseEventQueue.append(e);
+        t_QueueAppend(t_MouseEventQueue, e);
         kplog("t_MouseEventHandler: Graphic #" + std::to_string(window) + " window, X = " + std::to_string(e.ClickX) +
               ", Y = " + std::to_string(e.ClickY));
     } else {
@@ -56,7 +56,7 @@ void t_MouseEventHandler(uint8_t window, const PlatformMouseEvent& event, double
             kplog("t_MouseEventHandler: Window #" + std::to_string(window) + " not initialized.");
         kplog("t_MouseEventHandler:  window, X = -3, Y = -3");
     }
-    t_MouseEventQueue.recompute();
+    t_QueueRecompute(t_MouseEventQueue);
     startbackgroundprocess(t_EventMouse);
     kplog("t_MouseEventHandler: Calling program mouse handler asynchronously.");
 }

@@ -210,25 +210,25 @@ void t_WindowFont(uint8_t window, const t_Font& font)
 
 void t_PauseCheck()
 {
-    if (!t_EventsPending.load(std::memory_order_acquire)) return;
-    const std::vector<t_Event> queued = t_EventQueue.snapshot();
+    if (!t_QueuePending(t_EventQueue)) return;
+    const std::vector<t_Event> queued = t_QueueRecords(t_EventQueue);
     if (queued.empty() || queued.back().Value != 19) return;
     // The menu count is taken before the keys are emptied and the key count
     // is 0 by construction: counting the keys after the emptying would take
     // in a key that arrives in between, and the pause would ignore that key
     // and wait for another one.
-    const size_t menus = t_MenuEventQueue.size();
-    t_EventQueue.clear();
+    const size_t menus = t_QueueLength(t_MenuEventQueue);
+    t_QueueClear(t_EventQueue);
     const size_t keys = 0;
     {
         const textcells::KeyWaitScope waiting(t_KeyWait::Pause);
-        while (t_EventQueue.size() == keys && t_MenuEventQueue.size() == menus) {
+        while (t_QueueLength(t_EventQueue) == keys && t_QueueLength(t_MenuEventQueue) == menus) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
             textcells::countkeywaitstep();
         }
     }
     // The key that resumed the output is consumed; a menu event stays queued
     // for the program.
-    if (t_EventQueue.size() != keys) t_EventQueue.takeInto(t_CurrentEvent);
-    t_EventQueue.recompute();
+    if (t_QueueLength(t_EventQueue) != keys) t_QueueTakeOut(t_EventQueue);
+    t_QueueRecompute(t_EventQueue);
 }

@@ -118,19 +118,20 @@ std::string t_WaitKey(uint8_t window)
 {
     if (!textcells::checktextwindow("t_WaitKey", window)) return "";
     for (;;) {
-        if (!t_EventsPending.load(std::memory_order_acquire)) {
+        if (!t_QueuePending(t_EventQueue)) {
             t_CursorOn(window);
             {
                 const textcells::KeyWaitScope waiting(textcells::inlineinput() ? t_KeyWait::LineInput : t_KeyWait::Key);
-                while (!t_EventsPending.load(std::memory_order_acquire)) {
+                while (!t_QueuePending(t_EventQueue)) {
                     std::this_thread::sleep_for(std::chrono::milliseconds(10));
                     textcells::countkeywaitstep();
                 }
             }
             t_CursorOff(window);
         }
-        if (!t_EventQueue.takeInto(t_CurrentEvent)) continue;
-        const int64_t value = t_CurrentEvent.Value;
+        const std::optional<t_Event> event = t_QueueTakeOut(t_EventQueue);
+        if (!event) continue;
+        const int64_t value = event->Value;
         if (value < 0) continue;
         std::string s;
         utf8::append(s, value);

@@ -288,11 +288,11 @@ TEST_F(AppBatch, AFileEventGoesBeforeAPendingMenuEvent)
         menu.Kind = t_MenuEventKind;
         menu.MenuTitle = "Informationen";
         menu.ItemTitle = "Grafik Analysieren";
-        t_MenuEventQueue.append(menu);
+        t_QueueAppend(t_MenuEventQueue, menu);
         t_Event file;
         file.Kind = t_FileEventKind;
         file.Description = gr;
-        t_FileEventQueue.append(file);
+        t_QueueAppend(t_FileEventQueue, file);
     });
     WaitForBatchProgram();
     // The analysis ran on the opened graphic.

@@ -23,7 +23,7 @@ TEST(AppLoopThreads, EventsQueuedByManyThreadsAreAllHandledInOrderPerQueue)
             event.Kind = t_MenuEventKind;
             event.MenuTitle = "Informationen";
             event.ItemTitle = item;
-            t_MenuEventQueue.append(event);
+            t_QueueAppend(t_MenuEventQueue, event);
         }
     };
     std::thread a(post, "Grafik Analysieren", 20);
@@ -38,7 +38,7 @@ TEST(AppLoopThreads, EventsQueuedByManyThreadsAreAllHandledInOrderPerQueue)
     }
     EXPECT_EQ(analyse, 20);
     EXPECT_EQ(refresh, 20);
-    EXPECT_FALSE(t_MenuEventsPending.load());
+    EXPECT_FALSE(t_QueuePending(t_MenuEventQueue));
 }
 
 TEST(AppLoopThreads, ABatchOfStepsEndsWithTheProgramIdle)

@@ -129,7 +129,7 @@ TEST_F(BatchReach, WaitsWithoutKeysGetEscape)
         EXPECT_EQ(Count(log.lines(), pause), c.pauses);
         EXPECT_EQ(Count(log.lines(), line), c.lineInputs);
         EXPECT_EQ(t_KeyWaitNow(), t_KeyWait::None);
-        EXPECT_EQ(t_EventQueue.size(), 0u);
+        EXPECT_EQ(t_QueueLength(t_EventQueue), 0u);
     }
     // A plain key wait of the program.
     LogCapture log;

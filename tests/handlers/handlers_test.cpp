@@ -47,17 +47,17 @@ protected:
         mouseCalls.store(0);
         menuCalls.store(0);
         pasteCalls.store(0);
-        t_ProgramMouseHandler = [] { mouseCalls.fetch_add(1); };
-        t_ProgramMenuHandler = [] { menuCalls.fetch_add(1); };
-        t_PasteHandler = [] { pasteCalls.fetch_add(1); };
+        t_SetProcedure(t_ProgramMouseHandler, [] { mouseCalls.fetch_add(1); });
+        t_SetProcedure(t_ProgramMenuHandler, [] { menuCalls.fetch_add(1); });
+        t_SetProcedure(t_PasteHandler, [] { pasteCalls.fetch_add(1); });
     }
     void TearDown() override
     {
         // Let background procedures started by the handlers finish.
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        t_ProgramMouseHandler = [] {};
-        t_ProgramMenuHandler = [] {};
-        t_PasteHandler = [] {};
+        t_SetProcedure(t_ProgramMouseHandler, [] {});
+        t_SetProcedure(t_ProgramMenuHandler, [] {});
+        t_SetProcedure(t_PasteHandler, [] {});
         LogCapture quiet;
         p_StopPrinterForTesting();
         t_ResetRuntimeForTesting();
@@ -108,7 +108,7 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         return counter.load() == value;
     }
-    std::vector<t_Event> keys() const { return t_EventQueue.snapshot(); }
+    std::vector<t_Event> keys() const { return t_QueueRecords(t_EventQueue); }
 
     HeadlessPlatform hp_;
     static std::atomic<int> mouseCalls, menuCalls, pasteCalls;
@@ -168,12 +168,12 @@ TEST_F(HandlersTest, KeyPressesBecomeCharacterCodes)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("key " + std::to_string(c.code) + " \"" + c.chars + "\"");
-        t_EventQueue.clear();
+        t_QueueClear(t_EventQueue);
         key(4, c.code, c.chars, c.mods);
         const std::vector<t_Event> q = keys();
         if (c.value < 0) {
             EXPECT_TRUE(q.empty());
-            EXPECT_FALSE(t_EventsPending.load());
+            EXPECT_FALSE(t_QueuePending(t_EventQueue));
             continue;
         }
         ASSERT_EQ(q.size(), 1u);
@@ -184,7 +184,7 @@ TEST_F(HandlersTest, KeyPressesBecomeCharacterCodes)
         EXPECT_EQ(q[0].Window, 4);
         EXPECT_EQ(q[0].CursorKeyPressed, c.cursor);
         EXPECT_EQ(q[0].FunctionKeyPressed, c.function);
-        EXPECT_TRUE(t_EventsPending.load());
+        EXPECT_TRUE(t_QueuePending(t_EventQueue));
     }
 }
 
@@ -207,13 +207,13 @@ TEST_F(HandlersTest, KeyEventCarriesModifiers)
     EXPECT_TRUE(e.FnPressed);
     EXPECT_FALSE(e.FunctionKeyPressed);
     EXPECT_GT(e.Time, 0);
-    EXPECT_TRUE(t_CapsLockDown.load());
-    EXPECT_TRUE(t_ShiftDown.load());
-    EXPECT_FALSE(t_ControlDown.load());
-    EXPECT_TRUE(t_CommandDown.load());
-    EXPECT_TRUE(t_FnDown.load());
+    EXPECT_TRUE(t_InputDown(t_CapsLockDown));
+    EXPECT_TRUE(t_InputDown(t_ShiftDown));
+    EXPECT_FALSE(t_InputDown(t_ControlDown));
+    EXPECT_TRUE(t_InputDown(t_CommandDown));
+    EXPECT_TRUE(t_InputDown(t_FnDown));
     key(2, 0, "a", 0);
-    EXPECT_FALSE(t_ShiftDown.load());
+    EXPECT_FALSE(t_InputDown(t_ShiftDown));
 }
 
 TEST_F(HandlersTest, ControlKeypadRedirectsOutputWithoutEvent)
@@ -227,7 +227,7 @@ TEST_F(HandlersTest, ControlKeypadRedirectsOutputWithoutEvent)
         EXPECT_EQ(t_WindowRecord(1).TextRedirectOutput, c.mode);
     }
     EXPECT_TRUE(keys().empty());
-    EXPECT_FALSE(t_EventsPending.load());
+    EXPECT_FALSE(t_QueuePending(t_EventQueue));
 }
 
 TEST_F(HandlersTest, ClickInsideAndAroundTheDrawingArea)
@@ -248,10 +248,10 @@ TEST_F(HandlersTest, ClickInsideAndAroundTheDrawingArea)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
-        t_MouseEventQueue.clear();
+        t_QueueClear(t_MouseEventQueue);
         LogCapture log;
         click(c.window, c.x, c.y, 2, kOption | kPlatformModFunction);
-        const std::vector<t_Event> q = t_MouseEventQueue.snapshot();
+        const std::vector<t_Event> q = t_QueueRecords(t_MouseEventQueue);
         ASSERT_EQ(q.size(), 1u);
         EXPECT_EQ(q[0].Kind, 2);
         EXPECT_EQ(q[0].Index, 2);
@@ -263,14 +263,14 @@ TEST_F(HandlersTest, ClickInsideAndAroundTheDrawingArea)
         EXPECT_TRUE(q[0].OptionPressed);
         EXPECT_TRUE(q[0].FunctionKeyPressed);  // mouse events carry bit 23 here
         EXPECT_FALSE(q[0].FnPressed);
-        EXPECT_TRUE(t_MouseEventsPending.load());
+        EXPECT_TRUE(t_QueuePending(t_MouseEventQueue));
         EXPECT_EQ(log.lines(), (std::vector<std::string>{
                                    "t_MouseEventHandler: Graphic #" + std::to_string(c.window) +
                                        " window, X = " + std::to_string(c.clickX) + ", Y = " + std::to_string(c.clickY),
                                    "t_MouseEventHandler: Calling program mouse handler asynchronously."}));
     }
     EXPECT_TRUE(waitFor(mouseCalls, 7));
-    EXPECT_TRUE(t_EventQueue.snapshot().empty());  // clicks never reach the key queue
+    EXPECT_TRUE(t_QueueRecords(t_EventQueue).empty());  // clicks never reach the key queue
 }
 
 TEST_F(HandlersTest, ClickWithoutWindowStillCallsTheProgram)
@@ -278,8 +278,8 @@ TEST_F(HandlersTest, ClickWithoutWindowStillCallsTheProgram)
     LogCapture log;
     click(9, 12.9, 7.1);
     click(3, 1, 1);
-    EXPECT_TRUE(t_MouseEventQueue.snapshot().empty());
-    EXPECT_FALSE(t_MouseEventsPending.load());
+    EXPECT_TRUE(t_QueueRecords(t_MouseEventQueue).empty());
+    EXPECT_FALSE(t_QueuePending(t_MouseEventQueue));
     EXPECT_EQ(log.lines(), (std::vector<std::string>{
                                "t_MouseEventHandler: Unknown window, AbsX = 12, AbsY = 7",
                                "t_MouseEventHandler:  window, X = -3, Y = -3",
@@ -304,7 +304,7 @@ TEST_F(HandlersTest, MenuChoiceWithoutCommandGoesToTheProgram)
     loose.Title = "Lose";
     loose.Tag = 205;
     choose(loose);
-    const std::vector<t_MenuEvent> q = t_MenuEventQueue.snapshot();
+    const std::vector<t_MenuEvent> q = t_QueueRecords(t_MenuEventQueue);
     ASSERT_EQ(q.size(), 2u);
     EXPECT_EQ(q[0].Kind, 3);
     EXPECT_EQ(q[0].MenuTitle, "Ablage");
@@ -321,7 +321,7 @@ TEST_F(HandlersTest, MenuChoiceWithoutCommandGoesToTheProgram)
     EXPECT_EQ(q[1].ItemAction, 0);
     EXPECT_EQ(q[1].Time, 0);
     EXPECT_FALSE(hp_.windowStateOf(12).Visible);  // the loose item's tag did nothing
-    EXPECT_TRUE(t_MenuEventsPending.load());
+    EXPECT_TRUE(t_QueuePending(t_MenuEventQueue));
     EXPECT_TRUE(waitFor(menuCalls, 2));
 }
 
@@ -357,7 +357,7 @@ TEST_F(HandlersTest, WindowCommandsOfTheMenu)
     choose(item("Fenster", "Alle aus", 200));
     for (int n = 0; n <= 12; ++n) EXPECT_FALSE(hp_.windowStateOf(n).Visible) << n;
     // Every choice was queued and none went to the program.
-    EXPECT_EQ(t_MenuEventQueue.size(), 8u);
+    EXPECT_EQ(t_QueueLength(t_MenuEventQueue), 8u);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(menuCalls.load(), 0);
 }
@@ -508,7 +508,7 @@ TEST_F(HandlersTest, FilePanelsWriteTheChosenPathIntoTheAction)
     choose(item("Ablage", "Laden", 230));
     EXPECT_EQ(open.FilePath, "");
     EXPECT_EQ(open.FileName, "");
-    EXPECT_EQ(t_MenuEventQueue.size(), 3u);
+    EXPECT_EQ(t_QueueLength(t_MenuEventQueue), 3u);
 }
 
 }  // namespace

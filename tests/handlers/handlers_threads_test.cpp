@@ -30,18 +30,19 @@ TEST(HandlersThreads, KeysAndMenuChoicesReachTheProgramThreadInOrder)
         t_MemoryReady();
     }
     std::atomic<int> menuCalls{0};
-    t_ProgramMenuHandler = [&menuCalls] { menuCalls.fetch_add(1); };
+    t_SetProcedure(t_ProgramMenuHandler, [&menuCalls] { menuCalls.fetch_add(1); });
 
     constexpr int kKeys = 500;
     std::atomic<bool> stop{false};
     std::vector<int64_t> values;
     std::vector<int64_t> menuTags;
     std::thread program([&] {
-        while (!stop.load() || t_EventsPending.load() || t_MenuEventsPending.load()) {
+        while (!stop.load() || t_QueuePending(t_EventQueue) || t_QueuePending(t_MenuEventQueue)) {
             const int64_t v = t_GetEvent();
             if (v >= 0) values.push_back(v);
-            t_MenuEvent m;
-            if (t_MenuEventsPending.load() && t_MenuEventQueue.takeInto(m)) menuTags.push_back(m.ItemAction);
+            if (t_QueuePending(t_MenuEventQueue))
+                if (const std::optional<t_MenuEvent> m = t_QueueTakeOut(t_MenuEventQueue))
+                    menuTags.push_back(m->ItemAction);
             if (v < 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     });
@@ -67,7 +68,7 @@ TEST(HandlersThreads, KeysAndMenuChoicesReachTheProgramThreadInOrder)
     // start late; the bound (20 s) costs nothing when they are quick.
     for (int i = 0; i < 4000 && menuCalls.load() < 10; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_EQ(menuCalls.load(), 10);
-    t_ProgramMenuHandler = [] {};
+    t_SetProcedure(t_ProgramMenuHandler, [] {});
     LogCapture quiet;
     t_ResetRuntimeForTesting();
     installplatform(nullptr);

@@ -28,6 +28,7 @@
 #include "tools/log.h"
 #include "tools/resources.h"
 #include "windows/memory.h"
+#include "windows/runtime.h"
 #include "windows/window.h"
 #include "windows/window_geometry.h"
 #include "windows/window_image.h"
@@ -95,9 +96,9 @@ void sendMouse(QWidget* w, QEvent::Type type, Qt::MouseButton button, QPoint at)
 }
 
 template <class Q>
-auto lastOf(Q& queue)
+auto lastOf(Q queue)
 {
-    auto all = queue.snapshot();
+    auto all = t_QueueRecords(queue);
     EXPECT_FALSE(all.empty());
     return all.empty() ? typename decltype(all)::value_type{} : all.back();
 }
@@ -156,32 +157,32 @@ TEST(ShellKeys, EachRowClassOfTheKeyTableReachesTheQueueWithItsValue)
     ASSERT_NE(view, nullptr);
     for (const KeyCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        t_EventQueue.clear();
+        t_QueueClear(t_EventQueue);
         QKeyEvent press(QEvent::KeyPress, c.Key, c.Mods, QString::fromUtf8(c.Text));
         QCoreApplication::sendEvent(view, &press);
-        ASSERT_EQ(t_EventQueue.size(), 1u);
+        ASSERT_EQ(t_QueueLength(t_EventQueue), 1u);
         const t_Event e = lastOf(t_EventQueue);
         EXPECT_EQ(e.Kind, 1);
         EXPECT_EQ(e.Value, c.Value);
         EXPECT_EQ(e.CursorKeyPressed, c.Cursor);
         EXPECT_EQ(e.FunctionKeyPressed, c.Function);
         EXPECT_EQ(e.Window, 0);
-        EXPECT_TRUE(t_KeyDown.load());
+        EXPECT_TRUE(t_InputDown(t_KeyDown));
         QKeyEvent release(QEvent::KeyRelease, c.Key, c.Mods, QString::fromUtf8(c.Text));
         QCoreApplication::sendEvent(view, &release);
-        EXPECT_FALSE(t_KeyDown.load());
+        EXPECT_FALSE(t_InputDown(t_KeyDown));
     }
     // A modifier key alone changes the flags and queues nothing.
-    t_EventQueue.clear();
+    t_QueueClear(t_EventQueue);
     // As X11 reports them: the state before the event, which Qt turns into
     // the state after it for modifier keys.
     QKeyEvent shiftDown(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier);
     QCoreApplication::sendEvent(view, &shiftDown);
-    EXPECT_TRUE(t_ShiftDown.load());
+    EXPECT_TRUE(t_InputDown(t_ShiftDown));
     QKeyEvent shiftUp(QEvent::KeyRelease, Qt::Key_Shift, Qt::ShiftModifier);
     QCoreApplication::sendEvent(view, &shiftUp);
-    EXPECT_FALSE(t_ShiftDown.load());
-    EXPECT_EQ(t_EventQueue.size(), 0u);
+    EXPECT_FALSE(t_InputDown(t_ShiftDown));
+    EXPECT_EQ(t_QueueLength(t_EventQueue), 0u);
 }
 
 TEST(ShellMouse, AClickGivesItsPixelInTheWindow)
@@ -190,21 +191,21 @@ TEST(ShellMouse, AClickGivesItsPixelInTheWindow)
     t_WindowVisible(0, true);
     ASSERT_TRUE(waitFor([view] { return view->isVisible(); }));
     ASSERT_EQ(view->size(), QSize(64, 48));
-    t_MouseEventQueue.clear();
+    t_QueueClear(t_MouseEventQueue);
     sendMouse(view, QEvent::MouseButtonPress, Qt::LeftButton, QPoint(10, 5));
     const t_Event e = lastOf(t_MouseEventQueue);
     EXPECT_EQ(e.ClickX, 10);
     EXPECT_EQ(e.ClickY, 5);
     EXPECT_EQ(e.Index, 1);
-    EXPECT_TRUE(t_LeftMouseDown.load());
-    EXPECT_FALSE(t_RightMouseDown.load());
+    EXPECT_TRUE(t_InputDown(t_LeftMouseDown));
+    EXPECT_FALSE(t_InputDown(t_RightMouseDown));
     sendMouse(view, QEvent::MouseButtonRelease, Qt::LeftButton, QPoint(10, 5));
-    EXPECT_FALSE(t_LeftMouseDown.load());
+    EXPECT_FALSE(t_InputDown(t_LeftMouseDown));
     sendMouse(view, QEvent::MouseButtonPress, Qt::RightButton, QPoint(63, 47));
     const t_Event r = lastOf(t_MouseEventQueue);
     EXPECT_EQ(r.ClickX, 63);
     EXPECT_EQ(r.ClickY, 47);
-    EXPECT_TRUE(t_RightMouseDown.load());
+    EXPECT_TRUE(t_InputDown(t_RightMouseDown));
     sendMouse(view, QEvent::MouseButtonRelease, Qt::RightButton, QPoint(63, 47));
 }
 
@@ -221,7 +222,7 @@ TEST(ShellMenus, AnItemSendsItsTagAndTitlesAndEveryWindowSharesTheMenus)
         }
     }
     ASSERT_NE(neu, nullptr);
-    t_MenuEventQueue.clear();
+    t_QueueClear(t_MenuEventQueue);
     neu->trigger();
     const t_MenuEvent e = lastOf(t_MenuEventQueue);
     EXPECT_EQ(e.MenuTitle, "Ablage");
@@ -262,9 +263,9 @@ TEST(ShellMenus, AGreyedItemCannotBeChosenAndIsReportedSo)
     EXPECT_FALSE(item("Invertieren").Enabled);
     EXPECT_TRUE(item("Vergrößern").Enabled);
     EXPECT_FALSE(invert->isEnabled());
-    t_MenuEventQueue.clear();
+    t_QueueClear(t_MenuEventQueue);
     invert->trigger();
-    EXPECT_EQ(t_MenuEventQueue.size(), 0u);
+    EXPECT_EQ(t_QueueLength(t_MenuEventQueue), 0u);
     ASSERT_TRUE(p.setMenuItemEnabled("Transformieren", "Invertieren", true));
     EXPECT_TRUE(item("Invertieren").Enabled);
     invert->trigger();
@@ -400,7 +401,7 @@ TEST(ShellFiles, ACommandLineFileADropAndASecondLaunchBecomeFileEvents)
     f.close();
 
     // A file named on the command line.
-    t_FileEventQueue.clear();
+    t_QueueClear(t_FileEventQueue);
     ASSERT_TRUE(Shell::openDocument(path.toStdString()));
     t_Event e = lastOf(t_FileEventQueue);
     EXPECT_EQ(e.Kind, 4);
@@ -408,7 +409,7 @@ TEST(ShellFiles, ACommandLineFileADropAndASecondLaunchBecomeFileEvents)
     EXPECT_EQ(e.Value, 1);
 
     // A file dropped on a window.
-    t_FileEventQueue.clear();
+    t_QueueClear(t_FileEventQueue);
     QMimeData mime;
     mime.setUrls({QUrl::fromLocalFile(path)});
     ShellWindow* w = shell->window(0);
@@ -417,18 +418,18 @@ TEST(ShellFiles, ACommandLineFileADropAndASecondLaunchBecomeFileEvents)
     EXPECT_TRUE(enter.isAccepted());
     QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(w, &drop);
-    ASSERT_EQ(t_FileEventQueue.size(), 1u);
+    ASSERT_EQ(t_QueueLength(t_FileEventQueue), 1u);
     EXPECT_EQ(lastOf(t_FileEventQueue).Description, path.toStdString());
 
     // A second launch: only absolute paths of existing regular files count.
-    t_FileEventQueue.clear();
+    t_QueueClear(t_FileEventQueue);
     ASSERT_TRUE(
         Shell::handOff(testServer, {"relative.gr", dir.path().toStdString(), "/no/such/file.gr", path.toStdString()}));
-    ASSERT_TRUE(waitFor([] { return t_FileEventQueue.size() >= 1; }));
+    ASSERT_TRUE(waitFor([] { return t_QueueLength(t_FileEventQueue) >= 1; }));
     QCoreApplication::processEvents();
-    ASSERT_EQ(t_FileEventQueue.size(), 1u);
+    ASSERT_EQ(t_QueueLength(t_FileEventQueue), 1u);
     EXPECT_EQ(lastOf(t_FileEventQueue).Description, path.toStdString());
-    t_FileEventQueue.clear();
+    t_QueueClear(t_FileEventQueue);
 }
 
 }  // namespace
@@ -537,7 +538,7 @@ TEST(ShellPlacement, AClickInAScaledViewGivesTheProgramPixel)
     w->resize(before.width() * 3, w->menuBar()->sizeHint().height() + view->height() * 3);
     QCoreApplication::processEvents();
     ASSERT_EQ(view->size(), QSize(64 * 3, 48 * 3));
-    t_MouseEventQueue.clear();
+    t_QueueClear(t_MouseEventQueue);
     sendMouse(view, QEvent::MouseButtonPress, Qt::LeftButton, QPoint(3 * 10 + 2, 3 * 5 + 1));
     const t_Event e = lastOf(t_MouseEventQueue);
     EXPECT_EQ(e.ClickX, 10);
@@ -816,7 +817,7 @@ TEST(ShellViews, AGraphicLargerThanItsWindowIsShownWholeAndClicksGiveItsPixels)
     };
     const auto clicks = [&](const std::vector<Click>& cases) {
         for (const Click& c : cases) {
-            t_MouseEventQueue.clear();
+            t_QueueClear(t_MouseEventQueue);
             sendMouse(view, QEvent::MouseButtonPress, Qt::LeftButton, c.at);
             const t_Event e = lastOf(t_MouseEventQueue);
             EXPECT_EQ(e.WindowX, int64_t(frame.x()) + c.x) << c.at.x() << "," << c.at.y();

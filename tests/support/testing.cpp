@@ -15,13 +15,10 @@
 void t_ResetRuntimeForTesting()
 {
     t_ResetWindowMemory();
-    t_EventQueue.clear();
-    t_MouseEventQueue.clear();
-    t_MenuEventQueue.clear();
-    t_FileEventQueue.clear();
-    t_CurrentEvent = t_Event{};
-    t_CurrentMenuEvent = t_MenuEvent{};
-    t_CurrentFileEvent = t_Event{};
+    t_QueueReset(t_EventQueue);
+    t_QueueReset(t_MouseEventQueue);
+    t_QueueReset(t_MenuEventQueue);
+    t_QueueReset(t_FileEventQueue);
 }
 
 std::string resourcePath(const std::string& name) { return std::string(KP_RESOURCES_DIR) + "/" + name; }

@@ -272,15 +272,15 @@ TEST_F(Input, NumericEntry)
     openText(0, 24, 40, 4);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
-        t_EventQueue.clear();
+        t_QueueClear(t_EventQueue);
         t_InputForm(0, "", "", true, c.mode, 10);
         queueKeys(c.keys);
         t_InputEdit(0, 30);
         EXPECT_EQ(win(0).InputString, c.answer);
-        EXPECT_EQ(t_EventQueue.size(), c.left);
+        EXPECT_EQ(t_QueueLength(t_EventQueue), c.left);
     }
     // In mode 1 code 7 is shown as "G" in ink colour 1.
-    t_EventQueue.clear();
+    t_QueueClear(t_EventQueue);
     t_CursorHome(0);
     t_InputForm(0, "", "", true, 1, 10);
     queueKeys({'7', 13});
@@ -355,7 +355,7 @@ TEST_F(Input, PasteTypesTheFirstLineThroughTheKeyQueue)
     t_InputForm(0, "", "", true, 0, 20);
     t_InputEdit(0, 22);
     // The key already waiting comes first; the euro sign arrives as one key.
-    const std::vector<t_Event> queued = t_EventQueue.snapshot();
+    const std::vector<t_Event> queued = t_QueueRecords(t_EventQueue);
     std::vector<int64_t> values;
     for (const t_Event& e : queued) values.push_back(e.Value);
     EXPECT_EQ(values, (std::vector<int64_t>{'z', 'a', 0x20AC, 'b'}));
@@ -367,7 +367,7 @@ TEST_F(Input, PasteTypesTheFirstLineThroughTheKeyQueue)
     // A pasteboard that starts with a line break types nothing.
     hp_.setPasteboardText("\rnext");
     t_InputEdit(0, 22);
-    EXPECT_EQ(t_EventQueue.size(), 0u);
+    EXPECT_EQ(t_QueueLength(t_EventQueue), 0u);
 }
 
 TEST_F(Input, ValidationMessages)

@@ -23,8 +23,8 @@ void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)
 // resume the pause but decide whether there is one at all.
 bool waitForPause()
 {
-    for (int i = 0; i < 20000 && t_EventQueue.size() != 0; ++i) sleepMs(1);
-    return t_EventQueue.size() == 0;
+    for (int i = 0; i < 20000 && t_QueueLength(t_EventQueue) != 0; ++i) sleepMs(1);
+    return t_QueueLength(t_EventQueue) == 0;
 }
 
 TEST_F(PauseAndWait, CtrlSHoldsPrintingUntilTheNextKeyWhichIsConsumed)
@@ -42,9 +42,9 @@ TEST_F(PauseAndWait, CtrlSHoldsPrintingUntilTheNextKeyWhichIsConsumed)
     EXPECT_TRUE(posted.load());
     user.join();
     EXPECT_TRUE(paused.load());
-    EXPECT_EQ(t_EventQueue.size(), 0u);
-    EXPECT_FALSE(t_EventsPending.load());
-    EXPECT_EQ(t_CurrentEvent.Value, 'k');
+    EXPECT_EQ(t_QueueLength(t_EventQueue), 0u);
+    EXPECT_FALSE(t_QueuePending(t_EventQueue));
+    EXPECT_EQ(t_QueueCurrent(t_EventQueue).Value, 'k');
     EXPECT_EQ(charat(0, 1, 1), 'x');
 }
 
@@ -58,14 +58,14 @@ TEST_F(PauseAndWait, AMenuChoiceResumesAndStaysQueued)
         t_MenuEvent m;
         m.Kind = t_MenuEventKind;
         m.ItemTitle = "Grafik öffnen…";
-        t_MenuEventQueue.append(m);
+        t_QueueAppend(t_MenuEventQueue, m);
     });
     t_Print(0, std::string(""));  // an empty text runs the pause check too
     user.join();
     EXPECT_TRUE(paused.load());
-    EXPECT_EQ(t_MenuEventQueue.size(), 1u);
-    EXPECT_EQ(t_EventQueue.size(), 0u);
-    t_MenuEventQueue.clear();
+    EXPECT_EQ(t_QueueLength(t_MenuEventQueue), 1u);
+    EXPECT_EQ(t_QueueLength(t_EventQueue), 0u);
+    t_QueueClear(t_MenuEventQueue);
 }
 
 TEST_F(PauseAndWait, CtrlSBeforeTheLastKeyDoesNotPause)
@@ -73,8 +73,8 @@ TEST_F(PauseAndWait, CtrlSBeforeTheLastKeyDoesNotPause)
     openText(0, 24, 10, 4);
     queueKeys({19, 'a'});
     t_Print(0, std::string("x\ry"));
-    EXPECT_EQ(t_EventQueue.size(), 2u);
-    t_EventQueue.clear();
+    EXPECT_EQ(t_QueueLength(t_EventQueue), 2u);
+    t_QueueClear(t_EventQueue);
 }
 
 TEST_F(PauseAndWait, WaitKeyShowsTheCursorWhileWaiting)

@@ -18,11 +18,11 @@ TEST_F(Screen, WaitKeyTakesAQueuedKeyWithoutShowingTheCursor)
     queueKeys({'q', -5, 0xE4});
     const std::vector<uint8_t> before = block(0);
     EXPECT_EQ(t_WaitKey(0), "q");
-    EXPECT_EQ(t_CurrentEvent.Value, 'q');
+    EXPECT_EQ(t_QueueCurrent(t_EventQueue).Value, 'q');
     EXPECT_EQ(t_WaitKey(0), "\xC3\xA4");  // the negative value is skipped
     EXPECT_EQ(block(0), before);
     EXPECT_EQ(win(0).TextCursorLevel, 0);
-    EXPECT_FALSE(t_EventsPending.load());
+    EXPECT_FALSE(t_QueuePending(t_EventQueue));
     queueKeys({0x110000});
     EXPECT_EQ(t_WaitKey(0), std::string(1, '\0'));
 }

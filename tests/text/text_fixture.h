@@ -164,7 +164,7 @@ protected:
             t_Event e;
             e.Kind = t_KeyEventKind;
             e.Value = v;
-            t_EventQueue.append(e);
+            t_QueueAppend(t_EventQueue, e);
         }
     }
 };
