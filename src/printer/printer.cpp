@@ -1,8 +1,11 @@
 #include "printer/printer.h"
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <string_view>
 #include <thread>
 
 #include "seam/platform.h"
@@ -12,12 +15,62 @@
 #include "tools/text.h"
 #include "tools/threads.h"
 
-p_TextBuffer p_PrinterText;
-p_TextBuffer t_ConsoleText;
-std::atomic<int64_t> p_PrinterLastUpdate{0};
-std::atomic<bool> p_PrinterProcessRunning{false};
-
 namespace {
+
+// Printed text (UTF-8 bytes) with its pending flag under one lock.
+class p_TextBuffer {
+public:
+    // Appends the bytes and raises the pending flag.
+    void append(std::string_view bytes)
+    {
+        std::lock_guard<std::mutex> lock(m_);
+        text_.insert(text_.end(), bytes.begin(), bytes.end());
+        pending_ = true;
+    }
+    // If the pending flag is raised: copies the whole text into `out`, clears
+    // the flag and answers true. Otherwise answers false and leaves `out`.
+    bool takeIfPending(ByteArray& out)
+    {
+        std::lock_guard<std::mutex> lock(m_);
+        if (!pending_) return false;
+        out = text_;
+        pending_ = false;
+        return true;
+    }
+    // Drops the text and clears the flag.
+    void clear()
+    {
+        std::lock_guard<std::mutex> lock(m_);
+        text_.clear();
+        pending_ = false;
+    }
+    // A copy of the whole text.
+    ByteArray bytes() const
+    {
+        std::lock_guard<std::mutex> lock(m_);
+        return text_;
+    }
+    // Whether text was appended since it was last taken or cleared.
+    bool pending() const
+    {
+        std::lock_guard<std::mutex> lock(m_);
+        return pending_;
+    }
+
+private:
+    mutable std::mutex m_;
+    ByteArray text_;
+    bool pending_ = false;
+};
+
+// The printer's buffer (p_PrinterText with its flag p_PrinterUpdatePending)
+// and the console's (t_ConsoleText).
+p_TextBuffer printerText;
+p_TextBuffer consoleText;
+// Absolute time in ms of the last update of the printer's view.
+std::atomic<int64_t> printerLastUpdate{0};
+// True while the update process runs; clearing it ends the process.
+std::atomic<bool> printerProcessRunning{false};
 
 // True from the start of the update process's body to its last line; lets
 // the test seam wait for the end.
@@ -101,40 +154,17 @@ bool clearTextWindow(PlatformTextWindow which, p_TextBuffer& buffer)
 
 }  // namespace
 
-void p_TextBuffer::append(std::string_view bytes)
-{
-    std::lock_guard<std::mutex> lock(m_);
-    text_.insert(text_.end(), bytes.begin(), bytes.end());
-    pending_ = true;
-}
+ByteArray p_PrinterText() { return printerText.bytes(); }
 
-bool p_TextBuffer::takeIfPending(ByteArray& out)
-{
-    std::lock_guard<std::mutex> lock(m_);
-    if (!pending_) return false;
-    out = text_;
-    pending_ = false;
-    return true;
-}
+bool p_PrinterUpdatePending() { return printerText.pending(); }
 
-void p_TextBuffer::clear()
-{
-    std::lock_guard<std::mutex> lock(m_);
-    text_.clear();
-    pending_ = false;
-}
+int64_t p_PrinterLastUpdate() { return printerLastUpdate.load(); }
 
-ByteArray p_TextBuffer::bytes() const
-{
-    std::lock_guard<std::mutex> lock(m_);
-    return text_;
-}
+bool p_PrinterProcessRunning() { return printerProcessRunning.load(); }
 
-bool p_TextBuffer::pending() const
-{
-    std::lock_guard<std::mutex> lock(m_);
-    return pending_;
-}
+ByteArray t_ConsoleText() { return consoleText.bytes(); }
+
+void t_ConsoleAppend(const std::string& text) { consoleText.append(text); }
 
 void p_InitPrinter()
 {
@@ -150,12 +180,12 @@ void p_InitPrinter()
         p.configureTextView(kPrinter, "Menlo", 12);
         p.setTextViewText(kPrinter, "");
         p.setTextViewNeedsDisplay(kPrinter);
-        p_PrinterText.clear();
+        printerText.clear();
     });
     // The flag is raised here rather than by the process itself, so that two
     // quick calls cannot start two processes.
     bool expected = false;
-    if (p_PrinterProcessRunning.compare_exchange_strong(expected, true)) {
+    if (printerProcessRunning.compare_exchange_strong(expected, true)) {
         processActive.store(true);
         startbackgroundprocess(p_PrinterAutoUpdateProcess);
     }
@@ -209,33 +239,33 @@ void p_PrinterAutoUpdateProcess()
     // p_InitPrinter has raised p_PrinterProcessRunning before starting this
     // thread; raising it again here could undo a stop that came first.
     ByteArray taken;
-    while (p_PrinterProcessRunning.load()) {
+    while (printerProcessRunning.load()) {
         const int64_t now = absolutemilliseconds();
-        if (p_PrinterText.pending() && now - p_PrinterLastUpdate.load() >= 101 && p_PrinterText.takeIfPending(taken)) {
+        if (printerText.pending() && now - printerLastUpdate.load() >= 101 && printerText.takeIfPending(taken)) {
             const std::string text = validUtf8(taken) ? stringof(taken) : texttostring(taken);
             // Without a platform (the process outlived it) there is no view.
             if (platforminstalled()) p_SetPrinter(text);
-            p_PrinterLastUpdate.store(now);
+            printerLastUpdate.store(now);
         }
         sleepMs(10);
     }
-    p_PrinterProcessRunning.store(false);
+    printerProcessRunning.store(false);
     kplog("p_PrinterAutoUpdateProcess: End.");
     processActive.store(false);
 }
 
-void p_Print(const std::string& text) { p_PrinterText.append(text); }
+void p_Print(const std::string& text) { printerText.append(text); }
 
-bool p_ClearPrinter() { return clearTextWindow(kPrinter, p_PrinterText); }
+bool p_ClearPrinter() { return clearTextWindow(kPrinter, printerText); }
 
-bool t_ClearConsole() { return clearTextWindow(kConsole, t_ConsoleText); }
+bool t_ClearConsole() { return clearTextWindow(kConsole, consoleText); }
 
 void p_StopPrinterForTesting()
 {
-    p_PrinterProcessRunning.store(false);
+    printerProcessRunning.store(false);
     // Bounded by 20 s: a process that was started but has not yet begun may
     // be held back long on a loaded machine.
     for (int i = 0; i < 10000 && processActive.load(); ++i) sleepMs(2);
-    p_PrinterText.clear();
-    p_PrinterLastUpdate.store(0);
+    printerText.clear();
+    printerLastUpdate.store(0);
 }

@@ -17,44 +17,31 @@
 // only: from any other thread p_SetRuler, p_SetPrinter and p_GetPrinter hand
 // their work to the main thread and wait for it in 1 ms steps.
 
-#include <atomic>
 #include <cstdint>
-#include <mutex>
 #include <string>
-#include <string_view>
 
 #include "tools/bytes.h"
 
-// Printed text (UTF-8 bytes) with its pending flag under one lock.
-class p_TextBuffer {
-public:
-    // Appends the bytes and raises the pending flag.
-    void append(std::string_view bytes);
-    // If the pending flag is raised: copies the whole text into `out`, clears
-    // the flag and answers true. Otherwise answers false and leaves `out`.
-    bool takeIfPending(ByteArray& out);
-    // Drops the text and clears the flag.
-    void clear();
-    // A copy of the whole text.
-    ByteArray bytes() const;
-    // Whether text was appended since it was last taken or cleared.
-    bool pending() const;
+// The printer's and the console's state is this module's own, kept in
+// printer.cpp; these functions read it. A program fills the printer's
+// buffer with p_Print and the console's with t_ConsoleAppend.
 
-private:
-    mutable std::mutex m_;
-    ByteArray text_;
-    bool pending_ = false;
-};
-
-// The printer's buffer (p_PrinterText with its flag p_PrinterUpdatePending).
-extern p_TextBuffer p_PrinterText;
-// The console's buffer of text not yet shown. Nothing fills it; the
-// console's clear command empties it.
-extern p_TextBuffer t_ConsoleText;
-// Absolute time in ms of the last update of the printer's view.
-extern std::atomic<int64_t> p_PrinterLastUpdate;
-// True while the update process runs; clearing it ends the process.
-extern std::atomic<bool> p_PrinterProcessRunning;
+// A copy of the printer's buffer (UTF-8 bytes): everything printed since it
+// was last emptied, taken under its lock.
+ByteArray p_PrinterText();
+// Whether text was printed since the update process last took the buffer
+// or the buffer was emptied.
+bool p_PrinterUpdatePending();
+// Absolute time in ms of the last update of the printer's view; 0 before
+// the first.
+int64_t p_PrinterLastUpdate();
+// True while the update process runs.
+bool p_PrinterProcessRunning();
+// A copy of the console's buffer of text not yet shown.
+ByteArray t_ConsoleText();
+// Appends to the console's buffer. Nothing in the runtime fills it or shows
+// it; the console's clear command empties it.
+void t_ConsoleAppend(const std::string& text);
 
 // Prepares the printer window (ruler of 160 columns with margins, plain
 // text view in "Menlo" 12, empty text, empty buffer) and starts the update

@@ -443,14 +443,14 @@ TEST_F(HandlersTest, ClearPrinterAndConsole)
 {
     p_Print("pending");
     hp_.setTextViewText(PlatformTextWindow::VirtualPrinter, "shown");
-    t_ConsoleText.append("console");
+    t_ConsoleAppend("console");
     hp_.setTextViewText(PlatformTextWindow::SystemConsole, "console shown");
     choose(item("Bearbeiten", "Drucker leeren", 112));
-    EXPECT_TRUE(p_PrinterText.bytes().empty());
+    EXPECT_TRUE(p_PrinterText().empty());
     EXPECT_EQ(hp_.textViewState(PlatformTextWindow::VirtualPrinter).Text, "");
     EXPECT_EQ(hp_.textViewState(PlatformTextWindow::SystemConsole).Text, "console shown");
     choose(item("Bearbeiten", "Konsole leeren", 114));
-    EXPECT_TRUE(t_ConsoleText.bytes().empty());
+    EXPECT_TRUE(t_ConsoleText().empty());
     EXPECT_EQ(hp_.textViewState(PlatformTextWindow::SystemConsole).Text, "");
 }
 

@@ -45,9 +45,9 @@ protected:
     // and returns it.
     static int64_t waitForTimeNoteAfter(int64_t before)
     {
-        for (int i = 0; i < 2000 && p_PrinterLastUpdate.load() == before; ++i)
+        for (int i = 0; i < 2000 && p_PrinterLastUpdate() == before; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        return p_PrinterLastUpdate.load();
+        return p_PrinterLastUpdate();
     }
     HeadlessPlatform hp_;
 };
@@ -69,7 +69,7 @@ TEST_F(PrinterTest, InitPreparesViewAndStartsOneProcess)
     EXPECT_EQ(state.FontName, "Menlo");
     EXPECT_EQ(state.FontSize, 12);
     EXPECT_EQ(state.Text, "");
-    EXPECT_TRUE(p_PrinterText.bytes().empty());
+    EXPECT_TRUE(p_PrinterText().empty());
 
     p_SetPrinter("something");
     p_InitPrinter();  // again: empties the view, starts nothing
@@ -84,7 +84,7 @@ TEST_F(PrinterTest, InitPreparesViewAndStartsOneProcess)
     };
     for (int i = 0; i < 2000 && starts() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(starts(), 1);
-    EXPECT_TRUE(p_PrinterProcessRunning.load());
+    EXPECT_TRUE(p_PrinterProcessRunning());
 }
 
 TEST_F(PrinterTest, PrintedTextReachesTheViewAtMostEvery101Ms)
@@ -98,7 +98,7 @@ TEST_F(PrinterTest, PrintedTextReachesTheViewAtMostEvery101Ms)
     p_Print("Welt\n");
     ASSERT_TRUE(waitForView("Hallo Welt\n"));
     EXPECT_GE(waitForTimeNoteAfter(first) - first, 101);
-    EXPECT_FALSE(p_PrinterText.pending());
+    EXPECT_FALSE(p_PrinterUpdatePending());
 }
 
 TEST_F(PrinterTest, InvalidUtf8IsShownThroughLatin1)
@@ -133,7 +133,7 @@ TEST_F(PrinterTest, MissingTextViewIsReportedByEachOperation)
                                "p_SetPrinter: Virtual printer window is nil, resource undefined.",
                                "p_GetPrinter: Virtual printer window is nil, resource undefined.",
                            }));
-    EXPECT_FALSE(p_PrinterProcessRunning.load());
+    EXPECT_FALSE(p_PrinterProcessRunning());
 }
 
 TEST_F(PrinterTest, ClearEmptiesBufferAndView)
@@ -141,13 +141,13 @@ TEST_F(PrinterTest, ClearEmptiesBufferAndView)
     p_Print("pending");
     p_SetPrinter("shown");
     EXPECT_TRUE(p_ClearPrinter());
-    EXPECT_TRUE(p_PrinterText.bytes().empty());
-    EXPECT_FALSE(p_PrinterText.pending());
+    EXPECT_TRUE(p_PrinterText().empty());
+    EXPECT_FALSE(p_PrinterUpdatePending());
     EXPECT_EQ(p_GetPrinter(), "");
-    t_ConsoleText.append("console");
+    t_ConsoleAppend("console");
     hp_.setTextViewText(PlatformTextWindow::SystemConsole, "console");
     EXPECT_TRUE(t_ClearConsole());
-    EXPECT_TRUE(t_ConsoleText.bytes().empty());
+    EXPECT_TRUE(t_ConsoleText().empty());
     EXPECT_EQ(hp_.textViewState(PlatformTextWindow::SystemConsole).Text, "");
 }
 
@@ -165,7 +165,7 @@ TEST_F(PrinterTest, PrintingTakingAndClearingAtOnce)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     program.join();
-    const ByteArray all = p_PrinterText.bytes();
+    const ByteArray all = p_PrinterText();
     EXPECT_EQ(all.size() % 10, 0u);  // pieces are never split
     for (size_t i = 0; i < all.size(); ++i) ASSERT_EQ(all[i], '0' + i % 10);
     p_Print("!");
