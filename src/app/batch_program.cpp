@@ -188,7 +188,7 @@ InboundKeyWait InboundKeyWaitNow()
     case t_KeyWait::LineInput: now.Wait = InboundWait::LineInput; break;
     case t_KeyWait::Pause: now.Wait = InboundWait::Pause; break;
     }
-    now.EventsQueued = t_EventQueue.size() != 0;
+    now.EventsQueued = t_QueueLength(t_EventQueue) != 0;
     now.Steps = t_KeyWaitSteps();
     return now;
 }
