@@ -24,11 +24,8 @@
 #include "text/key_wait.h"
 #include "text/screen.h"
 #include "tools/log.h"
-#include "tools/process.h"
 #include "tools/resources.h"
-#include "tools/tables.h"
 #include "tools/threads.h"
-#include "windows/runtime.h"
 #include "windows/window.h"
 #include "windows/window_image.h"
 
@@ -98,13 +95,7 @@ void launchOnMainThread()
     kplog("applicationWillFinishLaunching: Called.");
     if (currentthreadnumber() == 1) setcurrentthreadname("AppDelegate");
     kplog("applicationDidFinishLaunching: Start.");
-    initkptools();
-    t_MeasureTitleBarHeight();
-    kplog("Program: Start.");
-    // The command line shows nothing and waits for the program thread
-    // alone, so it starts that thread without the start's pause.
-    startprocess(RasterbenchMain, 0x40000000,
-                 RasterbenchShowsNothing.load() ? StartPause::None : StartPause::TenMilliseconds);
+    InboundLaunch(RasterbenchMain);
     kplog("applicationDidFinishLaunching: End.");
     InboundLaunchFinished();
 }

@@ -24,7 +24,10 @@ void InboundLaunch(std::function<void()> program)
     initkptools();
     t_MeasureTitleBarHeight();
     kplog("Program: Start.");
-    startprocess(std::move(program), 0x40000000);
+    // A run that shows nothing (the command line) waits for the program
+    // thread alone, so it starts that thread without the start's pause.
+    startprocess(std::move(program), 0x40000000,
+                 RasterbenchShowsNothing.load() ? StartPause::None : StartPause::TenMilliseconds);
 }
 
 void InboundLaunchFinished() { t_param_launchFinished = true; }

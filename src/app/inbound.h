@@ -1,10 +1,11 @@
 #pragma once
 // The way in for the front ends: the desktop shell, the batch mode and the
 // command line hand the program what the user does (documents to open,
-// keys, clicks, menu choices, the application coming to the front) and take
-// from it what they show (a window's picture, the view requests) through
-// these routines alone, never through the runtime's window records or
-// event queues. The view geometry the shell computes with (zoom, scroll,
+// keys, clicks, menu choices, panel answers, the application coming to the
+// front) and take from it what they show and report (a window's picture,
+// the view requests, the text window's lines, what a command did, how a
+// conversion ended) through these routines alone, as values, never through
+// the runtime's window records or event queues. The view geometry the shell computes with (zoom, scroll,
 // arrangement) is the runtime's, and is handed over with its types.
 
 #include <cstdint>
@@ -65,7 +66,9 @@ bool InboundReadInterface(const std::string& path, InterfaceDescription& descrip
 // --- Launch and end ------------------------------------------------------------------
 
 // Sets up the runtime's tables and measures the title bar, then starts
-// program on the program thread (with a 1 GiB stack).
+// program on the program thread (with a 1 GiB stack); after the runtime's
+// 10 ms start pause, which a process that shows nothing (the command line)
+// leaves out.
 void InboundLaunch(std::function<void()> program);
 
 // The application has finished launching (the program may ask).
