@@ -91,9 +91,10 @@ void paste()
         sysbeep();
 }
 
-// Commands 100 and 101: the file panel of the action; the chosen path (empty
-// when cancelled) and its last component go into the action record.
-void choose(t_MenuAction& action, bool save)
+// Commands 100 and 101: the file panel of the action at this index of the
+// table; the chosen path (empty when cancelled) and its last component go
+// into its record.
+void choose(int64_t index, const t_MenuAction& action, bool save)
 {
     std::string path;
     onmainsync([&] {
@@ -105,8 +106,7 @@ void choose(t_MenuAction& action, bool save)
             path = chosen.empty() ? std::string() : chosen.front();
         }
     });
-    action.FilePath = path;
-    action.FileName = path.empty() ? std::string() : filenamefrompath(path);
+    t_SetMenuActionPath(index, path);
 }
 
 void windowCommand(int64_t action)
@@ -139,12 +139,13 @@ void windowCommand(int64_t action)
     }
 }
 
-void carryOut(t_MenuAction& record)
+void carryOut(int64_t index)
 {
+    const t_MenuAction record = t_MenuActionAt(index);
     const int64_t action = record.Action;
     switch (action) {
-    case 100: choose(record, false); break;
-    case 101: choose(record, true); break;
+    case 100: choose(index, record, false); break;
+    case 101: choose(index, record, true); break;
     case 110: copyImage(); break;
     case 111: copyText(); break;
     case 112:
@@ -228,7 +229,7 @@ void t_MenuEventHandler(const PlatformMenuItem& item)
         const int64_t index = t_MenuActionIndex(item.Tag);
         if (index >= 0) {
             callProgram = false;
-            carryOut(t_MenuActionTable[static_cast<size_t>(index)]);
+            carryOut(index);
         }
     }
     // The append sets the menu queue's pending flag.

@@ -1,6 +1,9 @@
 #include "windows/menus.h"
 
+#include <mutex>
+
 #include "seam/platform.h"
+#include "tools/files.h"
 #include "tools/log.h"
 #include "windows/memory.h"
 
@@ -17,18 +20,60 @@ std::array<t_MenuAction, t_MenuActionCount> firstMenuActions()
     return table;
 }
 
+// t_MenuActionTable and the lock that guards every record of it: the main
+// thread writes the chosen paths while the program may read or set up
+// records.
+std::mutex tableLock;
+std::array<t_MenuAction, t_MenuActionCount> menuActions = firstMenuActions();
+
+bool inTable(int64_t index) { return index >= 0 && static_cast<uint64_t>(index) < t_MenuActionCount; }
+
 }  // namespace
 
-std::array<t_MenuAction, t_MenuActionCount> t_MenuActionTable = firstMenuActions();
-
-void t_ResetMenuActionTable() { t_MenuActionTable = firstMenuActions(); }
+void t_ResetMenuActionTable()
+{
+    std::lock_guard<std::mutex> lock(tableLock);
+    menuActions = firstMenuActions();
+}
 
 int64_t t_MenuActionIndex(int64_t tag)
 {
     if (tag == 0 || !t_IsReady()) return -1;
-    for (size_t i = 0; i < t_MenuActionTable.size(); ++i)
-        if (t_MenuActionTable[i].Tag == tag) return static_cast<int64_t>(i);
+    std::lock_guard<std::mutex> lock(tableLock);
+    for (size_t i = 0; i < menuActions.size(); ++i)
+        if (menuActions[i].Tag == tag) return static_cast<int64_t>(i);
     return -1;
+}
+
+t_MenuAction t_MenuActionAt(int64_t index)
+{
+    if (!inTable(index)) {
+        kplog("t_MenuActionAt: Index out of range.");
+        return t_MenuAction{};
+    }
+    std::lock_guard<std::mutex> lock(tableLock);
+    return menuActions[static_cast<size_t>(index)];
+}
+
+bool t_SetMenuAction(int64_t index, const t_MenuAction& action)
+{
+    if (!inTable(index)) {
+        kplog("t_SetMenuAction: Index out of range.");
+        return false;
+    }
+    std::lock_guard<std::mutex> lock(tableLock);
+    menuActions[static_cast<size_t>(index)] = action;
+    return true;
+}
+
+void t_SetMenuActionPath(int64_t index, const std::string& path)
+{
+    if (!inTable(index)) return;
+    const std::string name = path.empty() ? std::string() : filenamefrompath(path);
+    std::lock_guard<std::mutex> lock(tableLock);
+    t_MenuAction& record = menuActions[static_cast<size_t>(index)];
+    record.FilePath = path;
+    record.FileName = name;
 }
 
 int64_t t_MenuItemIndex(const std::string& menuTitle, const std::string& itemTitle)

@@ -21,16 +21,27 @@ struct t_MenuAction {
     std::string FilePath;   // full path of the chosen file
 };
 
-// The table: 37 records (tags 200 ... 231, then 110 ... 114, each with the
-// action of its own tag), fixed when the program is built; it never grows,
-// shrinks or moves, so the main thread may look into it at any time. It
-// counts as empty (t_MenuActionIndex finds nothing) until t_InitMemory has
-// finished. FileName and FilePath are written on the main thread before
-// the menu event that reports the choice is queued; the program reads them
-// after taking that event out, so the menu queue's lock orders the
-// accesses.
+// The table t_MenuActionTable: 37 records (tags 200 ... 231, then 110 ...
+// 114, each with the action of its own tag), fixed in number when the
+// program is built. It is this module's own state, kept in menus.cpp under
+// one short lock; the functions below read copies of its records and
+// change them. It counts as empty (t_MenuActionIndex finds nothing) until
+// t_InitMemory has finished. FileName and FilePath are written on the main
+// thread before the menu event that reports the choice is queued, so a
+// program that reads the record after taking that event out sees them.
 inline constexpr size_t t_MenuActionCount = 37;
-extern std::array<t_MenuAction, t_MenuActionCount> t_MenuActionTable;
+
+// A copy of the record at this index (0 ... 36); an empty record (Tag 0)
+// with "t_MenuActionAt: Index out of range." for any other index.
+t_MenuAction t_MenuActionAt(int64_t index);
+// Replaces the record at this index, as a program does that gives an item
+// its file dialog; false with "t_SetMenuAction: Index out of range." for
+// an index outside the table.
+bool t_SetMenuAction(int64_t index, const t_MenuAction& action);
+// Notes the path chosen in the file dialog of the record at this index in
+// its FilePath, and its last component in FileName (both empty when the
+// dialog was cancelled, path empty). Nothing for an index outside the table.
+void t_SetMenuActionPath(int64_t index, const std::string& path);
 
 // Position of the last item.
 inline constexpr int64_t t_LastMenuItem = 65535;

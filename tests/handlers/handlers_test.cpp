@@ -482,22 +482,25 @@ TEST_F(HandlersTest, FilePanelsWriteTheChosenPathIntoTheAction)
     const int64_t saveIndex = t_MenuActionIndex(231);
     ASSERT_GE(openIndex, 0);
     ASSERT_GE(saveIndex, 0);
-    t_MenuAction& open = t_MenuActionTable[static_cast<size_t>(openIndex)];
+    t_MenuAction open = t_MenuActionAt(openIndex);
     open.Action = 100;
     open.Title = "Grafik laden";
     open.Note = "Bitte eine Grafik w\xC3\xA4hlen";
     open.FileTypes = "gr";
-    t_MenuAction& save = t_MenuActionTable[static_cast<size_t>(saveIndex)];
+    ASSERT_TRUE(t_SetMenuAction(openIndex, open));
+    t_MenuAction save = t_MenuActionAt(saveIndex);
     save.Action = 101;
     save.FileName = "Bild.gr";
+    ASSERT_TRUE(t_SetMenuAction(saveIndex, save));
     hp_.queueOpenPanelAnswer(PanelAnswer{true, {"/tmp/Bilder/Haus.gr"}});
     hp_.queueSavePanelAnswer(PanelAnswer{true, {"/tmp/Bilder/Neu.gr"}});
     choose(item("Ablage", "Laden", 230));
     choose(item("Ablage", "Sichern", 231));
-    EXPECT_EQ(open.FilePath, "/tmp/Bilder/Haus.gr");
-    EXPECT_EQ(open.FileName, "Haus.gr");
-    EXPECT_EQ(save.FilePath, "/tmp/Bilder/Neu.gr");
-    EXPECT_EQ(save.FileName, "Neu.gr");
+    EXPECT_EQ(t_MenuActionAt(openIndex).FilePath, "/tmp/Bilder/Haus.gr");
+    EXPECT_EQ(t_MenuActionAt(openIndex).FileName, "Haus.gr");
+    EXPECT_EQ(t_MenuActionAt(openIndex).Title, "Grafik laden");  // the dialog's texts stay
+    EXPECT_EQ(t_MenuActionAt(saveIndex).FilePath, "/tmp/Bilder/Neu.gr");
+    EXPECT_EQ(t_MenuActionAt(saveIndex).FileName, "Neu.gr");
     ASSERT_EQ(hp_.openPanelRequests().size(), 1u);
     EXPECT_EQ(hp_.openPanelRequests()[0].Title, "Grafik laden");
     EXPECT_EQ(hp_.openPanelRequests()[0].Message, "Bitte eine Grafik w\xC3\xA4hlen");
@@ -506,8 +509,8 @@ TEST_F(HandlersTest, FilePanelsWriteTheChosenPathIntoTheAction)
     EXPECT_EQ(hp_.savePanelRequests()[0].NameField, "Bild.gr");
     // Cancelled: both fields empty.
     choose(item("Ablage", "Laden", 230));
-    EXPECT_EQ(open.FilePath, "");
-    EXPECT_EQ(open.FileName, "");
+    EXPECT_EQ(t_MenuActionAt(openIndex).FilePath, "");
+    EXPECT_EQ(t_MenuActionAt(openIndex).FileName, "");
     EXPECT_EQ(t_QueueLength(t_MenuEventQueue), 3u);
 }
 

@@ -77,17 +77,39 @@ TEST_F(RuntimeTest, InitMemoryBuildsEverythingOnceAndTrimsTheMenus)
 TEST_F(RuntimeTest, MenuActionTableHasTheRuntimeTags)
 {
     ready();
-    ASSERT_EQ(t_MenuActionTable.size(), 37u);
+    ASSERT_EQ(t_MenuActionCount, 37u);
     EXPECT_EQ(t_MenuActionIndex(200), 0);
     EXPECT_EQ(t_MenuActionIndex(231), 31);
     EXPECT_EQ(t_MenuActionIndex(110), 32);
     EXPECT_EQ(t_MenuActionIndex(114), 36);
     EXPECT_EQ(t_MenuActionIndex(0), -1);
     EXPECT_EQ(t_MenuActionIndex(115), -1);
-    for (const t_MenuAction& a : t_MenuActionTable) {
+    for (int64_t i = 0; i < static_cast<int64_t>(t_MenuActionCount); ++i) {
+        const t_MenuAction a = t_MenuActionAt(i);
         EXPECT_EQ(a.Tag, a.Action);
         EXPECT_TRUE(a.Title.empty() && a.FilePath.empty());
     }
+}
+
+// An index outside the table reads an empty record and changes nothing.
+TEST_F(RuntimeTest, MenuActionsOutsideTheTableAreRefused)
+{
+    ready();
+    t_MenuAction changed;
+    changed.Tag = 999;
+    changed.Title = "x";
+    for (const int64_t index : {int64_t{-1}, int64_t{37}, INT64_MIN}) {
+        SCOPED_TRACE(index);
+        LogCapture log;
+        EXPECT_EQ(t_MenuActionAt(index).Tag, 0);
+        EXPECT_FALSE(t_SetMenuAction(index, changed));
+        t_SetMenuActionPath(index, "/tmp/x.gr");
+        EXPECT_EQ(log.lines(), (std::vector<std::string>{"t_MenuActionAt: Index out of range.",
+                                                         "t_SetMenuAction: Index out of range."}));
+    }
+    EXPECT_EQ(t_MenuActionIndex(999), -1);
+    for (int64_t i = 0; i < static_cast<int64_t>(t_MenuActionCount); ++i)
+        EXPECT_TRUE(t_MenuActionAt(i).FilePath.empty());
 }
 
 TEST_F(RuntimeTest, MenuOperationsReportMissingMenusAndPositions)
@@ -241,11 +263,11 @@ TEST_F(RuntimeTest, SecondCallerWaitsUntilTheMemoryIsReady)
     LogCapture quiet;
     std::thread a([&] {
         t_MemoryReady();
-        if (t_IsReady() && t_MenuActionTable.size() == 37) ++sawReady;
+        if (t_IsReady() && t_MenuActionIndex(114) == 36) ++sawReady;
     });
     std::thread b([&] {
         t_MemoryReady();
-        if (t_IsReady() && t_MenuActionTable.size() == 37) ++sawReady;
+        if (t_IsReady() && t_MenuActionIndex(114) == 36) ++sawReady;
     });
     a.join();
     b.join();
