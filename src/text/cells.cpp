@@ -113,6 +113,33 @@ inline void storeRgbRow(int64_t address, const uint8_t* coverage, int64_t count,
         std::atomic_ref<uint8_t>(base[at++]).store(static_cast<uint8_t>(word), std::memory_order_relaxed);
 }
 
+// Writes count pixels of one colour (R, G, B) from address on. The bytes
+// repeat every 24, three words: after the bytes up to the first word
+// boundary, each word is one of three precomputed ones, stored whole.
+inline void fillRgbRow(int64_t address, const std::array<uint8_t, 3>& rgb, size_t count)
+{
+    uint8_t* base = t_MemoryBase();
+    size_t at = static_cast<size_t>(address);
+    const size_t start = at, end = at + 3 * count;
+    const auto byteAt = [&](size_t where) { return rgb[(where - start) % 3]; };
+    for (; at < end && (at & 7) != 0; ++at)
+        std::atomic_ref<uint8_t>(base[at]).store(byteAt(at), std::memory_order_relaxed);
+    uint8_t pattern[24];
+    for (size_t k = 0; k < 24; ++k) pattern[k] = byteAt(at + k);
+    uint64_t words[3];
+    std::memcpy(words, pattern, sizeof pattern);
+    const auto store = [base](size_t where, uint64_t value) {
+        std::atomic_ref<uint64_t>(*reinterpret_cast<uint64_t*>(base + where)).store(value, std::memory_order_relaxed);
+    };
+    for (; at + 24 <= end; at += 24) {
+        store(at, words[0]);
+        store(at + 8, words[1]);
+        store(at + 16, words[2]);
+    }
+    for (size_t k = 0; at + 8 <= end; at += 8, ++k) store(at, words[k]);
+    for (; at < end; ++at) std::atomic_ref<uint8_t>(base[at]).store(byteAt(at), std::memory_order_relaxed);
+}
+
 // First and one-past-last byte of a row span of `count` pixels from x on.
 void spanBytes(int64_t depth, int64_t x, int64_t count, int64_t& first, int64_t& end)
 {
@@ -398,15 +425,10 @@ bool printblanks(uint8_t window, uint8_t color, int64_t firstColumn, int64_t las
     if (w.TextInverse) std::swap(ink, paper);
     const t_Font& font = w.Font;
     const auto& rgb = blendTable(ink, paper).Rgb[font.Data[static_cast<size_t>(32 * font.Width * font.Height)]];
-    // One pixel row of the whole run, stored fh times.
     const int64_t x0 = font.Width * (firstColumn - 1), y0 = font.Height * (line - 1);
     const auto pixels = static_cast<size_t>(font.Width * (lastColumn - firstColumn + 1));
-    thread_local std::vector<uint8_t> row;
-    row.resize(3 * pixels);
-    for (size_t k = 0; k < pixels; ++k) std::memcpy(row.data() + 3 * k, rgb.data(), 3);
     const int64_t rowBytes = t_RowBytes(24, w.Width);
-    for (int64_t r = 0; r < font.Height; ++r)
-        storeRow(w.MemoryStart + (y0 + r) * rowBytes + 3 * x0, row.data(), row.size());
+    for (int64_t r = 0; r < font.Height; ++r) fillRgbRow(w.MemoryStart + (y0 + r) * rowBytes + 3 * x0, rgb, pixels);
     for (int64_t c = firstColumn; c <= lastColumn; ++c) {
         const int64_t a = charaddress(w, c, line);
         if (a < 0) continue;
