@@ -80,10 +80,10 @@ TEST_F(AppBatch, StartUpShowsTheBannerAndSetsUpFourWindows)
               "**********   Rasterbench (c) 2026 Konverter für Grafiken und Fonts    **********\n"
               "**********                                                            **********\n"
               "********************************************************************************\n");
-    EXPECT_EQ(Title(0), std::string("Pictoframe ") + kRasterbenchNotice);
-    EXPECT_EQ(Title(1), "16 Farben Farbgrafik");
-    EXPECT_EQ(Title(2), "Monochromgrafik");
-    EXPECT_EQ(Title(3), "aRGB Farbgrafik");
+    EXPECT_EQ(StartTitles()[0], std::string("Pictoframe ") + kRasterbenchNotice);
+    EXPECT_EQ(StartTitles()[1], "16 Farben Farbgrafik");
+    EXPECT_EQ(StartTitles()[2], "Monochromgrafik");
+    EXPECT_EQ(StartTitles()[3], "aRGB Farbgrafik");
     const struct {
         uint8_t n;
         int64_t depth, width, height, columns;
@@ -108,14 +108,17 @@ TEST_F(AppBatch, StartUpShowsTheBannerAndSetsUpFourWindows)
 TEST_F(AppBatch, OpensEveryFileKindByItsExtension)
 {
     const std::string gr = MonoGr(folder);
+    const std::string argbTitle = Title(3);
     EXPECT_EQ(Batch({Open(gr)}), std::string(kMonoGr) +
                                      "Operation = Grafik öffnen\n"
                                      "mono.gr (144 Bytes) wurde erfolgreich geladen.\n");
     EXPECT_EQ(Title(2), "Monochromgrafik: mono.gr");
     EXPECT_EQ(Title(1), "16 Farben Farbgrafik: mono.gr");
     // The loaders name the file in the titles of windows 2 and 1 only; the
-    // aRGB window keeps its plain title.
-    EXPECT_EQ(Title(3), "aRGB Farbgrafik");
+    // aRGB window keeps the title it had ("aRGB Farbgrafik" in a fresh
+    // program; an earlier test in the process may have resized it, which
+    // gives it the runtime's plain title).
+    EXPECT_EQ(Title(3), argbTitle);
 
     WritePart("external/apple2/TEST.DHR", 0, 8192, folder, "PIC.S1");
     WritePart("external/apple2/TEST.DHR", 8192, 8192, folder, "PIC.S2");

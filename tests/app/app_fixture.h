@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -35,6 +36,17 @@ inline BatchStep Keys(const std::string& text) { return {BatchStep::Kind::Keys, 
 // Starts the program once per process, with a clock that stands still so
 // that every printed duration is 0. Returns window 0's text right after
 // the start (the banner).
+inline const std::string& StartScreen();
+
+// The titles of windows 0 to 3 right after the start. Tests that run
+// earlier in the same process may change them for good: a window set up
+// anew with another size keeps the runtime's plain title.
+inline std::array<std::string, 4>& StartTitles()
+{
+    static std::array<std::string, 4> titles;
+    return titles;
+}
+
 inline const std::string& StartScreen()
 {
     static std::string screen;
@@ -43,6 +55,8 @@ inline const std::string& StartScreen()
         RasterbenchClock = &StillClock;
         StartBatchProgram();
         screen = BatchScreenText();
+        BatchHeadlessPlatform().drainMainQueue();
+        for (int n = 0; n < 4; ++n) StartTitles()[n] = BatchHeadlessPlatform().windowStateOf(n).Title;
     });
     return screen;
 }
