@@ -24,6 +24,10 @@
 # A file's layer is the first folder of its path under src/, with no
 # exceptions.
 #
+# Inside a layer the modules (a header with its source) include one
+# another without a loop: a loop means neither can be read, tested or
+# replaced without the other, and is reported with its modules in order.
+#
 # The front ends (entry, desktop) talk to the program through the way in
 # alone: of app/ they include only app/inbound.h and the plain values it
 # hands over (app/inbound_values.h), and nothing of the runtime's layers
@@ -53,7 +57,29 @@ find . \( -name '*.h' -o -name '*.cpp' \) -print | sed 's|^\./||' | sort | xargs
     for (i in hidden) behind[hidden[i]] = 1
     way["app/inbound.h"] = 1
     way["app/inbound_values.h"] = 1
+    for (i = 1; i < ARGC; i++) present[ARGV[i]] = 1
     status = 0
+  }
+  # A module is a header and its source: the path without its extension.
+  function module(path) { sub(/\.(h|cpp)$/, "", path); return path }
+  # Depth-first walk over the modules; an edge back to a module still on
+  # the walk closes a loop, printed from that module round to itself.
+  function visit(m,    k, t, j, loop) {
+    state[m] = 1
+    stack[++depth] = m
+    for (k = 1; k <= degree[m]; k++) {
+      t = edge[m, k]
+      if (state[t] == 1) {
+        loop = ""
+        for (j = depth; j >= 1 && stack[j] != t; j--) loop = " -> " stack[j] loop
+        print "layers: a loop of includes in " layer(t) ": " t loop " -> " t
+        status = 1
+      } else if (state[t] == 0) {
+        visit(t)
+      }
+    }
+    depth--
+    state[m] = 2
   }
   FNR == 1 {
     own = layer(FILENAME)
@@ -74,8 +100,18 @@ find . \( -name '*.h' -o -name '*.cpp' \) -print | sed 's|^\./||' | sort | xargs
       print "layers: " FILENAME " (" own ") includes " included " (" target "), past the way in (app/inbound.h)"
       status = 1
     }
+    from = module(FILENAME)
+    to = module(included)
+    if ((included in present) && from != to && !((from, to) in linked)) {
+      linked[from, to] = 1
+      edge[from, ++degree[from]] = to
+    }
   }
   END {
+    for (i = 1; i < ARGC; i++) {
+      m = module(ARGV[i])
+      if (state[m] == 0) visit(m)
+    }
     if (status == 0) print "layers: every include goes down or stays in its layer"
     exit status
   }'

@@ -2,7 +2,10 @@
 // Decoding foreign picture files into platform pictures, whatever their
 // format. Works without a display and without an application object. The
 // writers of the pasteboard's picture forms are in the homes of their
-// formats (codecs/png_codec.h, codecs/tiff_codec.h).
+// formats (codecs/png_codec.h, codecs/tiff_codec.h). Every reader includes
+// this header and it includes no reader: the routines below that choose a
+// reader or know the budget of the one running are defined beside the
+// format table, in codecs/picture_formats.cpp.
 
 #include <cstdint>
 #include <optional>

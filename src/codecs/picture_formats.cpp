@@ -7,6 +7,8 @@
 #include "codecs/picture_decode_readers.h"
 #include "codecs/picture_orientation.h"
 #include "codecs/superhires.h"
+#include "tools/budget.h"
+#include "tools/checked.h"
 
 namespace {
 
@@ -100,4 +102,42 @@ const PictureFormat* picturefileformat(const ByteArray& bytes)
         if (format.Sniff(bytes)) return &format;
     }
     return nullptr;
+}
+
+// The choice of reader for a whole file, and the memory budget of the one
+// that runs: they live beside the table they read, so that the common
+// header (codecs/picture_decode.h) that every reader includes includes no
+// reader back.
+namespace {
+
+// The format whose reader runs on this thread (set by platformdecodepicture
+// for the length of the reader's call); null for a reader called on its own.
+thread_local const PictureFormat* decodingFormat = nullptr;
+
+}  // namespace
+
+int64_t platformdecodeneed(uint64_t pixels, const PictureFormat& format)
+{
+    const auto need = checkedsize({static_cast<int64_t>(pixels), 4 + format.WorkBytesPerPixel}, INT64_MAX);
+    return need ? static_cast<int64_t>(*need) : INT64_MAX;
+}
+
+bool platformpicturefitsbudget(uint64_t width, uint64_t height)
+{
+    static constexpr PictureFormat kOnItsOwn{"", nullptr, nullptr};
+    const auto pixels = checkedsize({static_cast<int64_t>(width), static_cast<int64_t>(height)}, INT64_MAX);
+    if (!pixels) return memorybudgetfits(-1);
+    return memorybudgetfits(platformdecodeneed(*pixels, decodingFormat != nullptr ? *decodingFormat : kOnItsOwn));
+}
+
+std::optional<PlatformPicture> platformdecodepicture(const ByteArray& bytes)
+{
+    if (bytes.empty()) return std::nullopt;
+    const PictureFormat* format = picturefileformat(bytes);
+    if (format == nullptr) return std::nullopt;
+    const PictureFormat* outer = decodingFormat;
+    decodingFormat = format;
+    std::optional<PlatformPicture> picture = format->Decode(bytes);
+    decodingFormat = outer;
+    return picture;
 }

@@ -1,6 +1,6 @@
 #include "graphics/apple2_composite.h"
 
-#include "graphics/import_apple2.h"
+#include "graphics/apple2_layout.h"
 #include "records/palette.h"
 
 namespace {
@@ -101,12 +101,4 @@ g_Graphic g_Apple2CompositeGraphic(const g_Apple2DotScreen& screen)
 g_Graphic g_Apple2CompositeDoubleHires(const ByteArray& screen, bool auxFirst)
 {
     return g_Apple2CompositeGraphic(g_Apple2DoubleHiresDots(screen, auxFirst));
-}
-
-g_Graphic g_Apple2CompositeFromFile(const ByteArray& data)
-{
-    const ByteArray screen = g_Apple2Screen(data);
-    if (screen.size() == kCompositeBank) return g_Apple2CompositeGraphic(g_Apple2HiresDots(screen));
-    if (screen.size() != 2 * kCompositeBank) return emptyGraphic();
-    return g_Apple2CompositeDoubleHires(screen, g_Apple2DetectBankOrder(screen).AuxFirst);
 }

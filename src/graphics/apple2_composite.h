@@ -56,11 +56,5 @@ uint8_t g_Apple2CompositeColor(const uint8_t* line, int64_t x, int64_t phase);
 // give the empty graphic.
 g_Graphic g_Apple2CompositeGraphic(const g_Apple2DotScreen& screen);
 
-// The composite picture of a hi-res or double hi-res picture file, read as
-// g_ConvertApple2Data reads it (headers and short screens, bank order as
-// g_Apple2DetectBankOrder finds it); anything else gives the empty graphic,
-// silently.
-g_Graphic g_Apple2CompositeFromFile(const ByteArray& data);
-
 // The same for a 16384-byte screen in the given bank order.
 g_Graphic g_Apple2CompositeDoubleHires(const ByteArray& screen, bool auxFirst);

@@ -160,11 +160,6 @@ uint16_t word(const ByteArray& data, size_t at)
 
 }  // namespace
 
-size_t g_Apple2RowOffset(int64_t y)
-{
-    return static_cast<size_t>((y % 8) * 0x400 + ((y / 8) % 8) * 0x80 + (y / 64) * 0x28);
-}
-
 ByteArray g_Apple2Screen(const ByteArray& file)
 {
     // The screen sizes: full hi-res, hi-res without its last hole, double
@@ -268,4 +263,12 @@ t_Font g_ConvertApple2Font(const ByteArray& data)
     font.Reserved = 0;
     font.Data = data;
     return font;
+}
+
+g_Graphic g_Apple2CompositeFromFile(const ByteArray& data)
+{
+    const ByteArray screen = g_Apple2Screen(data);
+    if (screen.size() == kHiresBytes) return g_Apple2CompositeGraphic(g_Apple2HiresDots(screen));
+    if (screen.size() != 2 * kHiresBytes) return g_EmptyGraphic();
+    return g_Apple2CompositeDoubleHires(screen, g_Apple2DetectBankOrder(screen).AuxFirst);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Import of Apple II screen pictures and character sets.
 
+#include "graphics/apple2_layout.h"
 #include "graphics/graphic.h"
 #include "records/font.h"
 
@@ -78,13 +79,13 @@ g_Apple2Pictures g_ConvertApple2Data(const ByteArray& data);
 // empty graphics.
 g_Apple2Pictures g_ConvertApple2DoubleHires(const ByteArray& screen, bool auxFirst);
 
-// Offset of screen row y (0..191) in the 8192 bytes of a bank: the screen
-// interleaves groups of eight rows in 1 KiB steps, eight groups in 128-byte
-// steps and the three thirds in 40-byte steps. The 8 bytes after each run of
-// 120 are the screen holes.
-size_t g_Apple2RowOffset(int64_t y);
-
 // A 768-byte character set (96 characters from the space on, 7 x 8 pixels,
 // one byte a row, column c in bit c) as a monochrome font; any other length
 // gives a font with empty Data, silently.
 t_Font g_ConvertApple2Font(const ByteArray& data);
+
+// The composite picture of a hi-res or double hi-res picture file, read as
+// g_ConvertApple2Data reads it (headers and short screens, bank order as
+// g_Apple2DetectBankOrder finds it); anything else gives the empty graphic,
+// silently.
+g_Graphic g_Apple2CompositeFromFile(const ByteArray& data);

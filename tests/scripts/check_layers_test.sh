@@ -53,6 +53,32 @@ for c in "${cases[@]}"; do
   fi
 done
 
+# Two modules of one layer that include each other (the header of one, the
+# source of the other) form a loop; the same two in one direction do not.
+loop_case() {
+  local expected=$1; shift
+  rm -rf "$work/src"
+  mkdir -p "$work/src/windows"
+  local pair
+  for pair in "$@"; do
+    printf '// A fixture.\n\n#include "%s"\n' "${pair#*>}" > "$work/src/windows/${pair%>*}"
+  done
+  local got
+  got=$(bash "$check" "$work/src" 2>&1)
+  if [ "$got" != "$expected" ]; then
+    echo "FAIL: modules $*"
+    echo "  expected: $expected"
+    echo "  got:      $got"
+    failures=$((failures + 1))
+  fi
+}
+loop_case "layers: a loop of includes in windows: windows/memory -> windows/menus -> windows/memory" \
+  "memory.h>windows/menus.h" "menus.h>tools/log.h" "menus.cpp>windows/memory.h"
+loop_case "layers: a loop of includes in windows: windows/memory -> windows/menus -> windows/window -> windows/memory" \
+  "memory.cpp>windows/menus.h" "memory.h>tools/log.h" "menus.h>windows/window.h" "window.cpp>windows/memory.h" \
+  "window.h>tools/log.h"
+loop_case "$ok" "memory.h>windows/menus.h" "menus.cpp>tools/log.h" "menus.h>tools/log.h"
+
 if [ "$failures" -ne 0 ]; then
   echo "check_layers_test: $failures case(s) failed"
   exit 1
