@@ -72,13 +72,21 @@ start_x() {
   pids+=("$xpid")
   waitfor 100 test -s "$work/display" || { echo "desktop_test: Xvfb did not start"; exit 1; }
   export DISPLAY=:$(head -1 "$work/display")
-  openbox >"$work/openbox.log" 2>&1 &
-  wmpid=$!
-  pids+=("$wmpid")
+  # The server answers before the window manager is asked to connect.
+  waitfor 300 sh -c 'xprop -root >/dev/null 2>&1' ||
+    { echo "desktop_test: Xvfb on $DISPLAY does not answer"; cat "$work/xvfb.log"; exit 1; }
   # Up to 30 s each: on a machine busy with builds openbox has been seen
-  # to take more than 10 s to start; a quiet one takes a fraction of one.
-  waitfor 300 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"' ||
-    { echo "desktop_test: openbox did not start"; cat "$work/openbox.log"; exit 1; }
+  # to take more than 10 s to start, and once to find no display at its
+  # first try; a quiet machine takes a fraction of a second.
+  local try
+  for try in 1 2; do
+    openbox >"$work/openbox.log" 2>&1 &
+    wmpid=$!
+    pids+=("$wmpid")
+    waitfor 300 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"' && break
+    kill "$wmpid" 2>/dev/null
+    [ "$try" = 2 ] && { echo "desktop_test: openbox did not start"; cat "$work/openbox.log" "$work/xvfb.log"; exit 1; }
+  done
   waitfor 300 sh -c 'xprop -root _NET_WORKAREA 2>/dev/null | grep -q "= "' ||
     { echo "desktop_test: openbox gave no work area"; cat "$work/openbox.log"; exit 1; }
   read -r wa_x wa_y wa_w wa_h < <(xprop -root _NET_WORKAREA | sed 's/.*= //; s/,//g' | awk '{print $1, $2, $3, $4}')
