@@ -27,9 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "entry/batch.h"
-#include "entry/cli.h"
-#include "entry/display.h"
+#include "entry/dispatch.h"
 
 namespace {
 
@@ -58,18 +56,7 @@ std::string Companion(const std::string& name)
 
 int main(int argc, char** argv)
 {
-    if (RasterbenchAnswerInformationOption(argc, argv)) return 0;
-    if (argc > 1 && IsCliCommand(argv[1])) return RasterbenchCliMain(argc, argv);
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--headless") == 0) return RasterbenchBatchMain(argc, argv);
-    }
-    if (!havedisplay()) {
-        std::fputs(
-            "rasterbench: no display (DISPLAY and WAYLAND_DISPLAY are unset); start it on a desktop, "
-            "or use --headless for the batch mode (see --help)\n",
-            stderr);
-        return 1;
-    }
+    if (const std::optional<int> status = RasterbenchRunWithoutDesktop(argc, argv)) return *status;
     const std::string desktop = Companion("rasterbench-desktop");
     if (desktop.empty()) {
         std::fputs("rasterbench: rasterbench-desktop, the desktop workbench, is not installed beside rasterbench\n",

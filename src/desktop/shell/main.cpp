@@ -10,14 +10,11 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
-#include "entry/batch.h"
-#include "entry/cli.h"
 #include "app/inbound.h"
-#include "entry/display.h"
+#include "entry/dispatch.h"
 #include "desktop/shell/shell.h"
 #include "tools/files.h"
 #include "tools/resources.h"
@@ -42,18 +39,7 @@ void openFromDesktop(const std::string& path)
 
 int main(int argc, char** argv)
 {
-    if (RasterbenchAnswerInformationOption(argc, argv)) return 0;
-    if (argc > 1 && IsCliCommand(argv[1])) return RasterbenchCliMain(argc, argv);
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--headless") == 0) return RasterbenchBatchMain(argc, argv);
-    }
-    if (!havedisplay()) {
-        std::fputs(
-            "rasterbench: no display (DISPLAY and WAYLAND_DISPLAY are unset); start it on a desktop, "
-            "or use --headless for the batch mode (see --help)\n",
-            stderr);
-        return 1;
-    }
+    if (const std::optional<int> status = RasterbenchRunWithoutDesktop(argc, argv)) return *status;
 
     QApplication app(argc, argv);
     QApplication::setApplicationName("rasterbench");
